@@ -1,0 +1,116 @@
+// The small interfaces through which the core talks to a platform. Each is shaped after what the
+// core needs; a platform layer implements them as thin translations, tests implement them as fakes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/types.hpp"
+
+namespace glimmer {
+
+// A 32-bit in-memory image that a surface may expose so that the snowfall's hot loop reaches its
+// pixels without a call per pixel. Pixels are native 0xFFRRGGBB words (the usual X11 and Qt
+// 32-bit layout); only the clip rectangle [left, right) x [top, bottom) is visible.
+struct RasterView {
+    std::uint32_t *pixels = nullptr;
+    std::int32_t stride = 0; // in pixels
+    std::int32_t clip_left = 0;
+    std::int32_t clip_top = 0;
+    std::int32_t clip_right = 0;
+    std::int32_t clip_bottom = 0;
+};
+
+// A drawing surface with single-pixel access, as a window's screen device context offers it.
+class PixelSurface {
+  public:
+    virtual ~PixelSurface() = default;
+    // The colour of the pixel, or kInvalidColor outside the visible region.
+    virtual ColorValue GetPixel(std::int32_t x, std::int32_t y) = 0;
+    // Paints the closest colour the surface can show and returns it; kInvalidColor and no change
+    // outside the visible region.
+    virtual ColorValue SetPixel(std::int32_t x, std::int32_t y, ColorValue color) = 0;
+    virtual void SetPixelV(std::int32_t x, std::int32_t y, ColorValue color) = 0;
+    // Direct access for surfaces that are a 32-bit true-colour image; it must behave exactly as
+    // the three calls above. Asked afresh for every animation step, never kept.
+    virtual std::optional<RasterView> Raster() { return std::nullopt; }
+};
+
+// What the core needs of the window it runs in.
+class Window {
+  public:
+    virtual ~Window() = default;
+    virtual void Show() = 0;
+    // Lowers (false) or raises (true) the pointer's display count, as the platform's pointer
+    // hiding works: the pointer shows while the count is not negative.
+    virtual void ShowPointer(bool show) = 0;
+    virtual Size ClientSize() const = 0;
+    // Runs whatever input, timer and paint events are waiting, on this thread; they may call
+    // back into the core.
+    virtual void ProcessPendingEvents() = 0;
+    // The screen drawing surface of the client area; nullptr when it cannot be had. Released
+    // with ReleaseSurface.
+    virtual PixelSurface *AcquireSurface() = 0;
+    virtual void ReleaseSurface(PixelSurface *surface) = 0;
+    // Ends the program at once, from wherever it is. Does not return in a real program.
+    virtual void EndProgram() = 0;
+};
+
+// A window timer with a fixed period; its ticks arrive as calls into the core on the UI thread.
+class Timer {
+  public:
+    virtual ~Timer() = default;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual bool IsEnabled() const = 0;
+};
+
+// The per-user settings store: text values under application, section and key.
+class SettingsStore {
+  public:
+    virtual ~SettingsStore() = default;
+    virtual std::optional<std::string> Read(std::string_view application, std::string_view section,
+                                            std::string_view key) = 0;
+    virtual void Write(std::string_view application, std::string_view section, std::string_view key,
+                       std::string_view value) = 0;
+};
+
+// A uniform source of 32-bit floats r with 0 <= r < 1.
+class RandomSource {
+  public:
+    virtual ~RandomSource() = default;
+    virtual float Next() = 0;
+    // count draws in order into out; a fast source overrides it to save a call per draw.
+    virtual void Fill(float *out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = Next();
+    }
+};
+
+struct CivilDate {
+    std::int32_t year = 0;
+    std::int32_t month = 0; // 1..12
+    std::int32_t day = 0;   // 1..31
+    friend bool operator==(const CivilDate &, const CivilDate &) = default;
+};
+
+// Today's date and the time of day, and their text in the user's regional formats.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+    virtual CivilDate Today() = 0;
+    // Seconds since midnight, with the fraction.
+    virtual double SecondsSinceMidnight() = 0;
+    virtual std::string ShortDateText() = 0;
+    virtual std::string LongTimeText() = 0;
+};
+
+// Where trace lines go; see trace.hpp.
+class TraceSink {
+  public:
+    virtual ~TraceSink() = default;
+    virtual void WriteLine(std::string_view line) = 0;
+};
+
+} // namespace glimmer

@@ -1,0 +1,44 @@
+// The saver's random source: xoshiro128+ giving uniform 32-bit floats in [0, 1).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/ports.hpp"
+
+namespace glimmer {
+
+class FastRandom final : public RandomSource {
+  public:
+    explicit FastRandom(std::uint64_t seed);
+    // Seeded from the system's entropy and the clock, for a real run.
+    static std::uint64_t FreshSeed();
+
+    float Next() override { return ToUnitFloat(NextBits()); }
+    void Fill(float *out, std::size_t count) override {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = ToUnitFloat(NextBits());
+    }
+
+  private:
+    static std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+    // The top 24 bits: every float k / 2^24 is exact, and 1.0 is never reached.
+    static float ToUnitFloat(std::uint32_t bits) {
+        return static_cast<float>(bits >> 8) * 0x1.0p-24f;
+    }
+    std::uint32_t NextBits() {
+        const std::uint32_t result = s_[0] + s_[3];
+        const std::uint32_t t = s_[1] << 9;
+        s_[2] ^= s_[0];
+        s_[3] ^= s_[1];
+        s_[1] ^= s_[2];
+        s_[0] ^= s_[3];
+        s_[2] ^= t;
+        s_[3] = Rotl(s_[3], 11);
+        return result;
+    }
+
+    std::array<std::uint32_t, 4> s_{};
+};
+
+} // namespace glimmer

@@ -1,0 +1,104 @@
+// Trace lines and the file they are appended to.
+#include "common/trace.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace glimmer {
+
+Trace::Trace(TraceSink *sink, std::string program) : sink_(sink), program_(std::move(program)) {}
+
+std::string Trace::QuoteValue(std::string_view value) {
+    bool plain = !value.empty();
+    for (char c : value)
+        if (c == ' ' || c == '"' || c == '\\' || c == '=' || static_cast<unsigned char>(c) < 0x20 ||
+            c == 0x7F)
+            plain = false;
+    if (plain)
+        return std::string(value);
+    std::string out = "\"";
+    for (char c : value) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                char buf[5];
+                std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+void Trace::Event(std::string_view name, std::initializer_list<TraceField> fields) const {
+    if (!sink_)
+        return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start_)
+                             .count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%lld.%03lld", static_cast<long long>(elapsed / 1000),
+                  static_cast<long long>(elapsed % 1000));
+    std::string line = stamp;
+    line += ' ';
+    line += program_;
+    line += ' ';
+    line += name;
+    for (const TraceField &field : fields) {
+        line += ' ';
+        line += field.key;
+        line += '=';
+        if (const auto *number = std::get_if<long long>(&field.value))
+            line += std::to_string(*number);
+        else
+            line += QuoteValue(std::get<std::string_view>(field.value));
+    }
+    line += '\n';
+    sink_->WriteLine(line);
+}
+
+FileTraceSink::FileTraceSink(const std::string &path) : file_(std::fopen(path.c_str(), "a")) {
+    // Unbuffered: each line leaves in one write, whole, even if the program is killed next.
+    if (file_)
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+FileTraceSink::~FileTraceSink() {
+    if (file_)
+        std::fclose(file_);
+}
+
+void FileTraceSink::WriteLine(std::string_view line) {
+    if (file_)
+        std::fwrite(line.data(), 1, line.size(), file_);
+}
+
+std::unique_ptr<TraceSink> TraceSinkFromEnvironment() {
+    const char *path = std::getenv("GLIMMERFALL_TRACE");
+    if (!path || !*path)
+        return nullptr;
+    auto sink = std::make_unique<FileTraceSink>(path);
+    if (!sink->IsOpen())
+        return nullptr;
+    return sink;
+}
+
+} // namespace glimmer

@@ -1,0 +1,103 @@
+// The settings table and the store operations.
+#include "settings/settings_schema.hpp"
+
+#include <stdexcept>
+
+#include "common/convert.hpp"
+
+namespace glimmer {
+
+namespace {
+
+std::vector<SettingSpec> BuildTable() {
+    std::vector<SettingSpec> t;
+    const auto add = [&t](std::string_view section, std::string key, ValueForm form,
+                          std::string init, std::optional<std::string> dialog = "1") {
+        t.push_back(
+            {std::string(section), std::move(key), form, std::move(init), "1", std::move(dialog)});
+    };
+    for (int song = 1; song <= 15; ++song)
+        add(kSectionMusic1, SongKey(song), ValueForm::Flag, song <= 7 ? "1" : "0");
+    add(kSectionMusic1, "SoundOff", ValueForm::Integer, "0", "");
+    for (int song = 16; song <= 30; ++song)
+        add(kSectionMusic2, SongKey(song), ValueForm::Flag, "0");
+    for (int scene = 1; scene <= 10; ++scene)
+        add(kSectionSettings, SceneKey(scene), ValueForm::Flag, "1");
+    add(kSectionSettings, "CkRotate", ValueForm::Flag, "1");
+    add(kSectionSettings, "Flakes", ValueForm::Integer, "2000");
+    add(kSectionSettings, "Intense", ValueForm::Integer, "6");
+    add(kSectionSettings, "Random", ValueForm::Integer, "5");
+    add(kSectionSettings, "RotateBG", ValueForm::Integer, "1");
+    add(kSectionSettings, "Weight", ValueForm::Integer, "5");
+    add(kSectionSettings, "Wind", ValueForm::Integer, "3");
+    add(kSectionSystem, "Calendar", ValueForm::Flag, "0");
+    add(kSectionSystem, "CountD", ValueForm::Flag, "0");
+    add(kSectionSystem, "FontCD", ValueForm::Integer, "14");
+    add(kSectionSystem, "FontSize", ValueForm::Integer, "20");
+    add(kSectionSystem, "Message", ValueForm::Text, "Merry Christmas");
+    add(kSectionSystem, "MouseSen", ValueForm::Integer, "4");
+    add(kSectionSystem, "ShowMsg", ValueForm::Flag, "0");
+    add(kSectionSettings, std::string(kMarkerKey), ValueForm::Integer, "2", std::nullopt);
+    return t;
+}
+
+const SettingSpec &Spec(std::string_view section, std::string_view key) {
+    const SettingSpec *spec = FindSetting(section, key);
+    if (!spec)
+        throw std::logic_error("no such setting: " + std::string(section) + "/" + std::string(key));
+    return *spec;
+}
+
+} // namespace
+
+const std::vector<SettingSpec> &SettingsTable() {
+    static const std::vector<SettingSpec> table = BuildTable();
+    return table;
+}
+
+const SettingSpec *FindSetting(std::string_view section, std::string_view key) {
+    for (const SettingSpec &spec : SettingsTable())
+        if (spec.section == section && spec.key == key)
+            return &spec;
+    return nullptr;
+}
+
+std::string SceneKey(int scene) { return "BG" + std::to_string(scene); }
+std::string SongKey(int song) { return "Music" + std::to_string(song); }
+std::string_view SongSection(int song) { return song <= 15 ? kSectionMusic1 : kSectionMusic2; }
+
+std::string ReadSetting(SettingsStore &store, std::string_view application,
+                        std::string_view section, std::string_view key,
+                        std::string_view default_value) {
+    auto value = store.Read(application, section, key);
+    return value ? std::move(*value) : std::string(default_value);
+}
+
+void WriteSetting(SettingsStore &store, std::string_view application, std::string_view section,
+                  std::string_view key, std::string_view value) {
+    store.Write(application, section, key, value);
+}
+
+std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key) {
+    const SettingSpec &spec = Spec(section, key);
+    const std::string text = ReadSetting(store, kApplication, section, key, spec.missing_saver);
+    if (const auto value = TextToInt16(text))
+        return *value;
+    return TextToInt16(spec.init).value_or(0);
+}
+
+std::string ReadSaverText(SettingsStore &store, std::string_view section, std::string_view key) {
+    return ReadSetting(store, kApplication, section, key, Spec(section, key).missing_saver);
+}
+
+bool NeedsInitialisation(SettingsStore &store) {
+    return ReadSaverInt16(store, kSectionSettings, kMarkerKey) != kMarkerInitialised;
+}
+
+void SetRegistry(SettingsStore &store, const Trace &trace) {
+    for (const SettingSpec &spec : SettingsTable())
+        WriteSetting(store, kApplication, spec.section, spec.key, spec.init);
+    trace.Event("settings.initialised", {{"keys", static_cast<int>(SettingsTable().size())}});
+}
+
+} // namespace glimmer

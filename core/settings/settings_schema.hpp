@@ -1,0 +1,64 @@
+// The settings the saver keeps in the per-user store: every key with its form and defaults, the
+// store operations as the program uses them, and the first-run initialisation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+
+namespace glimmer {
+
+inline constexpr std::string_view kApplication = "GlimmerQ";
+inline constexpr std::string_view kSectionSettings = "Settings";
+inline constexpr std::string_view kSectionMusic1 = "Music1";
+inline constexpr std::string_view kSectionMusic2 = "Music2";
+inline constexpr std::string_view kSectionSystem = "System";
+inline constexpr std::string_view kMarkerKey = "SetReg";
+inline constexpr std::int16_t kMarkerInitialised = 2;
+
+enum class ValueForm { Flag, Integer, Text };
+
+struct SettingSpec {
+    std::string section;
+    std::string key;
+    ValueForm form;
+    std::string init;                          // what SetRegistry writes
+    std::string missing_saver;                 // what the saver reads when the key is absent
+    std::optional<std::string> missing_dialog; // the dialog's; none for a key it never reads
+};
+
+// Every key, in the order SetRegistry writes them; the initialisation marker is last.
+const std::vector<SettingSpec> &SettingsTable();
+const SettingSpec *FindSetting(std::string_view section, std::string_view key);
+
+// Key names of the numbered series: "BG1".."BG10"; "Music1".."Music30", songs 1 to 15 in
+// section "Music1" and 16 to 30 in "Music2".
+std::string SceneKey(int scene);
+std::string SongKey(int song);
+std::string_view SongSection(int song);
+
+// The text under the key, or default_value when the key or its section is absent.
+std::string ReadSetting(SettingsStore &store, std::string_view application,
+                        std::string_view section, std::string_view key,
+                        std::string_view default_value);
+void WriteSetting(SettingsStore &store, std::string_view application, std::string_view section,
+                  std::string_view key, std::string_view value);
+
+// A key of the table read as a 16-bit integer, as the saver reads it: an absent key reads as the
+// saver's default; empty text or text that is not a number reads as the value SetRegistry
+// writes for that key; a number outside the 16-bit range is clamped into it.
+std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key);
+// A text key of the table as the saver reads it.
+std::string ReadSaverText(SettingsStore &store, std::string_view section, std::string_view key);
+
+// True when the marker does not read as 2: the store has never been filled with defaults.
+bool NeedsInitialisation(SettingsStore &store);
+// Writes every default, the marker last, so that a store whose marker reads 2 is complete.
+void SetRegistry(SettingsStore &store, const Trace &trace);
+
+} // namespace glimmer

@@ -1,0 +1,87 @@
+// The snow engine: the snowflake field, its motion, and drawing it straight onto the saver
+// window's screen surface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+#include "common/types.hpp"
+
+namespace glimmer {
+
+class Snowfall {
+  public:
+    Snowfall(Window &window, Timer &timer1, RandomSource &random, const Trace &trace);
+
+    // The saver window's snow settings, 16-bit as read from the store. FlakeCount is read afresh
+    // by every restart; the others only by SetSpeed.
+    std::int16_t Wind = 0;
+    std::int16_t Weight = 0;
+    std::int16_t RandomDirections = 0;
+    std::int16_t FlakeCount = 0;
+
+    // The field. Flakes are numbered 1..ParticleCount; entry 0 of every array is never used.
+    std::int32_t ParticleCount = 0;
+    float MinXSpeed = 0, MaxXSpeed = 0, MinYSpeed = 0, MaxYSpeed = 0;
+    float MinXJitter = 0, MaxXJitter = 0, MinYJitter = 0, MaxYJitter = 0;
+    std::int32_t MaxX = 0;
+    std::int32_t MaxY = 0;
+    std::vector<float> PartX, PartY, PartXSpeed, PartYSpeed;
+    std::vector<ColorValue> PartColor, PartBackColor;
+    PixelSurface *SnowDC = nullptr; // nullptr: no surface, every read gives kInvalidColor
+    Window *SnowWnd = nullptr;
+
+    Bool16 SnowHidden = kFalse;
+    Bool16 Animating = kFalse;
+    Bool16 Restarting = kFalse;
+
+    // Speed and jitter bounds from Wind, Weight and RandomDirections; once per run.
+    void SetSpeed();
+    // Re-creates and fills the field with ParticleCount flakes.
+    void SetInitialSnowPositions(Bool16 DrawInitialParticles);
+    // The colour the surface really shows for a requested one, probed at pixel (1, 1).
+    static ColorValue GetRealNearestColor(PixelSurface *dc, ColorValue color);
+    // Clamp (SwapMaxMin False) or wrap onto the opposite bound (True); both tests strict.
+    template <class Lo, class Hi>
+    static void SetValueInRange(float &value, Lo RangeMin, Hi RangeMax, Bool16 SwapMaxMin) {
+        // Exact comparisons: float against float directly, anything else in double.
+        using Common = std::conditional_t<std::is_same_v<Lo, float> && std::is_same_v<Hi, float>,
+                                          float, double>;
+        const Common v = value;
+        const float low = static_cast<float>(RangeMin), high = static_cast<float>(RangeMax);
+        // Selects rather than branches: speeds meet their bounds too often, and too
+        // unpredictably, for a branch in the hot loop.
+        const float above = v > static_cast<Common>(RangeMax) ? (SwapMaxMin ? low : high) : value;
+        value = v < static_cast<Common>(RangeMin) ? (SwapMaxMin ? high : low) : above;
+    }
+
+    // One animation step; with False nothing is restored or painted.
+    void AnimateSnow(Bool16 DrawParticles);
+    // Puts back the pixels under all flakes, unless they are hidden.
+    void ClearSnowParticles();
+    // Releases any old surface, measures the window and acquires its surface.
+    void Option1Click();
+    // Erases the flakes and releases the surface.
+    void DeleteUsedSnowDC();
+    // Restarts the fall with a fresh field: 50 unpainted warm-up steps, then the first painted.
+    void CommandFallSnowClick();
+    void OnTimer1() { AnimateSnow(kTrue); }
+
+  private:
+    template <class Pixels> void Step(Pixels pixels, bool draw);
+    template <class Pixels> void Erase(Pixels pixels);
+    template <class Fn> void WithPixels(Fn fn);
+
+    Window &window_;
+    Timer &timer1_;
+    RandomSource &random_;
+    const Trace &trace_;
+    static constexpr std::int32_t kDrawChunk = 512; // flakes per batch of random draws
+    std::array<float, 2 * kDrawChunk> draws_{};
+};
+
+} // namespace glimmer

@@ -1,0 +1,147 @@
+// Shared conversions, the random source and the trace.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/convert.hpp"
+#include "common/random.hpp"
+#include "common/trace.hpp"
+#include "fakes.hpp"
+
+namespace glimmer {
+namespace {
+
+TEST(Convert, NearestIntGoesToEvenOnTies) {
+    const struct {
+        double in;
+        int out;
+    } cases[] = {{2.5, 2},     {3.5, 4},     {-0.5, 0},    {-1.5, -2}, {150.5, 150},
+                 {151.5, 152}, {254.5, 254}, {254.6, 255}, {0.49, 0},  {-2.51, -3}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NearestInt(c.in), c.out) << c.in;
+    EXPECT_EQ(NearestInt(2.5f), 2);
+    EXPECT_EQ(NearestInt(-0.5f), 0);
+}
+
+TEST(Convert, TextToInt16) {
+    const struct {
+        const char *text;
+        std::optional<std::int16_t> value;
+    } cases[] = {
+        {"12", 12},
+        {" -3 ", -3},
+        {"+2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {".5", 0},
+        {"7.", 7},
+        {"0", 0},
+        {"32767", 32767},
+        {"32768", 32767},
+        {"40000", 32767},
+        {"-32768", -32768},
+        {"-40000", -32768},
+        {"99999999999999999999999999", 32767},
+        {"\t8", 8},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"1 2", std::nullopt},
+        {"--1", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1e3", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"2000x", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextToInt16(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(Convert, ClampToInt32) {
+    EXPECT_EQ(ClampToInt32(1e12), 2147483647);
+    EXPECT_EQ(ClampToInt32(-1e12), -2147483647 - 1);
+    EXPECT_EQ(ClampToInt32(4567.5), 4568);
+    EXPECT_EQ(Wrap16(32767 + 100), -32669);
+}
+
+TEST(FastRandom, SeededSequenceIsReproducibleAndInRange) {
+    FastRandom a(42), b(42), c(43);
+    std::vector<float> filled(1000);
+    b.Fill(filled.data(), filled.size());
+    bool differs = false;
+    int buckets[10] = {};
+    for (float f : filled) {
+        const float r = a.Next();
+        ASSERT_EQ(r, f);
+        ASSERT_GE(r, 0.0f);
+        ASSERT_LT(r, 1.0f);
+        differs |= c.Next() != r;
+    }
+    EXPECT_TRUE(differs);
+    FastRandom d(7);
+    for (int i = 0; i < 100000; ++i)
+        ++buckets[static_cast<int>(d.Next() * 10)];
+    for (int n : buckets) // uniform: each tenth gets about 10000
+        EXPECT_NEAR(n, 10000, 500);
+}
+
+TEST(Trace, WritesOneLinePerEventWithQuotedValues) {
+    test::MemoryTraceSink sink;
+    Trace trace(&sink, "glimmerfall");
+    trace.Event("snow.restart", {{"flakes", 2000}});
+    trace.Event("overlay.text",
+                {{"text", "Merry Christmas"}, {"empty", ""}, {"q", "a\"b\\c\nd=e"}});
+    ASSERT_EQ(sink.lines.size(), 2u);
+    std::istringstream first(sink.lines[0]);
+    double seconds = -1;
+    std::string program, event, field;
+    first >> seconds >> program >> event >> field;
+    EXPECT_GE(seconds, 0);
+    EXPECT_EQ(program, "glimmerfall");
+    EXPECT_EQ(event, "snow.restart");
+    EXPECT_EQ(field, "flakes=2000");
+    EXPECT_EQ(sink.lines[0].back(), '\n');
+    EXPECT_NE(sink.lines[1].find(R"( text="Merry Christmas" empty="" q="a\"b\\c\nd=e")"),
+              std::string::npos)
+        << sink.lines[1];
+    EXPECT_EQ(Trace::QuoteValue(std::string_view("\x01", 1)), "\"\\x01\"");
+}
+
+TEST(Trace, DisabledTraceWritesNothing) {
+    Trace trace;
+    EXPECT_FALSE(trace.Enabled());
+    trace.Event("anything", {{"k", 1}}); // must not crash or write
+}
+
+TEST(Trace, FileSinkAppendsAndEnvironmentChoosesIt) {
+    const std::string path = ::testing::TempDir() + "trace_test.log";
+    std::remove(path.c_str());
+    ::setenv("GLIMMERFALL_TRACE", path.c_str(), 1);
+    {
+        auto sink = TraceSinkFromEnvironment();
+        ASSERT_NE(sink, nullptr);
+        Trace(sink.get(), "a").Event("one");
+    }
+    {
+        auto sink = TraceSinkFromEnvironment();
+        Trace(sink.get(), "b").Event("two");
+    }
+    std::ifstream in(path);
+    std::string l1, l2;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    EXPECT_NE(l1.find(" a one"), std::string::npos);
+    EXPECT_NE(l2.find(" b two"), std::string::npos);
+    ::setenv("GLIMMERFALL_TRACE", "", 1);
+    EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
+    ::setenv("GLIMMERFALL_TRACE", "/nonexistent-dir/x.log", 1);
+    EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
+    ::unsetenv("GLIMMERFALL_TRACE");
+    EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
+}
+
+} // namespace
+} // namespace glimmer

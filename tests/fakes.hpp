@@ -1,0 +1,171 @@
+// Fakes of the platform interfaces for the core's unit tests.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/ports.hpp"
+#include "common/random.hpp"
+
+namespace glimmer::test {
+
+// An array of pixels with a clip rectangle, reached only through calls. A quantiser can stand in
+// for a display that shows fewer colours than asked for.
+class FakeSurface : public PixelSurface {
+  public:
+    FakeSurface(int width, int height, ColorValue fill = 0)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, fill),
+          clip_right_(width), clip_bottom_(height) {}
+
+    void SetClip(int left, int top, int right, int bottom) {
+        clip_left_ = left, clip_top_ = top, clip_right_ = right, clip_bottom_ = bottom;
+    }
+    std::function<ColorValue(ColorValue)> quantise = [](ColorValue c) { return c & 0xFFFFFF; };
+
+    ColorValue GetPixel(std::int32_t x, std::int32_t y) override {
+        ++reads;
+        return Visible(x, y) ? At(x, y) : kInvalidColor;
+    }
+    ColorValue SetPixel(std::int32_t x, std::int32_t y, ColorValue color) override {
+        ++writes;
+        if (!Visible(x, y))
+            return kInvalidColor;
+        return At(x, y) = quantise(color);
+    }
+    void SetPixelV(std::int32_t x, std::int32_t y, ColorValue color) override {
+        SetPixel(x, y, color);
+    }
+
+    ColorValue &At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+    const std::vector<ColorValue> &Pixels() const { return pixels_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    long reads = 0;
+    long writes = 0;
+
+  private:
+    bool Visible(int x, int y) const {
+        return x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_;
+    }
+    int width_, height_;
+    std::vector<ColorValue> pixels_;
+    int clip_left_ = 0, clip_top_ = 0, clip_right_, clip_bottom_;
+};
+
+struct ProgramEnded : std::runtime_error {
+    ProgramEnded() : std::runtime_error("program ended") {}
+};
+
+// A window whose event processing runs the events queued so far; they may call back into the core.
+class FakeWindow : public Window {
+  public:
+    explicit FakeWindow(Size client = {800, 600}, PixelSurface *surface = nullptr)
+        : client_(client), surface_(surface) {}
+
+    void Show() override { shown = true; }
+    void ShowPointer(bool show) override { pointer_count += show ? 1 : -1; }
+    Size ClientSize() const override { return client_; }
+    void ProcessPendingEvents() override {
+        ++process_calls;
+        std::deque<std::function<void()>> pending;
+        pending.swap(queue);
+        for (auto &event : pending)
+            event();
+    }
+    PixelSurface *AcquireSurface() override {
+        ++acquired;
+        return surface_;
+    }
+    void ReleaseSurface(PixelSurface *) override { ++released; }
+    void EndProgram() override { throw ProgramEnded(); }
+
+    std::deque<std::function<void()>> queue;
+    bool shown = false;
+    int pointer_count = 0;
+    int process_calls = 0;
+    int acquired = 0;
+    int released = 0;
+
+  private:
+    Size client_;
+    PixelSurface *surface_;
+};
+
+class FakeTimer : public Timer {
+  public:
+    void SetEnabled(bool on) override { enabled = on; }
+    bool IsEnabled() const override { return enabled; }
+    bool enabled = false;
+};
+
+// Hands out the given values first, then a seeded sequence; counts every draw.
+class ScriptedRandom : public RandomSource {
+  public:
+    explicit ScriptedRandom(std::vector<float> script = {}, std::uint64_t seed = 1)
+        : script_(std::move(script)), rest_(seed) {}
+    float Next() override {
+        ++draws;
+        if (next_ < script_.size())
+            return script_[next_++];
+        return rest_.Next();
+    }
+    long draws = 0;
+
+  private:
+    std::vector<float> script_;
+    std::size_t next_ = 0;
+    FastRandom rest_;
+};
+
+// The settings store as a map, with a log of every write in order.
+class MapStore : public SettingsStore {
+  public:
+    using Key = std::tuple<std::string, std::string, std::string>;
+    std::optional<std::string> Read(std::string_view app, std::string_view section,
+                                    std::string_view key) override {
+        const auto it = values.find(Key(app, section, key));
+        if (it == values.end())
+            return std::nullopt;
+        return it->second;
+    }
+    void Write(std::string_view app, std::string_view section, std::string_view key,
+               std::string_view value) override {
+        values[Key(app, section, key)] = std::string(value);
+        writes.push_back({std::string(section), std::string(key), std::string(value)});
+    }
+    void Set(std::string_view section, std::string_view key, std::string_view value) {
+        values[Key("GlimmerQ", section, key)] = std::string(value);
+    }
+
+    struct Written {
+        std::string section, key, value;
+    };
+    std::map<Key, std::string> values;
+    std::vector<Written> writes;
+};
+
+class FakeClock : public Clock {
+  public:
+    CivilDate Today() override { return today; }
+    double SecondsSinceMidnight() override { return seconds; }
+    std::string ShortDateText() override { return date_text; }
+    std::string LongTimeText() override { return time_text; }
+    CivilDate today{2026, 12, 15};
+    double seconds = 0;
+    std::string date_text = "12/15/2026";
+    std::string time_text = "9:05:03 PM";
+};
+
+class MemoryTraceSink : public TraceSink {
+  public:
+    void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+} // namespace glimmer::test

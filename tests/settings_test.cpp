@@ -1,0 +1,142 @@
+// The settings table, the saver's reading rules and the first-run initialisation.
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+#include "settings/settings_schema.hpp"
+
+namespace glimmer {
+namespace {
+
+using test::MapStore;
+
+// What a saver start on an empty store must read afterwards: the defaults, written out by hand.
+const struct {
+    const char *section;
+    const char *key;
+    std::int16_t value;
+} kDefaults[] = {
+    {"Settings", "BG1", 1},      {"Settings", "BG10", 1},   {"Settings", "CkRotate", 1},
+    {"Settings", "RotateBG", 1}, {"Settings", "Wind", 3},   {"Settings", "Weight", 5},
+    {"Settings", "Intense", 6},  {"Settings", "Random", 5}, {"Settings", "Flakes", 2000},
+    {"Music1", "Music1", 1},     {"Music1", "Music7", 1},   {"Music1", "Music8", 0},
+    {"Music1", "Music15", 0},    {"Music2", "Music16", 0},  {"Music2", "Music30", 0},
+    {"Music1", "SoundOff", 0},   {"System", "ShowMsg", 0},  {"System", "FontSize", 20},
+    {"System", "MouseSen", 4},   {"System", "CountD", 0},   {"System", "Calendar", 0},
+    {"System", "FontCD", 14},    {"Settings", "SetReg", 2},
+};
+
+TEST(Settings, EmptyStoreIsInitialisedWithTheDefaultsMarkerLast) {
+    MapStore store;
+    test::MemoryTraceSink sink;
+    ASSERT_TRUE(NeedsInitialisation(store));
+    SetRegistry(store, Trace(&sink, "t"));
+    EXPECT_FALSE(NeedsInitialisation(store));
+
+    for (const auto &d : kDefaults)
+        EXPECT_EQ(ReadSaverInt16(store, d.section, d.key), d.value) << d.section << "/" << d.key;
+    for (int n = 1; n <= 30; ++n)
+        EXPECT_EQ(ReadSaverInt16(store, SongSection(n), SongKey(n)), n <= 7 ? 1 : 0) << n;
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(ReadSaverInt16(store, "Settings", SceneKey(n)), 1) << n;
+    EXPECT_EQ(ReadSaverText(store, "System", "Message"), "Merry Christmas");
+
+    // Every key the saver reads was written, each once, and the marker after all of them.
+    ASSERT_FALSE(store.writes.empty());
+    EXPECT_EQ(store.writes.back().key, "SetReg");
+    EXPECT_EQ(store.writes.back().value, "2");
+    EXPECT_EQ(store.writes.size(), store.values.size());
+    EXPECT_EQ(store.values.size(), 10u + 7u + 30u + 1u + 7u + 1u); // scenes, settings, songs...
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find("settings.initialised"), std::string::npos);
+}
+
+TEST(Settings, InitialisationOverwritesEveryUserValue) {
+    MapStore store;
+    store.Set("Settings", "Wind", "-7");
+    store.Set("System", "Message", "Hello");
+    store.Set("Settings", "SetReg", "1");
+    SetRegistry(store, Trace());
+    EXPECT_EQ(ReadSaverInt16(store, "Settings", "Wind"), 3);
+    EXPECT_EQ(ReadSaverText(store, "System", "Message"), "Merry Christmas");
+}
+
+TEST(Settings, MarkerDecidesInitialisation) {
+    const struct {
+        std::optional<std::string> marker;
+        bool needs;
+    } cases[] = {{std::nullopt, true},
+                 {"1", true},
+                 {"3", true},
+                 {"0", true},
+                 {"2", false},
+                 {"2.4", false},
+                 {" 2 ", false},
+                 // A marker that is no number reads as the value initialisation writes.
+                 {"", false},
+                 {"junk", false}};
+    for (const auto &c : cases) {
+        MapStore store;
+        if (c.marker)
+            store.Set("Settings", "SetReg", *c.marker);
+        EXPECT_EQ(NeedsInitialisation(store), c.needs) << c.marker.value_or("<absent>");
+    }
+}
+
+TEST(Settings, InitialisedStoreReadsMissingKeysAsOne) {
+    MapStore store;
+    store.Set("Settings", "SetReg", "2");
+    EXPECT_FALSE(NeedsInitialisation(store));
+    EXPECT_EQ(ReadSaverText(store, "System", "Message"), "1");
+    EXPECT_EQ(ReadSaverInt16(store, "Settings", "Wind"), 1);
+    EXPECT_EQ(ReadSaverInt16(store, "Music2", "Music20"), 1);
+    EXPECT_EQ(ReadSaverInt16(store, "Settings", "Flakes"), 1);
+}
+
+TEST(Settings, StoredTextReadAsInteger) {
+    const struct {
+        const char *key;
+        const char *text;
+        std::int16_t value;
+    } cases[] = {
+        {"Wind", "-3", -3},
+        {"Wind", "2.5", 2},
+        {"Wind", "3.5", 4},
+        {"Flakes", "40000", 32767},
+        {"Flakes", "-99999", -32768},
+        // Empty or not a number: the value initialisation writes for that key.
+        {"Wind", "", 3},
+        {"Wind", "east", 3},
+        {"Flakes", "lots", 2000},
+        {"RotateBG", "x", 1},
+        {"Random", " ", 5},
+    };
+    for (const auto &c : cases) {
+        MapStore store;
+        store.Set("Settings", c.key, c.text);
+        EXPECT_EQ(ReadSaverInt16(store, "Settings", c.key), c.value) << c.key << "=" << c.text;
+    }
+}
+
+TEST(Settings, SeriesKeysAndSections) {
+    EXPECT_EQ(SongSection(15), "Music1");
+    EXPECT_EQ(SongKey(15), "Music15");
+    EXPECT_EQ(SongSection(16), "Music2");
+    EXPECT_EQ(SongKey(16), "Music16");
+    EXPECT_EQ(SceneKey(10), "BG10");
+    ASSERT_NE(FindSetting("Music1", "SoundOff"), nullptr);
+    EXPECT_EQ(FindSetting("Music1", "SoundOff")->missing_dialog, "");
+    EXPECT_EQ(FindSetting("Settings", "SetReg")->missing_dialog, std::nullopt);
+    EXPECT_EQ(FindSetting("Music2", "Music1"), nullptr);
+    EXPECT_EQ(FindSetting("Music1", "Music16"), nullptr);
+}
+
+TEST(Settings, ReadSettingFallsBackOnlyWhenAbsent) {
+    MapStore store;
+    EXPECT_EQ(ReadSetting(store, "GlimmerQ", "System", "Message", "dflt"), "dflt");
+    WriteSetting(store, "GlimmerQ", "System", "Message", "");
+    EXPECT_EQ(ReadSetting(store, "GlimmerQ", "System", "Message", "dflt"), "");
+    EXPECT_EQ(ReadSetting(store, "Other", "System", "Message", "dflt"), "dflt");
+}
+
+} // namespace
+} // namespace glimmer

@@ -1,0 +1,464 @@
+// The snowflake field and its animation, on fake surfaces with controlled random draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fakes.hpp"
+#include "snow/raster_surface.hpp"
+#include "snow/snowfall.hpp"
+
+namespace glimmer {
+namespace {
+
+using test::FakeSurface;
+using test::FakeTimer;
+using test::FakeWindow;
+using test::ScriptedRandom;
+
+constexpr ColorValue kBackground = 0x00402010;
+
+struct Rig {
+    explicit Rig(int w = 800, int h = 600, std::vector<float> script = {})
+        : surface(w, h, kBackground), window({w, h}, &surface), random(std::move(script)),
+          snow(window, timer, random, trace) {
+        snow.Wind = 3, snow.Weight = 5, snow.RandomDirections = 5;
+    }
+    FakeSurface surface;
+    FakeWindow window;
+    FakeTimer timer;
+    ScriptedRandom random;
+    Trace trace;
+    Snowfall snow;
+
+    // A field of given flakes with no speed wander, so each step moves them by exactly vx, vy.
+    void PlaceStill(std::vector<std::tuple<float, float, float, float>> flakes) {
+        snow.MaxX = surface.width() - 1;
+        snow.MaxY = surface.height() - 1;
+        snow.SnowDC = &surface;
+        snow.ParticleCount = static_cast<std::int32_t>(flakes.size());
+        snow.SetInitialSnowPositions(kFalse);
+        snow.MinXSpeed = -1000, snow.MaxXSpeed = 1000, snow.MinYSpeed = -1000,
+        snow.MaxYSpeed = 1000;
+        snow.MinXJitter = snow.MaxXJitter = snow.MinYJitter = snow.MaxYJitter = 0;
+        for (std::size_t i = 0; i < flakes.size(); ++i) {
+            const auto [x, y, vx, vy] = flakes[i];
+            snow.PartX[i + 1] = x, snow.PartY[i + 1] = y;
+            snow.PartXSpeed[i + 1] = vx, snow.PartYSpeed[i + 1] = vy;
+            snow.PartColor[i + 1] = 0x00FFFFFF;
+            snow.PartBackColor[i + 1] = kInvalidColor;
+        }
+    }
+};
+
+TEST(SetSpeed, BoundsFromWindWeightAndRandomness) {
+    const struct {
+        std::int16_t wind, weight, random;
+        float min_x, max_x, min_y, max_y;
+    } cases[] = {
+        {3, 5, 5, 0.875f, 2.125f, 1.875f, 3.125f},
+        {3, 5, 0, 1.5f, 1.5f, 2.5f, 2.5f},
+        {-4, -6, 4, -2.5f, -1.5f, -3.5f, -2.5f},
+        {0, 0, -4, 0.5f, -0.5f, 0.5f, -0.5f}, // lower above upper
+        {32767, -32768, 20, 16381, 16386, -16386.5f, -16381.5f},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.snow.Wind = c.wind, rig.snow.Weight = c.weight, rig.snow.RandomDirections = c.random;
+        rig.snow.SetSpeed();
+        EXPECT_EQ(rig.snow.MinXSpeed, c.min_x);
+        EXPECT_EQ(rig.snow.MaxXSpeed, c.max_x);
+        EXPECT_EQ(rig.snow.MinYSpeed, c.min_y);
+        EXPECT_EQ(rig.snow.MaxYSpeed, c.max_y);
+        EXPECT_EQ(rig.snow.MinXJitter, -0.1f);
+        EXPECT_EQ(rig.snow.MaxYJitter, 0.1f);
+    }
+}
+
+TEST(SetValueInRange, ClampAndWrap) {
+    const struct {
+        float value;
+        double lo, hi;
+        Bool16 wrap;
+        float out;
+    } cases[] = {
+        {3.2f, 1.875, 3.125, kFalse, 3.125f},
+        {1.875f, 1.875, 3.125, kFalse, 1.875f},
+        {1.0f, 1.875, 3.125, kFalse, 1.875f},
+        {3.125f, 1.875, 3.125, kFalse, 3.125f},
+        {-0.5f, 0, 799, kTrue, 799.0f},
+        {799.5f, 0, 799, kTrue, 0.0f},
+        {799.0f, 0, 799, kTrue, 799.0f},
+        {0.0f, 0, 799, kTrue, 0.0f},
+        // Lower bound above upper: below the lower gives it, anything else the upper.
+        {0.2f, 0.5, -0.5, kFalse, 0.5f},
+        {0.7f, 0.5, -0.5, kFalse, -0.5f},
+        {0.5f, 0.5, -0.5, kFalse, -0.5f},
+    };
+    for (const auto &c : cases) {
+        float v = c.value;
+        Snowfall::SetValueInRange(v, c.lo, c.hi, c.wrap);
+        EXPECT_EQ(v, c.out) << c.value << " in " << c.lo << ".." << c.hi;
+    }
+    float v = -0.5f; // integer bounds, as for positions
+    Snowfall::SetValueInRange(v, 0, 799, kTrue);
+    EXPECT_EQ(v, 799.0f);
+}
+
+TEST(Placement, DrawOrderTiesAndColours) {
+    // A white flake takes five draws (x, y, colour choice, vx, vy); a grey one a sixth, its level.
+    const float just_below_one = 1.0f - 0x1.0p-24f;
+    Rig rig(8, 6,
+            {0.5f, 0.5f, 0.29f, 0.0f, 0.5f,                  // x 3.5 -> 4, y 2.5 -> 2, white
+             0.5f, 0.0f, 0.3f, 0.95f, just_below_one, 0.25f, // grey 254.49... -> 254
+             0.0f, 0.0f, 0.9f, 0.999f, 0.0f, 0.0f});         // grey 259.9 -> 255
+    rig.snow.SetSpeed();
+    rig.snow.MaxX = 7, rig.snow.MaxY = 5, rig.snow.SnowDC = &rig.surface;
+    rig.snow.ParticleCount = 3;
+    rig.surface.At(4, 2) = 0x123456;
+    rig.surface.At(1, 1) = 0x0A0B0C;
+    rig.snow.SetInitialSnowPositions(kFalse);
+
+    EXPECT_EQ(rig.random.draws, 17);
+    ASSERT_EQ(rig.snow.PartX.size(), 4u);
+    const struct {
+        float x, y;
+        ColorValue color, back;
+        float vx, vy;
+    } want[] = {
+        {4, 2, 0xFFFFFF, 0x123456, 0.875f, 2.5f},
+        {4, 0, 0xFEFEFE, kBackground, static_cast<float>(0.875 + 1.25 * (1.0 - 0x1.0p-24)),
+         static_cast<float>(1.875 + 1.25 * 0.25)},
+        {0, 0, 0xFFFFFF, kBackground, 0.875f, 1.875f},
+    };
+    for (int k = 1; k <= 3; ++k) {
+        const auto &w = want[k - 1];
+        EXPECT_EQ(rig.snow.PartX[k], w.x) << k;
+        EXPECT_EQ(rig.snow.PartY[k], w.y) << k;
+        EXPECT_EQ(rig.snow.PartColor[k], w.color) << k;
+        EXPECT_EQ(rig.snow.PartBackColor[k], w.back) << k;
+        EXPECT_EQ(rig.snow.PartXSpeed[k], w.vx) << k;
+        EXPECT_EQ(rig.snow.PartYSpeed[k], w.vy) << k;
+    }
+    // Unpainted placement leaves the surface as it was, the probe pixel included.
+    EXPECT_EQ(rig.surface.At(1, 1), 0x0A0B0C);
+    EXPECT_EQ(rig.surface.At(4, 2), 0x123456);
+    EXPECT_EQ(rig.surface.At(0, 0), kBackground);
+}
+
+TEST(Placement, EmptyFieldAndSingleColumn) {
+    Rig rig;
+    rig.snow.SnowDC = &rig.surface;
+    rig.snow.ParticleCount = 0;
+    rig.snow.SetInitialSnowPositions(kTrue);
+    EXPECT_EQ(rig.snow.PartX.size(), 1u);
+    EXPECT_EQ(rig.snow.PartBackColor.size(), 1u);
+    EXPECT_EQ(rig.random.draws, 0);
+    EXPECT_EQ(rig.surface.reads + rig.surface.writes, 0);
+
+    rig.snow.MaxX = 0, rig.snow.MaxY = 599, rig.snow.ParticleCount = 200;
+    rig.snow.SetInitialSnowPositions(kTrue);
+    for (int k = 1; k <= 200; ++k)
+        ASSERT_EQ(rig.snow.PartX[k], 0.0f);
+}
+
+TEST(Placement, PaintedPlacementAndSpeedsWithoutSpread) {
+    Rig rig;
+    rig.snow.RandomDirections = 0;
+    rig.snow.SetSpeed();
+    rig.snow.MaxX = 799, rig.snow.MaxY = 599, rig.snow.SnowDC = &rig.surface;
+    rig.snow.ParticleCount = 300;
+    rig.snow.SetInitialSnowPositions(kTrue);
+    for (int k = 1; k <= 300; ++k) {
+        ASSERT_EQ(rig.snow.PartXSpeed[k], 1.5f);
+        ASSERT_EQ(rig.snow.PartYSpeed[k], 2.5f);
+        ASSERT_EQ(rig.surface.At(static_cast<int>(rig.snow.PartX[k]),
+                                 static_cast<int>(rig.snow.PartY[k])) &
+                      0xFF,
+                  rig.snow.PartColor[k] & 0xFF);
+        const int level = rig.snow.PartColor[k] & 0xFF;
+        ASSERT_GE(level, 150);
+        ASSERT_EQ(rig.snow.PartColor[k], level * 0x010101);
+    }
+}
+
+TEST(GetRealNearestColor, ProbesPixelOneOneAndPutsItBack) {
+    FakeSurface surface(4, 4, 0x00112233);
+    surface.quantise = [](ColorValue c) { return c & 0xF8FCF8; }; // a 16-bit display
+    EXPECT_EQ(Snowfall::GetRealNearestColor(&surface, 0x00CDCDCD), 0x00C8CCC8);
+    EXPECT_EQ(surface.At(1, 1), 0x00112233 & 0xF8FCF8);
+
+    FakeSurface hidden(4, 4, 0x00112233);
+    hidden.SetClip(2, 2, 4, 4); // pixel (1, 1) cannot be read
+    EXPECT_EQ(Snowfall::GetRealNearestColor(&hidden, 0x00CDCDCD), 0x00CDCDCD);
+    EXPECT_EQ(hidden.writes, 0);
+    EXPECT_EQ(Snowfall::GetRealNearestColor(nullptr, 0x00969696), 0x00969696);
+}
+
+TEST(AnimateSnow, StackedFlakesRestoreTheBackground) {
+    Rig rig;
+    rig.PlaceStill({{10, 10, 1, 1}, {10, 10, 1, 1}});
+    rig.snow.AnimateSnow(kTrue); // both land on (11, 11); the second samples the first's colour
+    EXPECT_EQ(rig.surface.At(11, 11), 0x00FFFFFF);
+    EXPECT_EQ(rig.snow.PartBackColor[1], kBackground);
+    EXPECT_EQ(rig.snow.PartBackColor[2], 0x00FFFFFF);
+    rig.snow.AnimateSnow(kTrue);
+    EXPECT_EQ(rig.surface.At(11, 11), kBackground);
+    EXPECT_EQ(rig.surface.At(12, 12), 0x00FFFFFF);
+    rig.snow.ClearSnowParticles();
+    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+                            [](ColorValue c) { return c == kBackground; }));
+}
+
+TEST(AnimateSnow, VerticalReEntryAndHorizontalWrap) {
+    constexpr float kStays = -12345; // the moved position is kept
+    const struct {
+        float x, y, vx, vy; // after the move
+        float want_x, want_y;
+    } cases[] = {
+        {5, 599 + 1.5f, 0, 1.2f, 5, 0}, {5, 599 + 1.5f, 0, -0.1f, 5, kStays},
+        {5, -1.5f, 0, -1, 5, 599},      {5, -1.5f, 0, 2, 5, kStays},
+        {5, 700, 0, 0, 5, 0},           {5, -3, 0, 0, 5, 599},
+        {5, -0.4f, 0, 0.5f, 5, kStays}, {799.3f, 5, 0.5f, 0, 0, 5},
+        {-0.2f, 5, -0.5f, 0, 799, 5},   {799, 5, 0.5f, 0, 799, 5},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.PlaceStill({{c.x - c.vx, c.y - c.vy, c.vx, c.vy}});
+        const float moved_y = (c.y - c.vy) + c.vy;
+        rig.snow.AnimateSnow(kTrue);
+        EXPECT_EQ(rig.snow.PartX[1], c.want_x) << c.x << "," << c.y;
+        EXPECT_EQ(rig.snow.PartY[1], c.want_y == kStays ? moved_y : c.want_y) << c.x << "," << c.y;
+    }
+    Rig rig; // a flake just above the top edge, falling, is painted in row 0
+    rig.PlaceStill({{5, -0.9f, 0, 0.5f}});
+    rig.snow.AnimateSnow(kTrue);
+    EXPECT_EQ(rig.surface.At(5, 0), 0x00FFFFFF);
+}
+
+TEST(AnimateSnow, UnpaintedStepMovesAndSamplesButWritesNothing) {
+    Rig rig;
+    rig.PlaceStill({{10, 10, 2, 3}, {20, 700, 0, -1}});
+    rig.surface.At(12, 13) = 0x00ABCDEF;
+    rig.surface.writes = 0;
+    rig.snow.AnimateSnow(kFalse);
+    EXPECT_EQ(rig.surface.writes, 0);
+    EXPECT_EQ(rig.snow.PartX[1], 12);
+    EXPECT_EQ(rig.snow.PartBackColor[1], 0x00ABCDEF);
+    EXPECT_EQ(rig.snow.PartBackColor[2], kInvalidColor); // still below the surface
+}
+
+TEST(AnimateSnow, OneReadAndAtMostTwoWritesPerFlakeAndTwoDraws) {
+    Rig rig;
+    rig.snow.SetSpeed();
+    rig.snow.Option1Click();
+    rig.snow.FlakeCount = 1000;
+    rig.snow.CommandFallSnowClick();
+    for (int i = 0; i < 400; ++i) // long enough for every flake to have entered the surface
+        rig.snow.AnimateSnow(kTrue);
+    rig.surface.reads = rig.surface.writes = 0;
+    const long draws = rig.random.draws;
+    rig.snow.AnimateSnow(kTrue);
+    EXPECT_EQ(rig.surface.reads, 1000);
+    EXPECT_EQ(rig.surface.writes, 2000); // one restore and one paint each
+    EXPECT_EQ(rig.random.draws - draws, 2000);
+}
+
+TEST(AnimateSnow, ReEntryIsDropped) {
+    Rig rig;
+    rig.PlaceStill({{10, 10, 1, 1}});
+    rig.surface.reads = rig.surface.writes = 0;
+    rig.snow.Animating = kTrue;
+    rig.snow.AnimateSnow(kTrue);
+    EXPECT_EQ(rig.snow.PartX[1], 10);
+    EXPECT_EQ(rig.surface.writes + rig.surface.reads, 0);
+}
+
+TEST(Restart, FlakeCounts) {
+    const struct {
+        std::int16_t flakes;
+        std::int32_t particles;
+    } cases[] = {{2000, 2000}, {0, 0}, {-5, 500}, {-32768, 500}, {1, 1}};
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.snow.SetSpeed();
+        rig.snow.Option1Click();
+        rig.snow.FlakeCount = c.flakes;
+        rig.snow.CommandFallSnowClick();
+        EXPECT_EQ(rig.snow.ParticleCount, c.particles);
+        EXPECT_EQ(rig.snow.PartX.size(), static_cast<std::size_t>(c.particles) + 1);
+        EXPECT_TRUE(rig.timer.enabled);
+        EXPECT_EQ(rig.window.process_calls, 50);
+        EXPECT_EQ(rig.snow.Restarting, kFalse);
+    }
+}
+
+// Rows in which painted flakes lie after the first painted step of a restart.
+std::pair<int, int> PaintedRows(const Snowfall &snow) {
+    int lo = 1 << 30, hi = -1;
+    for (int k = 1; k <= snow.ParticleCount; ++k)
+        if (snow.PartBackColor[k] != kInvalidColor) {
+            const int row = static_cast<int>(std::lrint(snow.PartY[k]));
+            lo = std::min(lo, row), hi = std::max(hi, row);
+        }
+    return {lo, hi};
+}
+
+TEST(Restart, SnowEntersAcrossTheEdgeItFallsFrom) {
+    const struct {
+        std::int16_t weight, random;
+        int min_row, max_row; // where the first painted step may show flakes
+        bool all_visible;
+    } cases[] = {
+        {5, 5, 0, 4, false},      // falling: top rows only
+        {-5, 5, 595, 599, false}, // rising: bottom rows only
+        {0, 0, 0, 599, true},     // no vertical speed: nothing shifted, all visible
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.snow.Weight = c.weight, rig.snow.RandomDirections = c.random;
+        rig.snow.SetSpeed();
+        rig.snow.Option1Click();
+        rig.snow.FlakeCount = 2000;
+        rig.snow.CommandFallSnowClick();
+        const auto [lo, hi] = PaintedRows(rig.snow);
+        ASSERT_GE(hi, 0) << "nothing painted, weight " << c.weight;
+        EXPECT_GE(lo, c.min_row) << c.weight;
+        EXPECT_LE(hi, c.max_row) << c.weight;
+        if (c.all_visible) {
+            for (int k = 1; k <= 2000; ++k)
+                ASSERT_NE(rig.snow.PartBackColor[k], kInvalidColor);
+        }
+    }
+}
+
+TEST(Restart, RequestDuringWarmUpChangesNothing) {
+    Rig rig;
+    rig.snow.SetSpeed();
+    rig.snow.Option1Click();
+    rig.snow.FlakeCount = 300;
+    bool ran = false;
+    rig.window.queue.push_back([&] {
+        rig.snow.FlakeCount = 900; // as the Up key would
+        rig.snow.CommandFallSnowClick();
+        ran = true;
+    });
+    rig.snow.CommandFallSnowClick();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(rig.snow.ParticleCount, 300);
+    EXPECT_EQ(rig.window.process_calls, 50);
+    rig.snow.CommandFallSnowClick(); // the next restart takes the new count
+    EXPECT_EQ(rig.snow.ParticleCount, 900);
+}
+
+TEST(Restart, TraceRecordsTheFlakeCount) {
+    Rig rig;
+    test::MemoryTraceSink sink;
+    rig.trace = Trace(&sink, "glimmerfall");
+    rig.snow.FlakeCount = -5;
+    rig.snow.CommandFallSnowClick();
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find("snow.restart flakes=500"), std::string::npos);
+}
+
+TEST(Surface, ReleaseAndHiddenField) {
+    Rig rig;
+    rig.snow.DeleteUsedSnowDC(); // nothing acquired yet
+    EXPECT_EQ(rig.window.released, 0);
+
+    rig.snow.SetSpeed();
+    rig.snow.Option1Click();
+    EXPECT_EQ(rig.snow.MaxX, 799);
+    EXPECT_EQ(rig.snow.MaxY, 599);
+    EXPECT_EQ(rig.snow.SnowHidden, kTrue);
+    EXPECT_FALSE(rig.timer.enabled); // no restart yet
+    rig.snow.ClearSnowParticles();
+    EXPECT_EQ(rig.surface.writes, 0);
+
+    rig.snow.FlakeCount = 500;
+    rig.snow.CommandFallSnowClick();
+    for (int i = 0; i < 60; ++i)
+        rig.snow.OnTimer1();
+    // A second Option1Click while falling erases the flakes, takes a new surface and restarts.
+    rig.snow.Option1Click();
+    EXPECT_EQ(rig.window.released, 1);
+    EXPECT_EQ(rig.window.acquired, 2);
+    EXPECT_EQ(rig.snow.SnowHidden, kFalse);
+    rig.snow.DeleteUsedSnowDC();
+    EXPECT_EQ(rig.window.released, 2);
+    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+                            [](ColorValue c) { return c == kBackground; }));
+}
+
+TEST(Surface, NoSurfaceMeansNothingPaintedAndTimerStillRuns) {
+    FakeWindow window({800, 600}, nullptr);
+    FakeTimer timer;
+    ScriptedRandom random;
+    Trace trace;
+    Snowfall snow(window, timer, random, trace);
+    snow.Wind = 3, snow.Weight = 5, snow.RandomDirections = 5;
+    snow.SetSpeed();
+    snow.Option1Click();
+    snow.FlakeCount = 100;
+    snow.CommandFallSnowClick();
+    snow.OnTimer1();
+    EXPECT_TRUE(timer.enabled);
+    for (int k = 1; k <= 100; ++k)
+        ASSERT_EQ(snow.PartBackColor[k], kInvalidColor);
+}
+
+// The direct image path and the call-per-pixel path must be the same algorithm.
+class CalledOnly : public PixelSurface {
+  public:
+    explicit CalledOnly(RasterSurface &inner) : inner_(inner) {}
+    ColorValue GetPixel(std::int32_t x, std::int32_t y) override { return inner_.GetPixel(x, y); }
+    ColorValue SetPixel(std::int32_t x, std::int32_t y, ColorValue c) override {
+        return inner_.SetPixel(x, y, c);
+    }
+    void SetPixelV(std::int32_t x, std::int32_t y, ColorValue c) override {
+        inner_.SetPixelV(x, y, c);
+    }
+
+  private:
+    RasterSurface &inner_;
+};
+
+TEST(Surface, DirectImageAndCalledPathsAgree) {
+    auto run = [](bool direct) {
+        const int w = 320, h = 200;
+        std::vector<std::uint32_t> image(w * h);
+        for (int i = 0; i < w * h; ++i)
+            image[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        // A clip that hides a band, so unreadable pixels are exercised too.
+        RasterSurface raster(RasterView{image.data(), w, 0, 0, w, h - 30});
+        CalledOnly called(raster);
+        FakeWindow window({w, h}, direct ? static_cast<PixelSurface *>(&raster) : &called);
+        FakeTimer timer;
+        FastRandom random(99);
+        Trace trace;
+        Snowfall snow(window, timer, random, trace);
+        snow.Wind = -2, snow.Weight = 3, snow.RandomDirections = 12;
+        snow.SetSpeed();
+        snow.Option1Click();
+        snow.FlakeCount = 3000;
+        snow.CommandFallSnowClick();
+        for (int i = 0; i < 40; ++i)
+            snow.OnTimer1();
+        return std::make_tuple(image, snow.PartX, snow.PartY, snow.PartBackColor);
+    };
+    EXPECT_TRUE(run(true) == run(false));
+}
+
+TEST(RasterSurface, ColourLayoutAndClip) {
+    std::uint32_t pixels[4] = {0xFF112233, 0, 0, 0};
+    RasterSurface s(RasterView{pixels, 2, 0, 0, 2, 1});
+    EXPECT_EQ(s.GetPixel(0, 0), 0x00332211); // 0xFFRRGGBB read as 0x00BBGGRR
+    EXPECT_EQ(s.SetPixel(1, 0, 0x00AABBCC), 0x00AABBCC);
+    EXPECT_EQ(pixels[1], 0xFFCCBBAA);
+    EXPECT_EQ(s.GetPixel(0, 1), kInvalidColor);
+    EXPECT_EQ(s.SetPixel(-1, 0, 0), kInvalidColor);
+    EXPECT_EQ(s.GetPixel(2, 0), kInvalidColor);
+}
+
+} // namespace
+} // namespace glimmer
