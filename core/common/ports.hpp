@@ -106,6 +106,48 @@ class Clock {
     virtual std::string LongTimeText() = 0;
 };
 
+// The outside sound player: plays one MIDI file at a time in the background.
+class SoundPlayer {
+  public:
+    virtual ~SoundPlayer() = default;
+    // A player with a face of its own shows or hides it; one without ignores this.
+    virtual void SetVisible(bool) {}
+    // Returns at once; the file plays on while the program goes on. The two numbers are passed
+    // as 0 and -1 by every caller.
+    virtual void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) = 0;
+    // Ends any playing at once; harmless when nothing plays.
+    virtual void StopPlaying() = 0;
+    // True from PlayFile until the file ends or StopPlaying; false for a file that cannot play.
+    virtual bool IsPlaying() = 0;
+};
+
+enum class MessageIcon { None, Stop, Exclamation, Information, Question };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageResult { Ok, Yes, No };
+
+// Modal message boxes.
+class MessageBoxes {
+  public:
+    virtual ~MessageBoxes() = default;
+    virtual MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
+                               MessageButtons buttons) = 0;
+};
+
+// The shell's open: hands an address to the user's web browser, without a command shell.
+class ShellOpen {
+  public:
+    virtual ~ShellOpen() = default;
+    // False when no browser could be started.
+    virtual bool Open(std::string_view address) = 0;
+};
+
+// Whether the machine is connected to the Internet.
+class ConnectionState {
+  public:
+    virtual ~ConnectionState() = default;
+    virtual bool Connected() = 0;
+};
+
 // Where trace lines go; see trace.hpp.
 class TraceSink {
   public:
