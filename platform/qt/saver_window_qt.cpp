@@ -75,9 +75,12 @@ void QtSaverWindow::CoverScreen() {
         return;
     setGeometry(screen->geometry());
     // A display-mode switch reaches Qt later, as a change of the screen's geometry.
-    connect(
-        screen, &QScreen::geometryChanged, this, [this](const QRect &g) { setGeometry(g); },
-        Qt::UniqueConnection);
+    if (followed_screen_ != screen) {
+        disconnect(screen_follow_);
+        screen_follow_ = connect(screen, &QScreen::geometryChanged, this,
+                                 [this](const QRect &g) { setGeometry(g); });
+        followed_screen_ = screen;
+    }
 }
 
 void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
