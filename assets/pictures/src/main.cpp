@@ -96,16 +96,16 @@ QImage builtinSheet(const Writer &w) {
                 start.scaled(560, 420, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     badge(p, QPointF(23, 23), "start.bmp");
     const QImage preview = w.load("resources/preview.bmp");
-    p.drawImage(QRectF(595, 15, 306, 230), preview.scaled(306, 230, Qt::IgnoreAspectRatio,
-                                                          Qt::FastTransformation));
+    p.drawImage(QRectF(595, 15, 306, 230),
+                preview.scaled(306, 230, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     p.drawImage(QPointF(595 + 306 + 15, 15), preview.copy(0, 0, 153, 115).scaled(70, 53));
     badge(p, QPointF(603, 23), "preview.bmp");
     p.setFont(labelFont(13));
     p.setPen(QColor(0xb0, 0xb8, 0xd0));
     p.drawText(QPointF(595, 268), "Icons, actual size and enlarged");
     double x = 595;
-    for (const char *name : {"glimmerfall-16", "glimmerfall-32", "glimmerfall-48", "feedback-16",
-                             "feedback-32"}) {
+    for (const char *name :
+         {"glimmerfall-16", "glimmerfall-32", "glimmerfall-48", "feedback-16", "feedback-32"}) {
         const QImage icon = w.load(QString("resources/%1.png").arg(name));
         p.drawImage(QPointF(x, 282), icon);
         const int big = icon.width() <= 16 ? 48 : (icon.width() <= 32 ? 64 : 96);

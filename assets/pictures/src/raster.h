@@ -53,7 +53,8 @@ void bloom(QImage &dst, const QImage &light, double core, double halo, double ha
            int hazeRadius);
 
 // Draws `src` over `dst` with a composition mode and opacity.
-void composite(QImage &dst, const QImage &src, QPainter::CompositionMode mode, double opacity = 1.0);
+void composite(QImage &dst, const QImage &src, QPainter::CompositionMode mode,
+               double opacity = 1.0);
 
 // Fine luminance noise and a gentle vignette: the last touches of every picture.
 void finish(QImage &img, Rng &rng, double grain, double vignette);

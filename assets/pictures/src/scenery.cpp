@@ -36,8 +36,7 @@ QPointF quadPoint(QPointF a, QPointF c, QPointF b, double t) {
 
 Scene::Scene(int width, int height, std::uint64_t seed)
     : img_(newCanvas(width, height)), light_(newLayer(QSize(width, height))),
-      spill_(newLayer(QSize(width, height))), rng_(seed),
-      noise_(seed * 31 + 7) {}
+      spill_(newLayer(QSize(width, height))), rng_(seed), noise_(seed * 31 + 7) {}
 
 void Scene::sky(const std::vector<Stop> &stops, const std::vector<SkyGlow> &glows) {
     paintSky(img_, stops, glows, rng_);
@@ -62,8 +61,8 @@ void Scene::stars(int count, double horizon, double brightness, double seedSalt)
             continue;
         const double m = std::pow(r.uniform(), 3.2) * brightness * (0.35 + 0.65 * fade);
         const double tint = r.uniform();
-        const Rgb c = tint < 0.3 ? Rgb{190, 210, 255} : (tint > 0.85 ? Rgb{255, 225, 190}
-                                                                      : Rgb{235, 238, 255});
+        const Rgb c = tint < 0.3 ? Rgb{190, 210, 255}
+                                 : (tint > 0.85 ? Rgb{255, 225, 190} : Rgb{235, 238, 255});
         const int ix = static_cast<int>(x), iy = static_cast<int>(y);
         const double fx = x - ix, fy = y - iy;
         // Split sub-pixel positions over four pixels so faint stars stay soft, not hard dots.
@@ -96,10 +95,10 @@ void Scene::milkyWay(QPointF from, QPointF to, double width, double strength) {
             if (k < 0.01)
                 continue;
             const double cloud = 0.55 + 0.45 * noise_.fbm(along * 0.012, across * 0.02, 5);
-            const double lane = smoothstep(0.0, 0.5,
-                                           std::abs(across - wobble * 0.6 +
-                                                    noise_.fbm(along * 0.01 + 40, 3) * width * 0.3) /
-                                               width);
+            const double lane = smoothstep(
+                0.0, 0.5,
+                std::abs(across - wobble * 0.6 + noise_.fbm(along * 0.01 + 40, 3) * width * 0.3) /
+                    width);
             const double v = strength * k * cloud * (0.35 + 0.65 * lane);
             const Rgb c = mix(Rgb{170, 180, 230}, Rgb{235, 215, 200}, clamp01(cloud - 0.3));
             const double a = clamp01(v);
@@ -127,7 +126,8 @@ void Scene::moon(double cx, double cy, double r, double glow) {
             // Four samples per pixel give a clean rim.
             double cover = 0;
             for (int s = 0; s < 4; ++s) {
-                const double sx = x + 0.25 + 0.5 * (s & 1) - cx, sy = y + 0.25 + 0.5 * (s >> 1) - cy;
+                const double sx = x + 0.25 + 0.5 * (s & 1) - cx,
+                             sy = y + 0.25 + 0.5 * (s >> 1) - cy;
                 cover += (sx * sx + sy * sy <= r * r) ? 0.25 : 0.0;
             }
             if (cover <= 0)
@@ -135,15 +135,15 @@ void Scene::moon(double cx, double cy, double r, double glow) {
             const double dx = (x + 0.5 - cx) / r, dy = (y + 0.5 - cy) / r;
             const double limb = 1.0 - 0.18 * (dx * dx + dy * dy);
             const double m = maria.fbm(dx * 2.2 + 3, dy * 2.2 + 5, 4);
-            const double dark = smoothstep(0.05, 0.45, m) * 0.22;
-            const Rgb c = scale(Rgb{250, 246, 230}, limb * (1 - dark));
+            const double dark = smoothstep(0.0, 0.4, m) * 0.3;
+            const Rgb c = scale(Rgb{232, 230, 218}, limb * (1 - dark));
             setPixel(img_, x, y, mix(pixel(img_, x, y), c, cover));
         }
     }
     QPainter lp(&light_);
     lp.setRenderHint(QPainter::Antialiasing);
     lp.setPen(Qt::NoPen);
-    lp.setBrush(qcolor(Rgb{255, 250, 235}, 0.35 * glow));
+    lp.setBrush(qcolor(Rgb{255, 250, 235}, 0.1 * glow));
     lp.drawEllipse(QPointF(cx, cy), r, r);
     QRadialGradient g(QPointF(cx, cy), r * 4);
     g.setColorAt(0.0, qcolor(Rgb{210, 220, 240}, 0.5 * glow));
@@ -158,19 +158,19 @@ void Scene::aurora(const std::vector<AuroraBand> &bands) {
     std::vector<double> acc(static_cast<std::size_t>(width() * height() * 3), 0.0);
     for (const AuroraBand &b : bands) {
         for (int x = 0; x < width(); ++x) {
-            const double base =
-                b.baseY + b.amplitude * noise_.fbm(x * b.freq + b.phase, 3) +
-                b.amplitude * 0.35 * std::sin(x * b.freq * 6.0 + b.phase * 3.0);
+            const double base = b.baseY + b.amplitude * noise_.fbm(x * b.freq + b.phase, 3) +
+                                b.amplitude * 0.35 * std::sin(x * b.freq * 6.0 + b.phase * 3.0);
             // Fine rays: the curtain brightness varies quickly across x.
             const double rays = 0.55 + 0.45 * noise_.at(x * 0.09 + b.phase * 11) +
                                 0.25 * noise_.at(x * 0.31 + b.phase * 5);
-            const double body = smoothstep(-0.45, 0.35, noise_.fbm(x * b.freq * 1.7 + b.phase * 2, 3));
+            const double body =
+                smoothstep(-0.7, 0.2, noise_.fbm(x * b.freq * 1.7 + b.phase * 2, 3));
             const double gain = b.strength * clamp01(rays) * body;
             for (int y = 0; y < height(); ++y) {
                 const double d = base - y; // height above the lower hem
                 double v;
                 if (d < 0)
-                    v = std::exp(-(d * d) / 18.0);
+                    v = std::exp(-(d * d) / 45.0);
                 else
                     v = std::exp(-d / (b.height * (0.7 + 0.6 * rays)));
                 v *= gain;
@@ -230,25 +230,78 @@ std::vector<double> Scene::ridge(double baseY, double amplitude, double freq, in
 
 void Scene::mountains(const std::vector<double> &top, double bottom, Rgb snowLit, Rgb snowShade,
                       Rgb rock, Rgb haze, double hazeAmount, double rockAmount) {
+    const int w = width();
     const double side = lightLeft_ ? 1.0 : -1.0;
-    const Noise gully(4242 + static_cast<std::uint64_t>(top[0] * 10));
-    for (int x = 0; x < width(); ++x) {
+    const Noise n(4242 + static_cast<std::uint64_t>(top[0] * 10));
+    auto topAt = [&](int x) { return top[static_cast<std::size_t>(std::clamp(x, 0, w - 1))]; };
+    // Every column belongs to the peak whose slopes it lies on; faces split along a spur
+    // running down from each summit, one side in light and one in shadow.
+    std::vector<int> peaks;
+    for (int x = 0; x < w; ++x) {
+        bool peak = true;
+        for (int k = -30; k <= 30 && peak; ++k)
+            if (k != 0 && (topAt(x + k) < topAt(x) || (k < 0 && topAt(x + k) == topAt(x))))
+                peak = false;
+        if (peak)
+            peaks.push_back(x);
+    }
+    if (peaks.empty())
+        peaks.push_back(static_cast<int>(std::min_element(top.begin(), top.end()) - top.begin()));
+    // Valleys between neighbouring peaks; the crease below each wanders down the slope.
+    std::vector<int> valleys;
+    for (std::size_t i = 0; i + 1 < peaks.size(); ++i) {
+        int valley = peaks[i];
+        for (int v = peaks[i]; v <= peaks[i + 1]; ++v)
+            if (topAt(v) > topAt(valley))
+                valley = v;
+        valleys.push_back(valley);
+    }
+    for (int x = 0; x < w; ++x) {
         const double t = top[static_cast<std::size_t>(x)];
-        const double slope = top[static_cast<std::size_t>(std::min(x + 3, width() - 1))] -
-                             top[static_cast<std::size_t>(std::max(x - 3, 0))];
-        for (int y = std::max(0, static_cast<int>(std::floor(t))); y < std::min(height(), static_cast<int>(bottom)); ++y) {
+        for (int y = std::max(0, static_cast<int>(std::floor(t)));
+             y < std::min(height(), static_cast<int>(bottom)); ++y) {
+            std::size_t k = 0;
+            double toCrease = 1e9, creaseSoft = 1;
+            while (k < valleys.size()) {
+                const double vy = topAt(valleys[k]);
+                const double drop = std::max(0.0, y - vy);
+                const double crease = valleys[k] +
+                                      n.fbm(drop * 0.015 + valleys[k] * 0.1, 3) * drop * 0.9 +
+                                      n.at(valleys[k] * 0.71) * drop * 1.1;
+                const double dc = std::abs(x - crease);
+                if (dc < toCrease) {
+                    toCrease = dc;
+                    creaseSoft = 1.5 + drop * 0.25;
+                }
+                if (x < crease)
+                    break;
+                ++k;
+            }
+            const int px = peaks[k];
+            const double py = topAt(px);
+            const double tilt = n.at(px * 0.37 + 0.5) * 0.3;
             const double cover = clamp01(y + 1 - t);
-            const double depth = y - t;
-            // Light falls on faces that rise towards the light; gullies streak down the slopes.
-            const double streak = gully.fbm(x * 0.035 + depth * 0.02 * (slope > 0 ? 1 : -1), depth * 0.012, 4);
-            double lit = 0.5 + side * slope * 0.09 + streak * 0.55;
-            lit = clamp01(lit);
-            Rgb c = mix(snowShade, snowLit, smoothstep(0.25, 0.75, lit));
-            const double rocky = smoothstep(0.15, 0.45, gully.fbm(x * 0.05, y * 0.06 + 30, 3) +
-                                                              std::abs(slope) * 0.02 - 0.15) *
-                                 rockAmount;
-            c = mix(c, scale(rock, 0.6 + 0.6 * lit), rocky);
-            const double mist = hazeAmount * (0.35 + 0.65 * smoothstep(t, bottom, y));
+            const double below = std::max(0.0, y - py);
+            const double spur = px + tilt * below + n.fbm(below * 0.02 + px, 3) * below * 0.45;
+            const double across = x - spur;
+            const double edge = 1.2 + below * 0.06;
+            // Faces meet sharply near the summits and blur into each other lower down.
+            const double litFace = 0.5 + (smoothstep(edge, -edge, across * side) - 0.5) *
+                                             smoothstep(0, creaseSoft, toCrease);
+            // Streaks run down and outwards from the spur, like gullies and ribs of rock.
+            const double u = across - (across >= 0 ? 1.0 : -1.0) * below * 0.75;
+            const double g = 0.5 + 0.5 * n.fbm(u * 0.1 + 11, below * 0.02 + 3, 5);
+            const double g2 = 0.5 + 0.5 * n.fbm(u * 0.11 + 57, below * 0.02 + 19, 3);
+            const Rgb lit = mix(scale(snowLit, 0.84), snowLit, smoothstep(0.3, 0.7, g));
+            const Rgb shade =
+                mix(snowShade, mix(snowShade, snowLit, 0.35), smoothstep(0.55, 0.9, g));
+            Rgb c = mix(shade, lit, litFace);
+            const double rocky = rockAmount * smoothstep(0.58, 0.78, g2) * (1.0 - 0.4 * litFace) *
+                                 smoothstep(4, 20, y - t);
+            c = mix(c, scale(rock, 0.8 + 0.5 * litFace), rocky);
+            // The crest catches a little extra light.
+            c = add(c, scale(Rgb{30, 28, 30}, std::exp(-(y - t) * 0.6) * litFace));
+            const double mist = hazeAmount * (0.3 + 0.7 * smoothstep(py, bottom, y));
             c = mix(c, haze, clamp01(mist));
             setPixel(img_, x, y, mix(pixel(img_, x, y), c, cover));
         }
@@ -258,7 +311,8 @@ void Scene::mountains(const std::vector<double> &top, double bottom, Rgb snowLit
 void Scene::silhouette(const std::vector<double> &top, double bottom, Rgb color, Rgb bottomColor) {
     for (int x = 0; x < width(); ++x) {
         const double t = top[static_cast<std::size_t>(x)];
-        for (int y = std::max(0, static_cast<int>(std::floor(t))); y < std::min(height(), static_cast<int>(bottom)); ++y) {
+        for (int y = std::max(0, static_cast<int>(std::floor(t)));
+             y < std::min(height(), static_cast<int>(bottom)); ++y) {
             const double cover = clamp01(y + 1 - t);
             const Rgb c = mix(color, bottomColor, smoothstep(t, bottom, y));
             setPixel(img_, x, y, mix(pixel(img_, x, y), c, cover));
@@ -275,18 +329,22 @@ void Scene::snowField(const std::vector<double> &top, double bottom, Rgb far, Rg
         const double t = top[static_cast<std::size_t>(x)];
         const double slope = top[static_cast<std::size_t>(std::min(x + 2, width() - 1))] -
                              top[static_cast<std::size_t>(std::max(x - 2, 0))];
-        for (int y = std::max(0, static_cast<int>(std::floor(t))); y < std::min(height(), static_cast<int>(bottom)); ++y) {
+        for (int y = std::max(0, static_cast<int>(std::floor(t)));
+             y < std::min(height(), static_cast<int>(bottom)); ++y) {
             const double cover = clamp01(y + 1 - t);
             const double depth = y - t;
             const double dist = smoothstep(0, bottom - t + 1, depth);
             // Drifts look flattened by perspective, so the noise is stretched sideways.
             const double n = drift.fbm(x * 0.006, y * 0.03, 5);
-            const double crestLight = clamp01(0.5 + side * slope * 0.12 * (1 - smoothstep(0, 25, depth)));
-            double lit = clamp01(0.5 + n * driftStrength + (crestLight - 0.5));
+            const double crestLight =
+                clamp01(0.5 + side * slope * 0.12 * (1 - smoothstep(0, 25, depth)));
+            // Fine wind ripples show only close to the viewer.
+            const double ripple = drift.at(x * 0.02 + y * 0.004, y * 0.22) * 0.12 * dist;
+            double lit = clamp01(0.5 + n * driftStrength * 1.7 + ripple + (crestLight - 0.5));
             Rgb c = mix(nearShade, nearLit, lit);
             c = mix(far, c, smoothstep(0.0, 0.55, dist));
             // A thin bright rim where the snow meets what lies behind it.
-            c = add(c, scale(Rgb{20, 24, 30}, std::exp(-depth * 0.5) * 0.8));
+            c = add(c, scale(Rgb{20, 24, 30}, std::exp(-depth * 0.5) * 0.35));
             setPixel(img_, x, y, mix(pixel(img_, x, y), c, cover));
             if (sparkle > 0 && r.uniform() < sparkle * dist * 0.004)
                 plot(x, y, Rgb{200, 215, 240}, r.range(0.15, 0.45));
@@ -319,7 +377,8 @@ void Scene::ice(double waterline, double bottom, Rgb iceColor, Rgb snowColor, do
         mp.setRenderHint(QPainter::Antialiasing);
         mp.fillPath(*mask, Qt::black);
     }
-    for (int y = static_cast<int>(waterline); y < std::min(height(), static_cast<int>(bottom)); ++y) {
+    for (int y = static_cast<int>(waterline); y < std::min(height(), static_cast<int>(bottom));
+         ++y) {
         const double d = y - waterline;
         const double t = smoothstep(0, bottom - waterline, d);
         const uchar *cov = coverage.constScanLine(y);
@@ -330,14 +389,15 @@ void Scene::ice(double waterline, double bottom, Rgb iceColor, Rgb snowColor, do
             const int my = static_cast<int>(waterline - d * 0.9);
             Rgb refl{0, 0, 0};
             for (int k = 0; k < 4; ++k)
-                refl = add(refl, pixel(src, x + static_cast<int>(n.at(y * 0.7, k) * 2), my - k * 2));
+                refl =
+                    add(refl, pixel(src, x + static_cast<int>(n.at(y * 0.7, k) * 2), my - k * 2));
             refl = scale(refl, 0.25);
             const double streak = 0.5 + 0.5 * n.fbm(x * 0.003, y * 0.12, 4);
-            Rgb c = mix(iceColor, refl, reflect * (0.55 + 0.45 * streak) * (1 - 0.5 * t));
+            Rgb c = mix(iceColor, refl, reflect * (0.55 + 0.45 * streak) * (1 - 0.85 * t));
             const double frost = n.fbm(x * 0.01, y * 0.04 + 9, 5);
             c = mix(c, scale(iceColor, 1.25), clamp01(frost * 0.6 + 0.1));
-            const double patch = smoothstep(0.15, 0.32, n.fbm(x * 0.006, y * 0.03 + 70, 5) +
-                                                           snowCover * 0.5 - 0.25);
+            const double patch =
+                smoothstep(0.15, 0.32, n.fbm(x * 0.006, y * 0.03 + 70, 5) + snowCover * 0.5 - 0.25);
             c = mix(c, mix(snowColor, iceColor, 0.15 - 0.15 * t), patch * snowCover);
             setPixel(img_, x, y, mix(pixel(img_, x, y), c, cov[x] / 255.0));
         }
@@ -357,10 +417,10 @@ void Scene::ice(double waterline, double bottom, Rgb iceColor, Rgb snowColor, do
             const double persp = 0.4 + 0.6 * (y - waterline) / (bottom - waterline);
             x += std::cos(a) * 9 * persp;
             y += std::sin(a) * 3 * persp;
-            a += r.range(-0.6, 0.6);
+            a += r.range(-0.3, 0.3);
             path.lineTo(x, y);
         }
-        p.setPen(QPen(qcolor(mix(iceColor, Rgb{235, 245, 255}, 0.5), 0.35), 0.8));
+        p.setPen(QPen(qcolor(mix(iceColor, Rgb{235, 245, 255}, 0.4), 0.16), 0.7));
         p.drawPath(path);
     }
 }
@@ -398,7 +458,9 @@ QPainterPath Scene::pinePath(double x, double baseY, double h, double w, Rng &r,
             const QPointF notch(x + dir * tr.notch, tr.notchY);
             const QPointF tip(x + dir * tr.half, tr.y);
             const QPointF ctrl(x + dir * tr.half * 0.55, tr.notchY + (tr.y - tr.notchY) * 0.05);
-            path.quadTo(QPointF(prevTip.x() * 0.4 + notch.x() * 0.6, (prevTip.y() + notch.y()) / 2 + 1), notch);
+            path.quadTo(
+                QPointF(prevTip.x() * 0.4 + notch.x() * 0.6, (prevTip.y() + notch.y()) / 2 + 1),
+                notch);
             path.quadTo(ctrl, tip);
             // A few needle tufts make the tip ragged instead of a clean point.
             const QPointF tuft(tip.x() - dir * r.range(1.5, 3.5), tip.y() + r.range(1, 2.5));
@@ -406,15 +468,16 @@ QPainterPath Scene::pinePath(double x, double baseY, double h, double w, Rng &r,
             prevTip = tuft;
             if (snow > 0 && h > 14) {
                 QPolygonF lens;
-                const double thick = std::max(1.2, (tr.y - tr.notchY) * 0.45 * snow);
+                const double thick =
+                    std::max(1.0, (tr.y - tr.notchY) * 0.45 * snow * r.range(0.55, 1.3));
                 const int n = 10;
                 std::vector<QPointF> upper, lower;
                 const double startS = r.range(0.0, 0.2), endS = r.range(0.8, 0.98);
                 for (int k = 0; k <= n; ++k) {
                     const double s = startS + (endS - startS) * k / n;
                     const QPointF e = quadPoint(notch, ctrl, tip, s);
-                    const double bulge =
-                        std::pow(std::max(0.0, std::sin(kPi * (s - startS) / (endS - startS))), 0.6);
+                    const double bulge = std::pow(
+                        std::max(0.0, std::sin(kPi * (s - startS) / (endS - startS))), 0.6);
                     upper.push_back(e - QPointF(0, thick * 0.3 * bulge));
                     lower.push_back(e + QPointF(0, thick * bulge * r.range(0.8, 1.15)));
                 }
@@ -462,19 +525,20 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
         if (look.snow > 0) {
             p.setBrush(qcolor(look.snowShade, 0.7 * look.snow));
             for (int i = 0; i < static_cast<int>(h / 3); ++i)
-                p.drawEllipse(QPointF(x + r.range(-w * 0.25, w * 0.25), baseY - r.range(h * 0.15, h * 0.85)),
-                              r.range(0.5, 1.2), 0.5);
+                p.drawEllipse(
+                    QPointF(x + r.range(-w * 0.25, w * 0.25), baseY - r.range(h * 0.15, h * 0.85)),
+                    r.range(0.5, 1.2), 0.5);
         }
         return;
     }
     // Clumps of snow caught inside the crown.
     p.setClipPath(path);
-    p.setBrush(qcolor(look.snowShade, 0.45 * look.snow));
-    for (int i = 0; i < static_cast<int>(h * 0.35 * look.snow); ++i) {
+    p.setBrush(qcolor(mix(look.bodyDark, look.snowShade, 0.5), 0.3 * look.snow));
+    for (int i = 0; i < static_cast<int>(h * 0.2 * look.snow); ++i) {
         const double yy = baseY - r.range(h * 0.1, h * 0.95);
         const double half = w * 0.5 * (baseY - yy) / h;
-        p.drawEllipse(QPointF(x + r.range(-half, half) * 0.6, yy), r.range(1, 2.5) * w / 40,
-                      r.range(0.6, 1.4) * w / 60);
+        p.drawEllipse(QPointF(x + r.range(-half, half) * 0.6, yy), r.range(0.8, 2.0) * w / 50,
+                      r.range(0.5, 1.0) * w / 80);
     }
     p.setClipping(false);
     auto drawLens = [&](const std::vector<QPolygonF> &lenses, Rgb top, Rgb under) {
@@ -489,9 +553,17 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     };
     drawLens(shade, look.snowShade, scale(look.snowShade, 0.72));
     drawLens(lit, look.snowLit, mix(look.snowLit, look.snowShade, 0.7));
-    // A cap of snow on the leader.
-    p.setBrush(qcolor(look.snowLit));
-    p.drawEllipse(QPointF(x, baseY - h + h * 0.04), w * 0.03 + 0.8, h * 0.03);
+    // A little snow on the leader.
+    p.setBrush(qcolor(look.snowLit, 0.85));
+    p.drawEllipse(QPointF(x, baseY - h + h * 0.035), w * 0.02 + 0.5, h * 0.012 + 0.5);
+    // Snow drifted around the foot of the trunk hides where the tree meets the ground.
+    const Rgb ground = pixel(img_, static_cast<int>(x), static_cast<int>(baseY + 3));
+    QRadialGradient mound(QPointF(x, baseY), w * 0.3);
+    mound.setColorAt(0, qcolor(add(ground, Rgb{12, 12, 16})));
+    mound.setColorAt(0.7, qcolor(ground, 0.9));
+    mound.setColorAt(1, qcolor(ground, 0));
+    p.setBrush(mound);
+    p.drawEllipse(QPointF(x, baseY), w * 0.3, std::max(1.5, h * 0.03));
 }
 
 void Scene::forest(const std::vector<double> &ground, double x0, double x1, int count, double minH,
@@ -508,47 +580,64 @@ void Scene::forest(const std::vector<double> &ground, double x0, double x1, int 
     std::sort(trees.begin(), trees.end());
     for (auto [h, x] : trees) {
         const int ix = std::clamp(static_cast<int>(x), 0, width() - 1);
-        pine(x, ground[static_cast<std::size_t>(ix)] + sink + r.range(0, 2), h, h * r.range(0.34, 0.46),
-             look);
+        pine(x, ground[static_cast<std::size_t>(ix)] + sink + r.range(0, 2), h,
+             h * r.range(0.34, 0.46), look);
     }
 }
 
-void Scene::branch(QPainter &p, QPointF from, double angle, double length, double thick,
-                   int depth, Rgb bark, Rgb snow, Rng &r) {
+void Scene::branch(QPainter &p, QPointF from, double angle, double length, double thick, int depth,
+                   Rgb bark, Rgb snow, Rng &r) {
     QPointF pos = from;
     const int segments = 4;
+    std::vector<std::pair<QPointF, double>> joints;
     for (int s = 0; s < segments; ++s) {
-        const double a = angle + r.range(-0.18, 0.18);
+        // Limbs wander and slowly bend back towards the light above.
+        const double a = angle * 0.97 + r.range(-0.22, 0.22);
         const QPointF next = pos + QPointF(std::sin(a), -std::cos(a)) * (length / segments);
-        const double w = thick * (1.0 - 0.35 * s / segments);
-        p.setPen(QPen(qcolor(bark), w, Qt::SolidLine, Qt::RoundCap));
+        const double w = thick * (1.0 - 0.3 * s / segments);
+        p.setPen(QPen(qcolor(bark, thick < 0.8 ? 0.75 : 1.0), std::max(0.45, w), Qt::SolidLine,
+                      Qt::RoundCap));
         p.drawLine(pos, next);
-        // Snow settles on the upper side of branches that are not too steep.
+        // Snow settles on the upper side of limbs that are not too steep.
         const double lean = std::abs(std::sin(a));
-        if (w > 0.9 && lean > 0.25) {
-            p.setPen(QPen(qcolor(snow, std::min(1.0, lean * 1.3)), std::max(0.7, w * 0.55),
+        if (w > 0.8 && lean > 0.2) {
+            p.setPen(QPen(qcolor(snow, std::min(0.95, lean * 1.4)), std::max(0.6, w * 0.5),
                           Qt::SolidLine, Qt::RoundCap));
-            const QPointF up(0, -w * 0.45);
+            const QPointF up(0, -w * 0.5);
             p.drawLine(pos + up, next + up);
         }
+        joints.emplace_back(next, a);
         pos = next;
         angle = a;
     }
-    if (depth <= 0 || thick < 0.5)
+    if (depth <= 0 || thick < 0.4)
         return;
-    const int kids = 2 + (r.chance(0.35) ? 1 : 0);
-    for (int k = 0; k < kids; ++k) {
-        const double spread = r.range(0.3, 0.75) * (k % 2 == 0 ? 1 : -1);
-        branch(p, pos, angle + spread, length * r.range(0.62, 0.8), thick * r.range(0.58, 0.72),
-               depth - 1, bark, snow, r);
+    // Side limbs leave along the way; the leader carries on from the tip.
+    const int sides = depth >= 5 ? 2 : 3;
+    for (int k = 0; k < sides; ++k) {
+        const auto &[at, a] = joints[static_cast<std::size_t>(1 + r.below(segments - 1))];
+        const double dir = (k % 2 == 0) ? 1.0 : -1.0;
+        branch(p, at, a + dir * r.range(0.6, 1.15), length * r.range(0.5, 0.7),
+               thick * r.range(0.45, 0.6), depth - 1, bark, snow, r);
     }
+    branch(p, pos, angle + r.range(-0.25, 0.25), length * r.range(0.7, 0.82), thick * 0.72,
+           depth - 1, bark, snow, r);
 }
 
 void Scene::bareTree(double x, double baseY, double h, Rgb bark, Rgb snow, double thickness) {
     Rng r = rng_.fork(static_cast<std::uint64_t>(x * 17 + h));
     QPainter p(&img_);
     p.setRenderHint(QPainter::Antialiasing);
-    branch(p, QPointF(x, baseY), r.range(-0.05, 0.05), h * 0.36, thickness, 7, bark, snow, r);
+    // A flared foot.
+    QPolygonF foot;
+    foot << QPointF(x - thickness * 0.9, baseY)
+         << QPointF(x - thickness * 0.45, baseY - thickness * 1.5)
+         << QPointF(x + thickness * 0.45, baseY - thickness * 1.5)
+         << QPointF(x + thickness * 0.9, baseY);
+    p.setPen(Qt::NoPen);
+    p.setBrush(qcolor(bark));
+    p.drawPolygon(foot);
+    branch(p, QPointF(x, baseY), r.range(-0.05, 0.05), h * 0.3, thickness, 6, bark, snow, r);
 }
 
 void Scene::window(QPainter &p, QRectF r, Rgb glass, bool lit, bool arched, Rgb frame) {
@@ -589,7 +678,7 @@ void Scene::window(QPainter &p, QRectF r, Rgb glass, bool lit, bool arched, Rgb 
 
 void Scene::glowAt(QPointF c, double radius, Rgb color, double alpha) {
     QPainter lp(&light_);
-        lp.setRenderHint(QPainter::Antialiasing);
+    lp.setRenderHint(QPainter::Antialiasing);
     lp.setPen(Qt::NoPen);
     QRadialGradient g(c, radius);
     g.setColorAt(0.0, qcolor(color, alpha));
@@ -648,8 +737,8 @@ void Scene::lamp(double x, double baseY, double h, Rgb lightColor, double streng
         p.drawRect(head);
         p.setBrush(qcolor(iron));
         QPolygonF cap;
-        cap << QPointF(head.left() - h * 0.03, head.top()) << QPointF(head.right() + h * 0.03, head.top())
-            << QPointF(x, head.top() - h * 0.07);
+        cap << QPointF(head.left() - h * 0.03, head.top())
+            << QPointF(head.right() + h * 0.03, head.top()) << QPointF(x, head.top() - h * 0.07);
         p.drawPolygon(cap);
         p.setBrush(qcolor(Rgb{225, 232, 245}));
         p.drawEllipse(QPointF(x, head.top() - h * 0.035), h * 0.06, h * 0.025);
@@ -663,7 +752,8 @@ void Scene::house(const HouseSpec &s) {
     Rng r = rng_.fork(static_cast<std::uint64_t>(s.x * 13 + s.baseY * 3));
     auto hz = [&](Rgb c) { return mix(c, s.hazeColor, s.haze); };
     const Rgb wall = hz(s.wall), wallSide = hz(s.wallSide), trim = hz(s.trim);
-    const Rgb snowLit = hz(hex(0xe6ecf7)), snowMid = hz(hex(0xb9c6dc)), snowDark = hz(hex(0x7d8cab));
+    const Rgb snowLit = hz(hex(0xe6ecf7)), snowMid = hz(hex(0xb9c6dc)),
+              snowDark = hz(hex(0x7d8cab));
     const double gw = s.gableW, sw = s.sideW, wh = s.wallH, rh = s.roofH;
     const double x = s.x, base = s.baseY, eave = base - wh;
     const double apexX = x + gw / 2, apexY = eave - rh;
@@ -771,13 +861,15 @@ void Scene::house(const HouseSpec &s) {
         // Snow on the sill.
         wp.setPen(Qt::NoPen);
         wp.setBrush(qcolor(snowMid));
-        wp.drawRoundedRect(QRectF(wr.left() - 1.5, wr.bottom(), wr.width() + 3, std::max(1.5, wr.height() * 0.1)), 1, 1);
+        wp.drawRoundedRect(
+            QRectF(wr.left() - 1.5, wr.bottom(), wr.width() + 3, std::max(1.5, wr.height() * 0.1)),
+            1, 1);
         if (on) {
             const QPointF c = toWorld.map(QPointF(wr.center().x(), base));
             groundLight(c + QPointF(0, wr.height() * 0.55), wr.width() * 2.6, wr.height() * 0.9,
                         hz(s.glass), 0.32 * (1 - s.haze));
             QPainter lp(&light_);
-        lp.setRenderHint(QPainter::Antialiasing);
+            lp.setRenderHint(QPainter::Antialiasing);
             lp.setTransform(toWorld);
             QRadialGradient g(wr.center(), wr.height() * 1.6);
             g.setColorAt(0, qcolor(hz(s.glass), 0.35));
@@ -798,29 +890,33 @@ void Scene::house(const HouseSpec &s) {
         }
     }
     if (s.door) {
-        const QRectF d(x + gw * (s.gableWindow ? 0.58 : 0.38), base - wh * 0.62, gw * 0.24, wh * 0.62);
+        const QRectF d(x + gw * (s.gableWindow ? 0.58 : 0.38), base - wh * 0.62, gw * 0.24,
+                       wh * 0.62);
         wp.setPen(QPen(qcolor(trim), 1.0));
         QLinearGradient g(d.topLeft(), d.bottomLeft());
         g.setColorAt(0, qcolor(hz(hex(0x3a2418))));
         g.setColorAt(1, qcolor(hz(hex(0x24160f))));
         wp.setBrush(g);
         wp.drawRect(d);
-        window(wp, QRectF(d.left() + d.width() * 0.25, d.top() + d.height() * 0.12, d.width() * 0.5,
-                          d.height() * 0.22),
+        window(wp,
+               QRectF(d.left() + d.width() * 0.25, d.top() + d.height() * 0.12, d.width() * 0.5,
+                      d.height() * 0.22),
                hz(s.glass), r.uniform() < s.lit, false, trim);
         if (s.lantern) {
-            const QPointF lampPos = toWorld.map(QPointF(d.right() + gw * 0.06, d.top() + d.height() * 0.1));
+            const QPointF lampPos =
+                toWorld.map(QPointF(d.right() + gw * 0.06, d.top() + d.height() * 0.1));
             wp.setBrush(qcolor(hex(0xffd27a)));
             wp.setPen(QPen(qcolor(trim), 0.8));
-            wp.drawRect(QRectF(d.right() + gw * 0.045, d.top() + d.height() * 0.03, gw * 0.03, d.height() * 0.12));
+            wp.drawRect(QRectF(d.right() + gw * 0.045, d.top() + d.height() * 0.03, gw * 0.03,
+                               d.height() * 0.12));
             glowAt(lampPos, gw * 0.5, hex(0xffc070), 0.55);
             groundLight(toWorld.map(QPointF(d.center().x(), base + 4)), gw * 0.5, gw * 0.12,
                         hex(0xffb060), 0.35);
         }
         // Snow heaped against the doorstep.
         wp.setPen(Qt::NoPen);
-        wp.setBrush(qcolor(snowMid));
-        wp.drawEllipse(QPointF(d.center().x(), base), d.width() * 0.9, snowT * 0.8);
+        wp.setBrush(qcolor(mix(snowMid, snowDark, 0.5), 0.8));
+        wp.drawEllipse(QPointF(d.center().x(), base), d.width() * 0.7, snowT * 0.45);
     }
     for (int i = 0; i < s.sideWindows; ++i) {
         const double cx = x + gw + sw * (i + 0.5) / s.sideWindows;
@@ -842,8 +938,10 @@ void Scene::house(const HouseSpec &s) {
           << QPointF(x + total + ov * 2, eave + drop) << QPointF(x + gw + ov, eave + drop);
     // Underside of the roof, seen at the eave.
     p.setBrush(qcolor(scale(trim, 0.8)));
-    p.drawPolygon(QPolygonF() << QPointF(x + gw + ov, eave + drop) << QPointF(x + total + ov * 2, eave + drop)
-                              << QPointF(x + total, eave + drop + snowT * 0.6) << QPointF(x + gw, eave + drop + snowT * 0.6));
+    p.drawPolygon(QPolygonF() << QPointF(x + gw + ov, eave + drop)
+                              << QPointF(x + total + ov * 2, eave + drop)
+                              << QPointF(x + total, eave + drop + snowT * 0.6)
+                              << QPointF(x + gw, eave + drop + snowT * 0.6));
     {
         QLinearGradient g(0, apexY, 0, eave + drop);
         g.setColorAt(0.0, qcolor(snowLit));
@@ -908,7 +1006,8 @@ void Scene::house(const HouseSpec &s) {
         for (double xx = x + gw + ov + 3; xx < x + total + ov; xx += r.range(2.5, 6)) {
             const double len = r.range(0.5, 2.2) * snowT;
             QPolygonF icicle;
-            icicle << QPointF(xx - 0.9, eave + drop + snowT * 0.7) << QPointF(xx + 0.9, eave + drop + snowT * 0.7)
+            icicle << QPointF(xx - 0.9, eave + drop + snowT * 0.7)
+                   << QPointF(xx + 0.9, eave + drop + snowT * 0.7)
                    << QPointF(xx, eave + drop + snowT * 0.7 + len);
             p.setBrush(qcolor(hz(hex(0xc8d8f0)), 0.75));
             p.drawPolygon(icicle);
@@ -927,8 +1026,9 @@ void Scene::house(const HouseSpec &s) {
         p.setBrush(g);
         p.drawRect(QRectF(chimneyX - cw / 2, chimneyTop, cw, cb - chimneyTop));
         p.setBrush(qcolor(snowLit));
-        p.drawRoundedRect(QRectF(chimneyX - cw * 0.65, chimneyTop - snowT * 0.6, cw * 1.3, snowT * 1.1),
-                          snowT * 0.5, snowT * 0.5);
+        p.drawRoundedRect(
+            QRectF(chimneyX - cw * 0.65, chimneyTop - snowT * 0.6, cw * 1.3, snowT * 1.1),
+            snowT * 0.5, snowT * 0.5);
         p.setBrush(qcolor(snowMid));
         p.drawEllipse(QPointF(chimneyX, cb), cw * 0.9, snowT * 0.7);
     }
@@ -936,7 +1036,8 @@ void Scene::house(const HouseSpec &s) {
     composite(img_, local, QPainter::CompositionMode_SourceOver);
     if (s.chimney && s.lit > 0.3) {
         const QPointF top = toWorld.map(QPointF(chimneyX, chimneyTop - snowT));
-        smoke(top, gw * 1.6, (s.mirror ? -1 : 1) * gw * 0.7, hz(hex(0x8a93a8)), 0.35 * (1 - s.haze));
+        smoke(top, gw * 1.6, (s.mirror ? -1 : 1) * gw * 0.7, hz(hex(0x8a93a8)),
+              0.35 * (1 - s.haze));
     }
 }
 
@@ -985,7 +1086,8 @@ void Scene::church(double x, double baseY, double k, Rgb wall, Rgb wallSide, Rgb
     p.setPen(QPen(qcolor(hex(0x2a2226)), 1.2 * k));
     p.drawEllipse(QPointF(tx + tw / 2, towerTop + 52 * k), 7 * k, 7 * k);
     p.drawLine(QPointF(tx + tw / 2, towerTop + 52 * k), QPointF(tx + tw / 2, towerTop + 47 * k));
-    p.drawLine(QPointF(tx + tw / 2, towerTop + 52 * k), QPointF(tx + tw / 2 + 3.5 * k, towerTop + 53 * k));
+    p.drawLine(QPointF(tx + tw / 2, towerTop + 52 * k),
+               QPointF(tx + tw / 2 + 3.5 * k, towerTop + 53 * k));
     glowAt(QPointF(tx + tw / 2, towerTop + 52 * k), 12 * k, hex(0xfff0c0), 0.25);
     p.setPen(Qt::NoPen);
     const QRectF door(tx + tw * 0.28, baseY - 34 * k, tw * 0.44, 34 * k);
@@ -994,7 +1096,8 @@ void Scene::church(double x, double baseY, double k, Rgb wall, Rgb wallSide, Rgb
     // Snow ledge on the tower top, then the spire with snow on its lit side.
     const double spireTop = towerTop - 110 * k;
     QPolygonF spire;
-    spire << QPointF(tx - 3 * k, towerTop) << QPointF(tx + tw + 3 * k, towerTop) << QPointF(tx + tw / 2, spireTop);
+    spire << QPointF(tx - 3 * k, towerTop) << QPointF(tx + tw + 3 * k, towerTop)
+          << QPointF(tx + tw / 2, spireTop);
     QLinearGradient sg(tx, 0, tx + tw, 0);
     sg.setColorAt(0, qcolor(hex(0x3c4660)));
     sg.setColorAt(1, qcolor(hex(0x1e2234)));
@@ -1009,7 +1112,8 @@ void Scene::church(double x, double baseY, double k, Rgb wall, Rgb wallSide, Rgb
     p.drawRoundedRect(QRectF(tx - 5 * k, towerTop - 3 * k, tw + 10 * k, 5 * k), 2 * k, 2 * k);
     p.setPen(QPen(qcolor(hex(0x2a2630)), 2.2 * k));
     p.drawLine(QPointF(tx + tw / 2, spireTop), QPointF(tx + tw / 2, spireTop - 16 * k));
-    p.drawLine(QPointF(tx + tw / 2 - 6 * k, spireTop - 10 * k), QPointF(tx + tw / 2 + 6 * k, spireTop - 10 * k));
+    p.drawLine(QPointF(tx + tw / 2 - 6 * k, spireTop - 10 * k),
+               QPointF(tx + tw / 2 + 6 * k, spireTop - 10 * k));
 }
 
 void Scene::fence(const std::vector<double> &ground, double x0, double x1, double spacing,
@@ -1027,7 +1131,8 @@ void Scene::fence(const std::vector<double> &ground, double x0, double x1, doubl
         const QPointF top(x + lean * h, g - h);
         p.setPen(QPen(qcolor(wood), std::max(1.2, postH * 0.12), Qt::SolidLine, Qt::FlatCap));
         p.drawLine(QPointF(x, g), top);
-        const QPointF rail1 = QPointF(x, g) * 0.25 + top * 0.75, rail2 = QPointF(x, g) * 0.6 + top * 0.4;
+        const QPointF rail1 = QPointF(x, g) * 0.25 + top * 0.75,
+                      rail2 = QPointF(x, g) * 0.6 + top * 0.4;
         if (!first) {
             p.setPen(QPen(qcolor(wood), std::max(1.0, postH * 0.08)));
             p.drawLine(prevTop, rail1);

@@ -25,7 +25,7 @@ struct HouseSpec {
     bool logs = false;
     int sideWindows = 2;
     bool gableWindow = true, door = true, chimney = true, lantern = false;
-    double lit = 1.0;  // chance that a window is lit
+    double lit = 1.0; // chance that a window is lit
     bool mirror = false;
     double snow = 1.0;
     double haze = 0.0; // fades towards hazeColor, for distant buildings

@@ -16,13 +16,37 @@ constexpr int W = 800, H = 600;
 
 // Snowflakes and overlay text are drawn on top of every scene, so the bottom corners and the
 // top band are kept a little darker than the picture alone would need.
-void overlayCare(QImage &img) {
-    darkenRegion(img, QRectF(0, 556, 350, 44), 0.22, 40);
-    darkenRegion(img, QRectF(570, 570, 230, 30), 0.2, 36);
-}
+void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.25, 80); }
 
 double at(const std::vector<double> &v, double x) {
     return v[static_cast<std::size_t>(std::clamp(static_cast<int>(x), 0, W - 1))];
+}
+
+// A far shore or hillside of woods: a dark band with a ragged crown of small pines.
+void treeLine(Scene &s, double y, double minH, double maxH, int count, const PineLook &look,
+              std::uint64_t salt) {
+    auto crown = s.ridge(y - minH * 0.5, minH * 0.25, 0.03, 3, 0.3, salt);
+    s.silhouette(crown, y + 2, look.bodyDark, look.body);
+    std::vector<double> base(static_cast<std::size_t>(W), y + 1);
+    s.forest(base, -10, W + 10, count, minH, maxH, look, 1);
+}
+
+// A long soft shadow thrown on the snow, e.g. by a tree standing in moonlight.
+void castShadow(Scene &s, QPointF base, QPointF reach, double width, double alpha) {
+    QImage layer = newLayer(s.image().size());
+    {
+        QPainter p(&layer);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QPointF dir = reach / std::hypot(reach.x(), reach.y());
+        const QPointF nrm(-dir.y() * width * 0.5, dir.x() * width * 0.5);
+        QPolygonF poly;
+        poly << base + nrm * 0.3 << base - nrm * 0.3 << base + reach - nrm << base + reach + nrm;
+        p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 255)));
+        p.drawPolygon(poly);
+    }
+    blur(layer, 4);
+    composite(s.image(), layer, QPainter::CompositionMode_SourceOver);
 }
 
 PineLook nightPine(double haze, Rgb hazeColor) {
@@ -102,7 +126,8 @@ void facade(Scene &s, QRectF r, Rgb wall, bool stepped, double litChance, Rng &r
         p.setBrush(qcolor(scale(wall, 0.55)));
         p.drawRect(QRectF(r.left() - 2, r.top() + r.height() * 0.62, r.width() + 4, 3));
         p.setBrush(qcolor(hex(0xc8d2e6)));
-        p.drawRoundedRect(QRectF(r.left() - 3, r.top() + r.height() * 0.62 - 2.5, r.width() + 6, 3), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(r.left() - 3, r.top() + r.height() * 0.62 - 2.5, r.width() + 6, 3),
+                          1.5, 1.5);
         const int cols = std::max(2, static_cast<int>(r.width() / 30));
         const double ww = r.width() / cols * 0.42, wh = std::min(r.height() * 0.2, ww * 1.7);
         for (int row = 0; row < 2; ++row) {
@@ -134,8 +159,8 @@ void christmasTree(Scene &s, double x, double baseY, double h) {
     Rng r = s.rng().fork(4711);
     QPainter p(&s.image());
     p.setRenderHint(QPainter::Antialiasing);
-    const Rgb colors[] = {hex(0xffd070), hex(0xff6048), hex(0x70c8ff), hex(0xffe0a0), hex(0xff9040),
-                          hex(0xa0ff90)};
+    const Rgb colors[] = {hex(0xffd070), hex(0xff6048), hex(0x70c8ff),
+                          hex(0xffe0a0), hex(0xff9040), hex(0xa0ff90)};
     // Garlands of lights spiral down the tree; a few stray bulbs sit between them.
     for (int loop = 0; loop < 7; ++loop) {
         const double y0 = baseY - h * 0.88 + loop * h * 0.12;
@@ -196,7 +221,8 @@ void horseAndCarriage(Scene &s, double x, double baseY, double hh) {
             p.drawLine(c, c + QPointF(std::cos(a), std::sin(a)) * r * hh);
         }
         p.setPen(QPen(qcolor(hex(0xd9e2f0), 0.8), hh * 0.02));
-        p.drawArc(QRectF(c.x() - r * hh, c.y() - r * hh, 2 * r * hh, 2 * r * hh), 30 * 16, 120 * 16);
+        p.drawArc(QRectF(c.x() - r * hh, c.y() - r * hh, 2 * r * hh, 2 * r * hh), 30 * 16,
+                  120 * 16);
         p.setPen(Qt::NoPen);
         p.setBrush(qcolor(hex(0x1c1210)));
         p.drawEllipse(c, hh * 0.05, hh * 0.05);
@@ -296,14 +322,16 @@ void horseAndCarriage(Scene &s, double x, double baseY, double hh) {
 
     // The horse: one silhouette of rounded parts, then a rim of lantern light along its back.
     QPainterPath horse;
+    horse.setFillRule(Qt::WindingFill);
     horse.addEllipse(P(0.05, -0.86), hh * 0.55, hh * 0.25);
     horse.addEllipse(P(0.38, -0.86), hh * 0.24, hh * 0.26);
     horse.addEllipse(P(-0.35, -0.87), hh * 0.22, hh * 0.24);
     QPolygonF neck;
-    neck << P(-0.25, -1.02) << P(-0.45, -1.32) << P(-0.6, -1.52) << P(-0.7, -1.58) << P(-0.69, -1.68)
-         << P(-0.74, -1.62) << P(-0.8, -1.58) << P(-0.95, -1.42) << P(-1.06, -1.26) << P(-1.09, -1.17)
-         << P(-1.05, -1.12) << P(-0.94, -1.15) << P(-0.84, -1.2) << P(-0.74, -1.18) << P(-0.62, -0.98)
-         << P(-0.52, -0.78) << P(-0.3, -0.7);
+    neck << P(-0.25, -1.02) << P(-0.45, -1.32) << P(-0.6, -1.52) << P(-0.7, -1.58)
+         << P(-0.69, -1.68) << P(-0.74, -1.62) << P(-0.8, -1.58) << P(-0.95, -1.42)
+         << P(-1.06, -1.26) << P(-1.09, -1.17) << P(-1.05, -1.12) << P(-0.94, -1.15)
+         << P(-0.84, -1.2) << P(-0.74, -1.18) << P(-0.62, -0.98) << P(-0.52, -0.78)
+         << P(-0.3, -0.7);
     horse.addPolygon(neck);
     auto leg = [&](QPointF a, QPointF b, QPointF c, double w) {
         QPainterPath lp;
@@ -375,8 +403,9 @@ void horseAndCarriage(Scene &s, double x, double baseY, double hh) {
 
 void scene1Village(Scene &s) {
     const Rgb hazeC = hex(0x34466c);
-    s.sky({{0.0, hex(0x040814)}, {0.3, hex(0x0b1530)}, {0.52, hex(0x1e2d52)}, {0.62, hex(0x3a4a70)}},
-          {{640, 95, 160, 140, hex(0x2a3860), 0.6}});
+    s.sky(
+        {{0.0, hex(0x040814)}, {0.3, hex(0x0b1530)}, {0.52, hex(0x1e2d52)}, {0.62, hex(0x3a4a70)}},
+        {{640, 95, 160, 140, hex(0x2a3860), 0.6}});
     s.stars(1100, 360, 0.9);
     s.moon(640, 95, 20, 0.9);
     s.flushLights();
@@ -439,20 +468,34 @@ void scene2Forest(Scene &s) {
     s.stars(500, 300, 0.7);
     s.moon(420, 150, 26, 1.0);
     s.flushLights(0.9, 0.9, 0.7);
-    // Rows of pines from far to near, each darker and larger, fog between them.
-    const double rowsY[] = {330, 360, 395, 440, 500};
-    for (int row = 0; row < 5; ++row) {
-        const double haze = 0.75 - row * 0.18;
-        const auto ground = s.ridge(rowsY[row], 10 + row * 4, 0.004, 3, 0, 10 + row);
-        s.snowField(ground, H, mix(hex(0x5c7890), hazeC, haze * 0.5), mix(hex(0x8fb0c6), hazeC, haze * 0.5),
-                    mix(hex(0x40607a), hazeC, haze * 0.5), 0.3, row >= 3 ? 0.4 : 0);
-        const double minH = 30 + row * row * 16, maxH = 60 + row * row * 30;
-        const int count = row == 4 ? 7 : 46 - row * 7;
-        // Leave a clearing in the middle so the moonlit path leads in.
-        s.forest(ground, -40, 330 - row * 25, count / 2, minH, maxH, nightPine(std::max(0.0, haze), hazeC), 3);
-        s.forest(ground, 470 + row * 25, W + 40, count / 2, minH, maxH, nightPine(std::max(0.0, haze), hazeC), 3);
-        if (row < 4)
-            s.fog(rowsY[row] + 8, 16 + row * 4, mix(hex(0x3d6078), hazeC, 0.5), 0.35, 0.5);
+    // Rows of pines from far to near, each darker and larger, fog between them; a clearing
+    // opens in the middle so the moonlit snow leads the eye in.
+    struct Row {
+        double y, haze, minH, maxH;
+        int count;
+        double gap;
+    };
+    const Row rows[] = {{325, 0.8, 22, 40, 120, 0},
+                        {345, 0.62, 35, 60, 80, 0},
+                        {372, 0.44, 60, 100, 44, 150},
+                        {410, 0.24, 110, 170, 18, 250},
+                        {470, 0.05, 250, 360, 6, 420}};
+    int salt = 10;
+    for (const Row &row : rows) {
+        const auto ground =
+            s.ridge(row.y, 6 + row.y * 0.02, 0.004, 3, 0, static_cast<std::uint64_t>(salt++));
+        s.snowField(ground, H, mix(hex(0x6a88a0), hazeC, row.haze * 0.6),
+                    mix(hex(0x9ab8cc), hazeC, row.haze * 0.6),
+                    mix(hex(0x44647e), hazeC, row.haze * 0.6), 0.3, row.haze < 0.3 ? 0.4 : 0);
+        const PineLook look = nightPine(row.haze, hazeC);
+        if (row.gap <= 0) {
+            s.forest(ground, -30, W + 30, row.count, row.minH, row.maxH, look, 3);
+        } else {
+            s.forest(ground, -60, 400 - row.gap / 2, row.count / 2, row.minH, row.maxH, look, 3);
+            s.forest(ground, 400 + row.gap / 2, W + 60, row.count / 2, row.minH, row.maxH, look, 3);
+        }
+        if (row.haze > 0.1)
+            s.fog(row.y + 6, 10 + (0.8 - row.haze) * 20, mix(hex(0x3d6078), hazeC, 0.4), 0.3, 0.6);
     }
     s.groundLight(QPointF(410, 470), 140, 40, hex(0x6080a0), 0.3);
     s.flushLights();
@@ -461,7 +504,10 @@ void scene2Forest(Scene &s) {
 void scene3Lake(Scene &s) {
     s.setLightFromLeft(false);
     const Rgb hazeC = hex(0x5a5878);
-    s.sky({{0.0, hex(0x070b22)}, {0.22, hex(0x171c44)}, {0.42, hex(0x3f3c68)}, {0.52, hex(0x7a6382)},
+    s.sky({{0.0, hex(0x070b22)},
+           {0.22, hex(0x171c44)},
+           {0.42, hex(0x3f3c68)},
+           {0.52, hex(0x7a6382)},
            {0.58, hex(0xa47e88)}},
           {{620, 330, 260, 90, hex(0x6a4a50), 0.5}});
     s.stars(260, 160, 0.55);
@@ -471,9 +517,8 @@ void scene3Lake(Scene &s) {
     const auto second = s.ridge(300, 45, 0.006, 4, 0.5, 22);
     s.mountains(second, 345, hex(0xb898a8), hex(0x3e4466), hex(0x262a40), hex(0x4a4a6a), 0.4, 0.5);
     s.fog(335, 12, hex(0x6a6688), 0.5, 0.5);
-    std::vector<double> shore(static_cast<std::size_t>(W), 345.0);
-    s.forest(shore, 0, W, 140, 8, 22, nightPine(0.5, hex(0x3a3c5a)), 2);
-    s.ice(346, 480, hex(0x3a4466), hex(0x9aa6c6), 0.75, 0.35);
+    treeLine(s, 345, 8, 22, 220, nightPine(0.55, hex(0x3a3c5a)), 24);
+    s.ice(347, H, hex(0x3a4466), hex(0x9aa6c6), 0.75, 0.35);
     const auto nearR = s.ridge(485, 18, 0.004, 3, 0.1, 23);
     s.snowField(nearR, H, hex(0x8a90b4), hex(0xb2b6d6), hex(0x565c84), 0.45, 0.4);
     s.pine(60, at(nearR, 60) + 50, 300, 120, nightPine(0.0, hazeC));
@@ -490,7 +535,7 @@ void scene4Moonfield(Scene &s) {
     s.flushLights(0.9, 1.0, 0.7);
     const auto horizon = s.ridge(360, 12, 0.003, 3, 0, 31);
     s.silhouette(horizon, 380, hex(0x1a2640), hex(0x24324e));
-    s.forest(horizon, 0, W, 200, 6, 16, nightPine(0.4, hex(0x1e2c48)), 2);
+    treeLine(s, 366, 6, 16, 220, nightPine(0.45, hex(0x1e2c48)), 34);
     const auto f1 = s.ridge(380, 8, 0.003, 3, 0, 32);
     s.snowField(f1, H, hex(0x51648c), hex(0x8a9cc4), hex(0x4a5a82), 0.3, 0);
     const auto f2 = s.ridge(440, 30, 0.002, 3, 0, 33);
@@ -501,6 +546,7 @@ void scene4Moonfield(Scene &s) {
     for (int x = 0; x < W; ++x)
         fenceLine[static_cast<std::size_t>(x)] = at(f2, x) + 10 + (W - x) * 0.12;
     s.fence(fenceLine, 330, W + 20, 38, 34, hex(0x1a1822), hex(0xd0daec));
+    castShadow(s, QPointF(200, at(f2, 200) + 40), QPointF(-260, 150), 120, 0.4);
     s.bareTree(200, at(f2, 200) + 40, 330, hex(0x141018), hex(0xc8d2e8), 11);
     s.flushLights();
 }
@@ -525,7 +571,8 @@ void scene5Church(Scene &s) {
     // Lamp-lit path winding to the door.
     const auto nearR = s.ridge(505, 10, 0.003, 2, 0, 43);
     s.snowField(nearR, H, hex(0x7a8ab0), hex(0xa8b6d6), hex(0x52608a), 0.4, 0.5);
-    QPainter p(&s.image());
+    QImage trail = newLayer(s.image().size());
+    QPainter p(&trail);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.moveTo(330, 600);
@@ -534,9 +581,11 @@ void scene5Church(Scene &s) {
     path.cubicTo(500, 520, 420, 560, 450, 600);
     path.closeSubpath();
     p.setPen(Qt::NoPen);
-    p.setBrush(qcolor(hex(0x3a4670), 0.45));
+    p.setBrush(qcolor(hex(0x34406a), 0.4));
     p.drawPath(path);
     p.end();
+    blur(trail, 3);
+    composite(s.image(), trail, QPainter::CompositionMode_SourceOver);
     s.lamp(300, 560, 90, hex(0xffc870), 0.8);
     s.lamp(480, 505, 70, hex(0xffc870), 0.7);
     s.pine(40, 640, 380, 150, nightPine(0, hazeC));
@@ -547,15 +596,12 @@ void scene5Church(Scene &s) {
 void scene6Aurora(Scene &s) {
     s.sky({{0.0, hex(0x010309)}, {0.4, hex(0x041020)}, {0.6, hex(0x0b2434)}});
     s.stars(1200, 360, 1.0);
-    s.aurora({{190, 40, 0.003, 120, 0.9, 0.0, hex(0x40ff9a), hex(0x9040d0)},
-              {260, 30, 0.004, 90, 0.7, 3.7, hex(0x30e0a0), hex(0x5040c0)},
-              {140, 50, 0.0025, 150, 0.45, 8.1, hex(0x60ffb0), hex(0xd050a0)}});
+    s.aurora({{230, 50, 0.0022, 120, 0.9, 0.0, hex(0x3cff96), hex(0x8a3cc8)}});
     s.flushLights();
     const auto far = s.ridge(350, 35, 0.004, 5, 0.55, 61);
-    s.mountains(far, 380, hex(0x4a7a8a), hex(0x1e3444), hex(0x0e1820), hex(0x12303c), 0.35, 0.3);
-    std::vector<double> shore(static_cast<std::size_t>(W), 378.0);
-    s.forest(shore, 0, W, 90, 6, 18, nightPine(0.3, hex(0x0c1c26)), 2);
-    s.ice(379, 500, hex(0x142a38), hex(0x6a8a9c), 0.9, 0.3);
+    s.mountains(far, 380, hex(0x3a6474), hex(0x182c38), hex(0x0e1820), hex(0x12303c), 0.35, 0.3);
+    treeLine(s, 378, 6, 18, 160, nightPine(0.3, hex(0x0c1c26)), 63);
+    s.ice(380, H, hex(0x142a38), hex(0x6a8a9c), 0.9, 0.3);
     const auto nearR = s.ridge(505, 14, 0.004, 3, 0, 62);
     s.snowField(nearR, H, hex(0x4a6a78), hex(0x7aa0ae), hex(0x2e4654), 0.45, 0.5);
     PineLook spruce = nightPine(0.0, hex(0x0c1c26));
@@ -577,8 +623,8 @@ void scene7Square(Scene &s) {
     s.flushLights();
     Rng r = s.rng().fork(7);
     // A row of houses around the square, warm and cool fronts alternating.
-    const Rgb walls[] = {hex(0x7a5048), hex(0x5a6478), hex(0x8a7050), hex(0x6a4a5a), hex(0x4e6a64),
-                         hex(0x806058), hex(0x5a5a70)};
+    const Rgb walls[] = {hex(0x7a5048), hex(0x5a6478), hex(0x8a7050), hex(0x6a4a5a),
+                         hex(0x4e6a64), hex(0x806058), hex(0x5a5a70)};
     double x = -20;
     int i = 0;
     while (x < W) {
@@ -600,7 +646,10 @@ void scene7Square(Scene &s) {
 
 void scene8Dawn(Scene &s) {
     s.setLightFromLeft(false);
-    s.sky({{0.0, hex(0x0e1432)}, {0.2, hex(0x232a55)}, {0.4, hex(0x5a4f78)}, {0.52, hex(0xb07a80)},
+    s.sky({{0.0, hex(0x0e1432)},
+           {0.2, hex(0x232a55)},
+           {0.4, hex(0x5a4f78)},
+           {0.52, hex(0xb07a80)},
            {0.6, hex(0xe0a07a)}},
           {{600, 360, 260, 90, hex(0x805040), 0.7}});
     s.stars(120, 100, 0.5);
@@ -609,7 +658,7 @@ void scene8Dawn(Scene &s) {
     const auto peaks = s.ridge(290, 80, 0.004, 5, 0.6, 81);
     s.mountains(peaks, 360, hex(0xf0b8a8), hex(0x6a6488), hex(0x3a3450), hex(0x9a7a94), 0.35, 0.3);
     const auto hills = s.ridge(350, 25, 0.004, 4, 0.2, 82);
-    s.silhouette(hills, 380, hex(0x3a3858), hex(0x4a4868));
+    s.silhouette(hills, H, hex(0x3a3858), hex(0x4a4868));
     s.forest(hills, 0, W, 110, 10, 26, nightPine(0.5, hex(0x4a4868)), 3);
     s.fog(372, 12, hex(0xa08898), 0.45, 0.5);
     const auto field = s.ridge(400, 14, 0.003, 3, 0, 83);
@@ -639,7 +688,8 @@ void scene8Dawn(Scene &s) {
 
 void scene9River(Scene &s) {
     const Rgb hazeC = hex(0x3a5684);
-    s.sky({{0.0, hex(0x081430)}, {0.3, hex(0x16305e)}, {0.55, hex(0x34568c)}, {0.62, hex(0x4a6a9c)}});
+    s.sky(
+        {{0.0, hex(0x081430)}, {0.3, hex(0x16305e)}, {0.55, hex(0x34568c)}, {0.62, hex(0x4a6a9c)}});
     s.stars(300, 180, 0.6);
     s.flushLights();
     const auto far = s.ridge(345, 35, 0.0035, 4, 0.4, 91);
@@ -706,16 +756,36 @@ void scene10Ridge(Scene &s) {
 QImage paintScene(int number) {
     Scene s(W, H, 0x5C3E0000ULL + static_cast<unsigned>(number) * 7919ULL);
     switch (number) {
-    case 1: scene1Village(s); break;
-    case 2: scene2Forest(s); break;
-    case 3: scene3Lake(s); break;
-    case 4: scene4Moonfield(s); break;
-    case 5: scene5Church(s); break;
-    case 6: scene6Aurora(s); break;
-    case 7: scene7Square(s); break;
-    case 8: scene8Dawn(s); break;
-    case 9: scene9River(s); break;
-    default: scene10Ridge(s); break;
+    case 1:
+        scene1Village(s);
+        break;
+    case 2:
+        scene2Forest(s);
+        break;
+    case 3:
+        scene3Lake(s);
+        break;
+    case 4:
+        scene4Moonfield(s);
+        break;
+    case 5:
+        scene5Church(s);
+        break;
+    case 6:
+        scene6Aurora(s);
+        break;
+    case 7:
+        scene7Square(s);
+        break;
+    case 8:
+        scene8Dawn(s);
+        break;
+    case 9:
+        scene9River(s);
+        break;
+    default:
+        scene10Ridge(s);
+        break;
     }
     QImage img = s.finished(2.2, 0.35);
     overlayCare(img);
@@ -741,23 +811,23 @@ QImage paintStart() {
     const auto ground = s.ridge(470, 10, 0.0025, 3, 0, 203);
     s.snowField(ground, H, hex(0x7484aa), hex(0xaab6d6), hex(0x56638c), 0.4, 0.5);
     HouseSpec home;
-    home.x = 120;
+    home.x = 70;
     home.baseY = 478;
-    home.gableW = 150;
-    home.sideW = 210;
-    home.wallH = 105;
-    home.roofH = 95;
+    home.gableW = 130;
+    home.sideW = 185;
+    home.wallH = 95;
+    home.roofH = 85;
     home.wall = hex(0x7a5446);
     home.wallSide = hex(0x52383a);
     home.sideWindows = 3;
     home.lantern = true;
     s.house(home);
     PineLook look = nightPine(0.0, hazeC);
-    s.pine(60, 520, 260, 110, look);
-    s.pine(520, 500, 200, 85, look);
-    s.pine(-20, 620, 420, 170, look);
+    s.pine(440, 470, 190, 80, look);
+    s.pine(770, 500, 260, 105, look);
+    s.pine(-10, 620, 420, 170, look);
     s.flushLights();
-    horseAndCarriage(s, 600, 560, 92);
+    horseAndCarriage(s, 480, 548, 86);
     s.flushLights();
     QImage img = s.finished(2.0, 0.35);
     overlayCare(img);
