@@ -169,11 +169,12 @@ void Scene::aurora(const std::vector<AuroraBand> &bands) {
             for (int y = 0; y < height(); ++y) {
                 const double d = base - y; // height above the lower hem
                 double v;
+                // Below the hem a faint diffuse glow; above it the rays fade upwards.
                 if (d < 0)
-                    v = std::exp(-(d * d) / 45.0);
+                    v = std::exp(-(d * d) / 45.0) * 0.85 + 0.15 * std::exp(d / 70.0);
                 else
                     v = std::exp(-d / (b.height * (0.7 + 0.6 * rays)));
-                v *= gain;
+                v *= gain * (0.25 + 0.75 * smoothstep(0, 160, y));
                 if (v < 0.003)
                     continue;
                 const Rgb c = mix(b.low, b.high, smoothstep(b.height * 0.2, b.height * 1.6, d));
@@ -335,7 +336,7 @@ void Scene::snowField(const std::vector<double> &top, double bottom, Rgb far, Rg
             const double depth = y - t;
             const double dist = smoothstep(0, bottom - t + 1, depth);
             // Drifts look flattened by perspective, so the noise is stretched sideways.
-            const double n = drift.fbm(x * 0.006, y * 0.03, 5);
+            const double n = drift.fbm(x * 0.004, y * 0.02, 3);
             const double crestLight =
                 clamp01(0.5 + side * slope * 0.12 * (1 - smoothstep(0, 25, depth)));
             // Fine wind ripples show only close to the viewer.
@@ -466,7 +467,7 @@ QPainterPath Scene::pinePath(double x, double baseY, double h, double w, Rng &r,
             const QPointF tuft(tip.x() - dir * r.range(1.5, 3.5), tip.y() + r.range(1, 2.5));
             path.lineTo(tuft);
             prevTip = tuft;
-            if (snow > 0 && h > 14) {
+            if (snow > 0 && h > 22) {
                 QPolygonF lens;
                 const double thick =
                     std::max(1.0, (tr.y - tr.notchY) * 0.45 * snow * r.range(0.55, 1.3));
@@ -520,11 +521,11 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     g.setColorAt(1.0, qcolor(lightLeft_ ? darkBody : litBody));
     p.setBrush(g);
     p.drawPath(path);
-    if (h <= 14) {
+    if (h <= 22) {
         // Tiny distant trees only get a speckle of snow.
         if (look.snow > 0) {
-            p.setBrush(qcolor(look.snowShade, 0.7 * look.snow));
-            for (int i = 0; i < static_cast<int>(h / 3); ++i)
+            p.setBrush(qcolor(look.snowShade, 0.35 * look.snow));
+            for (int i = 0; i < static_cast<int>(h / 5); ++i)
                 p.drawEllipse(
                     QPointF(x + r.range(-w * 0.25, w * 0.25), baseY - r.range(h * 0.15, h * 0.85)),
                     r.range(0.5, 1.2), 0.5);
