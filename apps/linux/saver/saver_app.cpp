@@ -2,6 +2,7 @@
 #include "saver_app.hpp"
 
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QWindow>
 #include <csignal>
@@ -38,6 +39,10 @@ void SaverApp::EnsureApplication() {
         return;
     app_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setApplicationName("Glimmerfall");
+    QIcon icon;
+    for (const char *size : {"16", "32", "48"})
+        icon.addFile(QString(":/resources/glimmerfall-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
     WatchTerminationSignals();
 }
 
