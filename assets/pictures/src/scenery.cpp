@@ -208,7 +208,7 @@ void Scene::clouds(double top, double bottom, Rgb color, double density, double 
                             (1 - smoothstep(bottom - (bottom - top) * 0.3, bottom, y));
         for (int x = 0; x < width(); ++x) {
             const double n = noise_.fbm(x * 0.004, y * 0.018 + 50, 5);
-            const double a = alpha * edge * smoothstep(0.45 - density, 0.75 - density * 0.5, n);
+            const double a = alpha * edge * smoothstep(0.0 - density, 0.4 - density * 0.5, n);
             if (a <= 0)
                 continue;
             setPixel(img_, x, y, mix(pixel(img_, x, y), color, a));

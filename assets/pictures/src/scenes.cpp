@@ -49,6 +49,28 @@ void castShadow(Scene &s, QPointF base, QPointF reach, double width, double alph
     composite(s.image(), layer, QPainter::CompositionMode_SourceOver);
 }
 
+// Banks of frozen water: a soft shadow on the ice under the overhanging snow, a bright lip above.
+void iceBanks(Scene &s, const QPainterPath &water) {
+    QImage edge = newLayer(s.image().size());
+    {
+        QPainter p(&edge);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setClipPath(water);
+        p.setPen(QPen(qcolor(hex(0x0a1430), 0.55), 7));
+        p.drawPath(water);
+        p.setClipPath(QPainterPath(), Qt::NoClip);
+        p.setClipping(false);
+        QPainterPath outside;
+        outside.addRect(QRectF(s.image().rect()));
+        p.setClipPath(outside.subtracted(water));
+        p.setPen(QPen(qcolor(hex(0xb4c8e8), 0.45), 3));
+        p.drawPath(water);
+    }
+    blur(edge, 1);
+    composite(s.image(), edge, QPainter::CompositionMode_SourceOver);
+}
+
 PineLook nightPine(double haze, Rgb hazeColor) {
     PineLook l;
     l.body = mix(hex(0x1d3030), hazeColor, haze);
@@ -687,7 +709,7 @@ void scene8Dawn(Scene &s) {
            {0.6, hex(0xe0a07a)}},
           {{600, 360, 260, 90, hex(0x805040), 0.7}});
     s.stars(120, 100, 0.5);
-    s.clouds(170, 260, hex(0x8a6a88), 0.05, 0.35);
+    s.clouds(150, 270, hex(0xb07a90), 0.1, 0.5);
     s.flushLights();
     const auto peaks = s.ridge(290, 80, 0.004, 5, 0.6, 81);
     s.mountains(peaks, 360, hex(0xf0b8a8), hex(0x6a6488), hex(0x3a3450), hex(0x9a7a94), 0.35, 0.3);
@@ -696,7 +718,10 @@ void scene8Dawn(Scene &s) {
     s.forest(hills, 0, W, 110, 10, 26, nightPine(0.5, hex(0x4a4868)), 3);
     s.fog(372, 12, hex(0xa08898), 0.45, 0.5);
     const auto field = s.ridge(400, 14, 0.003, 3, 0, 83);
-    s.snowField(field, H, hex(0x8a88aa), hex(0xd6c0c4), hex(0x6a6a90), 0.45, 0.4);
+    s.snowField(field, H, hex(0x8a88aa), hex(0xd6c0c4), hex(0x6a6a90), 0.25, 0.4);
+    PineLook behind = nightPine(0.35, hex(0x4a4868));
+    behind.snowLit = hex(0xe0c8cc);
+    s.forest(field, 60, 500, 14, 50, 95, behind, 3);
     HouseSpec cabin;
     cabin.x = 140;
     cabin.baseY = at(field, 250) + 40;
@@ -784,22 +809,7 @@ void scene9River(Scene &s) {
         river.lineTo(*it);
     river.closeSubpath();
     s.ice(392, H, hex(0x1c3262), hex(0x8aa4d0), 0.55, 0.4, &river);
-    // Banks: a soft shadow on the ice under the overhanging snow and a bright lip above it.
-    QImage edge = newLayer(s.image().size());
-    {
-        QPainter p(&edge);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipPath(river);
-        p.setPen(QPen(qcolor(hex(0x0a1430), 0.55), 7));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(river);
-        p.setClipping(false);
-        p.setPen(QPen(qcolor(hex(0xb4c8e8), 0.45), 2));
-        p.drawPolyline(left);
-        p.drawPolyline(right);
-    }
-    blur(edge, 1);
-    composite(s.image(), edge, QPainter::CompositionMode_SourceOver);
+    iceBanks(s, river);
     s.bareTree(110, 570, 330, hex(0x121a2c), hex(0xb4c6e4), 11);
     s.bareTree(640, 500, 200, hex(0x18223a), hex(0xaabcdc), 7);
     s.pine(740, 640, 360, 140, nightPine(0.05, hazeC));
@@ -955,7 +965,8 @@ QImage paintPreview() {
     stream.lineTo(800, 560);
     stream.cubicTo(500, 580, 250, 530, 0, 560);
     stream.closeSubpath();
-    s.ice(440, H, hex(0x3a4270), hex(0xb0b4d4), 0.0, 0.25, &stream);
+    s.ice(466, H, hex(0x3a4270), hex(0xb0b4d4), 0.5, 0.25, &stream);
+    iceBanks(s, stream);
     PineLook look = nightPine(0.0, hazeC);
     look.snowLit = hex(0xf0dce0);
     s.pine(90, 520, 330, 140, look);
