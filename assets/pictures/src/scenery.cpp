@@ -429,7 +429,7 @@ void Scene::ice(double waterline, double bottom, Rgb iceColor, Rgb snowColor, do
 QPainterPath Scene::pinePath(double x, double baseY, double h, double w, Rng &r,
                              std::vector<QPolygonF> &snowLit, std::vector<QPolygonF> &snowShade,
                              double snow) const {
-    const double trunkH = h * 0.07;
+    const double trunkH = h * 0.035;
     const double apexY = baseY - h;
     const double crownH = h - trunkH;
     const int tiers = std::clamp(static_cast<int>(h / 10), 4, 15);
@@ -511,6 +511,30 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     Rng r = rng_.fork(static_cast<std::uint64_t>(x * 131 + baseY * 7 + h));
     std::vector<QPolygonF> lit, shade;
     const QPainterPath path = pinePath(x, baseY, h, w, r, lit, shade, look.snow);
+    if (shadowAlpha_ > 0 && h > shadowMin_) {
+        const QPointF base(x, baseY), tip = base + shadowDir_ * h;
+        const QPointF along = tip - base;
+        const double len = std::hypot(along.x(), along.y());
+        const QPointF nrm = QPointF(-along.y(), along.x()) / std::max(1.0, len);
+        QPolygonF shadow;
+        // A cone's shadow is widest at its foot, where the lowest boughs spread.
+        shadow << base - nrm * (w * 0.3) << base + along * 0.12 - nrm * (w * 0.36) << tip
+               << base + along * 0.12 + nrm * (w * 0.36) << base + nrm * (w * 0.3);
+        const QRect box = shadow.boundingRect().toAlignedRect().adjusted(-12, -12, 12, 12);
+        QImage layer = newLayer(box.size());
+        {
+            QPainter sp(&layer);
+            sp.setRenderHint(QPainter::Antialiasing);
+            sp.translate(-box.topLeft());
+            sp.setPen(Qt::NoPen);
+            sp.setBrush(QColor(4, 8, 22, static_cast<int>(shadowAlpha_ * 255)));
+            sp.drawPolygon(shadow);
+        }
+        blur(layer, 3);
+        QPainter ip(&img_);
+        ip.drawImage(box.topLeft(), layer);
+    }
+
     QPainter p(&img_);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -559,12 +583,12 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     p.drawEllipse(QPointF(x, baseY - h + h * 0.035), w * 0.02 + 0.5, h * 0.012 + 0.5);
     // Snow drifted around the foot of the trunk hides where the tree meets the ground.
     const Rgb ground = pixel(img_, static_cast<int>(x), static_cast<int>(baseY + 3));
-    QRadialGradient mound(QPointF(x, baseY), w * 0.3);
+    QRadialGradient mound(QPointF(x, baseY), w * 0.14);
     mound.setColorAt(0, qcolor(add(ground, Rgb{12, 12, 16})));
     mound.setColorAt(0.7, qcolor(ground, 0.9));
     mound.setColorAt(1, qcolor(ground, 0));
     p.setBrush(mound);
-    p.drawEllipse(QPointF(x, baseY), w * 0.3, std::max(1.5, h * 0.03));
+    p.drawEllipse(QPointF(x, baseY), w * 0.14, std::max(1.5, h * 0.02));
 }
 
 void Scene::forest(const std::vector<double> &ground, double x0, double x1, int count, double minH,

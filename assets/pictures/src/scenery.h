@@ -46,6 +46,13 @@ class Scene {
     int width() const { return img_.width(); }
     int height() const { return img_.height(); }
     void setLightFromLeft(bool left) { lightLeft_ = left; }
+    // Trees taller than `minHeight` cast a soft shadow along `perHeight` (ground offset per pixel
+    // of tree height), as under a low moon.
+    void setTreeShadows(QPointF perHeight, double alpha, double minHeight = 50) {
+        shadowDir_ = perHeight;
+        shadowAlpha_ = alpha;
+        shadowMin_ = minHeight;
+    }
 
     void sky(const std::vector<Stop> &stops, const std::vector<SkyGlow> &glows = {});
     // Stars thin out towards `horizon`; `brightness` scales the whole field.
@@ -105,6 +112,9 @@ class Scene {
     Rng rng_;
     Noise noise_;
     bool lightLeft_ = true;
+    QPointF shadowDir_;
+    double shadowAlpha_ = 0;
+    double shadowMin_ = 50;
 };
 
 } // namespace picgen

@@ -431,6 +431,7 @@ void scene1Village(Scene &s) {
     s.stars(1100, 360, 0.9);
     s.moon(640, 95, 20, 0.9);
     s.flushLights();
+    s.setTreeShadows(QPointF(-0.45, 0.12), 0.3);
     const auto far = s.ridge(350, 30, 0.004, 4, 0.4, 1);
     s.mountains(far, 420, hex(0x7d8fb5), hex(0x4a5b82), hex(0x2a3450), hazeC, 0.35, 0.25);
     s.forest(far, 0, W, 160, 7, 15, nightPine(0.55, hazeC), 3);
@@ -490,6 +491,7 @@ void scene2Forest(Scene &s) {
     s.stars(500, 300, 0.7);
     s.moon(420, 150, 26, 1.0);
     s.flushLights(0.9, 0.9, 0.7);
+    s.setTreeShadows(QPointF(-0.03, 0.35), 0.35, 45);
     // Rows of pines from far to near, each darker and larger, fog between them; a clearing
     // opens in the middle so the moonlit snow leads the eye in.
     struct Row {
@@ -520,6 +522,10 @@ void scene2Forest(Scene &s) {
             s.fog(row.y + 6, 10 + (0.8 - row.haze) * 20, mix(hex(0x3d6078), hazeC, 0.4), 0.3, 0.6);
     }
     s.groundLight(QPointF(410, 470), 140, 40, hex(0x6080a0), 0.3);
+    // Two big trees close by frame the clearing.
+    s.setTreeShadows(QPointF(0.05, 0.3), 0.35, 45);
+    s.pine(30, 640, 470, 180, nightPine(0, hazeC));
+    s.pine(790, 630, 420, 170, nightPine(0, hazeC));
     s.flushLights();
 }
 
@@ -579,6 +585,7 @@ void scene5Church(Scene &s) {
           {{160, 90, 200, 150, hex(0x283660), 0.6}});
     s.stars(900, 330, 0.85);
     s.moon(160, 80, 16, 0.9);
+    s.setTreeShadows(QPointF(0.45, 0.12), 0.3);
     s.clouds(60, 180, hex(0x2a3558), 0.1, 0.45);
     s.flushLights();
     const auto far = s.ridge(340, 25, 0.005, 4, 0.3, 41);
