@@ -984,7 +984,7 @@ void Scene::house(const HouseSpec &s) {
     for (int i = 0; i < 5; ++i) {
         const double t = r.range(0.15, 0.85);
         const double yy = apexY + (eave - apexY) * t;
-        p.setPen(QPen(qcolor(snowDark, 0.18), std::max(1.0, snowT * 0.6)));
+        p.setPen(QPen(qcolor(snowDark, 0.08), std::max(1.5, snowT * 1.2)));
         p.drawLine(QPointF(x, yy), QPointF(x + total + ov * 3, yy + r.range(-2, 2)));
     }
     p.restore();

@@ -44,6 +44,9 @@ void castShadow(Scene &s, QPointF base, QPointF reach, double width, double alph
         poly << base + nrm * 0.3 << base - nrm * 0.3 << base + reach - nrm << base + reach + nrm;
         p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 255)));
         p.drawPolygon(poly);
+        // The crown's shadow: a broad, thinner patch at the far end.
+        p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 160)));
+        p.drawEllipse(base + reach * 0.82, width * 1.1, width * 0.45);
     }
     blur(layer, 4);
     composite(s.image(), layer, QPainter::CompositionMode_SourceOver);
@@ -566,6 +569,20 @@ void scene4Moonfield(Scene &s) {
     treeLine(s, 366, 6, 16, 220, nightPine(0.45, hex(0x1e2c48)), 34);
     const auto f1 = s.ridge(380, 8, 0.003, 3, 0, 32);
     s.snowField(f1, H, hex(0x51648c), hex(0x8a9cc4), hex(0x4a5a82), 0.3, 0);
+    // A farm far across the fields, its windows the only warm light.
+    HouseSpec farm;
+    farm.x = 690;
+    farm.baseY = at(f1, 700) + 4;
+    farm.gableW = 18;
+    farm.sideW = 26;
+    farm.wallH = 12;
+    farm.roofH = 10;
+    farm.haze = 0.35;
+    farm.hazeColor = hex(0x33476e);
+    farm.sideWindows = 2;
+    farm.door = false;
+    s.house(farm);
+    s.flushLights(1.0, 1.0, 0.5, 4, 20);
     const auto f2 = s.ridge(440, 30, 0.002, 3, 0, 33);
     s.snowField(f2, H, hex(0x6a7ca4), hex(0xa8b8da), hex(0x4e5e88), 0.5, 0.4);
     // Moonlight path on the snow below the moon.
