@@ -283,7 +283,7 @@ void Scene::mountains(const std::vector<double> &top, double bottom, Rgb snowLit
             const double tilt = n.at(px * 0.37 + 0.5) * 0.3;
             const double cover = clamp01(y + 1 - t);
             const double below = std::max(0.0, y - py);
-            const double spur = px + tilt * below + n.fbm(below * 0.02 + px, 3) * below * 0.45;
+            const double spur = px + tilt * below + n.fbm(below * 0.008 + px, 2) * below * 0.35;
             const double across = x - spur;
             const double edge = 1.2 + below * 0.06;
             // Faces meet sharply near the summits and blur into each other lower down.

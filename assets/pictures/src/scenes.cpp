@@ -544,11 +544,11 @@ void scene3Lake(Scene &s) {
     s.stars(260, 160, 0.55);
     s.flushLights();
     const auto peaks = s.ridge(250, 120, 0.0045, 5, 0.65, 21);
-    s.mountains(peaks, 345, hex(0xd9b3b8), hex(0x4e5478), hex(0x2e2e46), hazeC, 0.28, 0.35);
+    s.mountains(peaks, 345, hex(0xd9b3b8), hex(0x4e5478), hex(0x2a2838), hazeC, 0.28, 0.6);
     const auto second = s.ridge(300, 45, 0.006, 4, 0.5, 22);
     s.mountains(second, 345, hex(0xb898a8), hex(0x3e4466), hex(0x262a40), hex(0x4a4a6a), 0.4, 0.5);
     s.fog(335, 12, hex(0x6a6688), 0.5, 0.5);
-    treeLine(s, 345, 8, 22, 220, nightPine(0.55, hex(0x3a3c5a)), 24);
+    treeLine(s, 345, 9, 28, 300, nightPine(0.5, hex(0x3a3c5a)), 24);
     s.ice(347, H, hex(0x3a4466), hex(0x9aa6c6), 0.75, 0.35);
     const auto nearR = s.ridge(485, 18, 0.004, 3, 0.1, 23);
     s.snowField(nearR, H, hex(0x8a90b4), hex(0xb2b6d6), hex(0x565c84), 0.45, 0.4);
