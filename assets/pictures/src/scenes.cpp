@@ -16,7 +16,7 @@ constexpr int W = 800, H = 600;
 
 // Snowflakes and overlay text are drawn on top of every scene, so the bottom corners and the
 // top band are kept a little darker than the picture alone would need.
-void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.25, 80); }
+void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.3, 80); }
 
 double at(const std::vector<double> &v, double x) {
     return v[static_cast<std::size_t>(std::clamp(static_cast<int>(x), 0, W - 1))];
