@@ -62,7 +62,6 @@ void iceBanks(Scene &s, const QPainterPath &water) {
         p.setClipPath(water);
         p.setPen(QPen(qcolor(hex(0x0a1430), 0.55), 7));
         p.drawPath(water);
-        p.setClipPath(QPainterPath(), Qt::NoClip);
         p.setClipping(false);
         QPainterPath outside;
         outside.addRect(QRectF(s.image().rect()));
