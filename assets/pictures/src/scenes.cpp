@@ -777,7 +777,7 @@ void scene9River(Scene &s) {
     s.clouds(210, 300, hex(0x3e5a8e), 0.05, 0.35);
     s.flushLights();
     const auto far = s.ridge(345, 60, 0.004, 5, 0.55, 91);
-    s.mountains(far, 400, hex(0x9cb6dc), hex(0x4a6698), hex(0x2a3a5a), hazeC, 0.42, 0.3);
+    s.mountains(far, 400, hex(0x86a0c8), hex(0x42608e), hex(0x2a3a5a), hazeC, 0.45, 0.45);
     s.fog(378, 10, hex(0x6a86b4), 0.35, 0.5);
     // The valley: slopes come down from both sides to the river.
     const auto wobble = s.ridge(0, 5, 0.02, 3, 0, 92);
@@ -816,13 +816,16 @@ void scene9River(Scene &s) {
     s.flushLights(1.0, 1.0, 0.6, 4, 20);
     // The river narrows into the distance; its width grows with the square of nearness.
     QPolygonF left, right;
-    for (int i = 0; i <= 90; ++i) {
-        const double t = i / 90.0;
+    const Noise bankNoise(909);
+    for (int i = 0; i <= 180; ++i) {
+        const double t = i / 180.0;
         const double y = 392 + (H + 4 - 392) * std::pow(t, 1.5);
         const double cx = 430 + 130 * std::sin(t * 5.2 + 0.4) * t - 150 * t * t;
         const double w = 3 + 380 * std::pow(t, 2.2);
-        left << QPointF(cx - w / 2, y);
-        right << QPointF(cx + w / 2, y);
+        // Ragged banks: drifts and overhangs push the edges in and out.
+        const double ragged = 1.5 + 16 * t * t;
+        left << QPointF(cx - w / 2 + bankNoise.fbm(t * 9, 4) * ragged, y);
+        right << QPointF(cx + w / 2 + bankNoise.fbm(t * 9 + 40, 4) * ragged, y);
     }
     QPainterPath river;
     river.moveTo(left.first());
@@ -831,7 +834,7 @@ void scene9River(Scene &s) {
     for (auto it = right.rbegin(); it != right.rend(); ++it)
         river.lineTo(*it);
     river.closeSubpath();
-    s.ice(392, H, hex(0x1c3262), hex(0x8aa4d0), 0.55, 0.4, &river);
+    s.ice(392, H, hex(0x1c3262), hex(0x8aa4d0), 0.65, 0.5, &river);
     iceBanks(s, river);
     s.bareTree(110, 570, 330, hex(0x121a2c), hex(0xb4c6e4), 11);
     s.bareTree(640, 500, 200, hex(0x18223a), hex(0xaabcdc), 7);
