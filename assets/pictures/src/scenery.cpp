@@ -773,7 +773,7 @@ void Scene::lamp(double x, double baseY, double h, Rgb lightColor, double streng
     groundLight(QPointF(x, baseY + h * 0.05), h * 0.9, h * 0.22, lightColor, 0.28 * strength);
 }
 
-void Scene::house(const HouseSpec &s) {
+void Scene::house(const HousePlan &s) {
     Rng r = rng_.fork(static_cast<std::uint64_t>(s.x * 13 + s.baseY * 3));
     auto hz = [&](Rgb c) { return mix(c, s.hazeColor, s.haze); };
     const Rgb wall = hz(s.wall), wallSide = hz(s.wallSide), trim = hz(s.trim);
@@ -1068,7 +1068,7 @@ void Scene::house(const HouseSpec &s) {
 
 void Scene::church(double x, double baseY, double k, Rgb wall, Rgb wallSide, Rgb glass) {
     // Nave as a long house, with a tower at the gable end.
-    HouseSpec nave;
+    HousePlan nave;
     nave.x = x;
     nave.baseY = baseY;
     nave.gableW = 70 * k;

@@ -16,7 +16,7 @@ struct PineLook {
     double snow = 1.0; // 0 = bare needles, 1 = heavily laden
 };
 
-struct HouseSpec {
+struct HousePlan {
     double x = 0, baseY = 0;         // left edge of the gable wall, ground line
     double gableW = 80, sideW = 120; // visible width of the gable end and of the long wall
     double wallH = 60, roofH = 45;
@@ -81,7 +81,7 @@ class Scene {
     void forest(const std::vector<double> &ground, double x0, double x1, int count, double minH,
                 double maxH, const PineLook &look, double sink = 2);
     void bareTree(double x, double baseY, double h, Rgb bark, Rgb snow, double thickness);
-    void house(const HouseSpec &spec);
+    void house(const HousePlan &spec);
     void church(double x, double baseY, double scale, Rgb wall, Rgb wallSide, Rgb glass);
     void lamp(double x, double baseY, double h, Rgb lightColor, double strength);
     void window(QPainter &p, QRectF r, Rgb glass, bool lit, bool arched, Rgb frame);

@@ -447,7 +447,7 @@ void scene1Village(Scene &s) {
     };
     for (const H1 &h : {H1{60, 34, 50, false}, H1{190, 40, 60, true}, H1{330, 30, 44, false},
                         H1{560, 38, 58, false}, H1{690, 32, 46, true}}) {
-        HouseSpec hs;
+        HousePlan hs;
         hs.x = h.x;
         hs.baseY = at(mid, h.x + 30) + 4;
         hs.gableW = h.w;
@@ -465,7 +465,7 @@ void scene1Village(Scene &s) {
     s.flushLights();
     const auto nearR = s.ridge(470, 22, 0.0025, 3, 0.0, 3);
     s.snowField(nearR, H, hex(0x7a8cb2), hex(0xa5b5d6), hex(0x54648c), 0.4, 0.5);
-    HouseSpec big;
+    HousePlan big;
     big.x = 250;
     big.baseY = at(nearR, 330) + 8;
     big.gableW = 110;
@@ -569,7 +569,7 @@ void scene4Moonfield(Scene &s) {
     const auto f1 = s.ridge(380, 8, 0.003, 3, 0, 32);
     s.snowField(f1, H, hex(0x51648c), hex(0x8a9cc4), hex(0x4a5a82), 0.3, 0);
     // A farm far across the fields, its windows the only warm light.
-    HouseSpec farm;
+    HousePlan farm;
     farm.x = 690;
     farm.baseY = at(f1, 700) + 4;
     farm.gableW = 18;
@@ -745,7 +745,7 @@ void scene8Dawn(Scene &s) {
     PineLook behind = nightPine(0.35, hex(0x4a4868));
     behind.snowLit = hex(0xe0c8cc);
     s.forest(field, 60, 500, 14, 50, 95, behind, 3);
-    HouseSpec cabin;
+    HousePlan cabin;
     cabin.x = 140;
     cabin.baseY = at(field, 250) + 40;
     cabin.gableW = 130;
@@ -799,7 +799,7 @@ void scene9River(Scene &s) {
     // A hamlet on the far bank, windows lit for the evening.
     for (const auto &[hx, hw] :
          {std::pair{486.0, 10.0}, {505.0, 12.0}, {530.0, 9.0}, {548.0, 11.0}}) {
-        HouseSpec h;
+        HousePlan h;
         h.x = hx;
         h.baseY = at(banks, hx + hw) + 2;
         h.gableW = hw;
@@ -933,7 +933,7 @@ QImage paintStart() {
     s.flushLights();
     const auto ground = s.ridge(470, 10, 0.0025, 3, 0, 203);
     s.snowField(ground, H, hex(0x7484aa), hex(0xaab6d6), hex(0x56638c), 0.4, 0.5);
-    HouseSpec home;
+    HousePlan home;
     home.x = 70;
     home.baseY = 478;
     home.gableW = 130;
@@ -973,7 +973,7 @@ QImage paintPreview() {
     s.snowField(field, H, hex(0x8a8cb2), hex(0xd0c4d2), hex(0x60648e), 0.4, 0);
     s.forest(field, 0, 230, 20, 40, 90, nightPine(0.3, hazeC), 3);
     s.forest(field, 600, W, 20, 40, 90, nightPine(0.3, hazeC), 3);
-    HouseSpec cabin;
+    HousePlan cabin;
     cabin.x = 260;
     cabin.baseY = 440;
     cabin.gableW = 150;
