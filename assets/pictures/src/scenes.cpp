@@ -16,7 +16,7 @@ constexpr int W = 800, H = 600;
 
 // Snowflakes and overlay text are drawn on top of every scene, so the bottom corners and the
 // top band are kept a little darker than the picture alone would need.
-void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.25, 80); }
+void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.3, 80); }
 
 double at(const std::vector<double> &v, double x) {
     return v[static_cast<std::size_t>(std::clamp(static_cast<int>(x), 0, W - 1))];
@@ -44,9 +44,33 @@ void castShadow(Scene &s, QPointF base, QPointF reach, double width, double alph
         poly << base + nrm * 0.3 << base - nrm * 0.3 << base + reach - nrm << base + reach + nrm;
         p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 255)));
         p.drawPolygon(poly);
+        // The crown's shadow: a broad, thinner patch at the far end.
+        p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 160)));
+        p.drawEllipse(base + reach * 0.82, width * 1.1, width * 0.45);
     }
     blur(layer, 4);
     composite(s.image(), layer, QPainter::CompositionMode_SourceOver);
+}
+
+// Banks of frozen water: a soft shadow on the ice under the overhanging snow, a bright lip above.
+void iceBanks(Scene &s, const QPainterPath &water) {
+    QImage edge = newLayer(s.image().size());
+    {
+        QPainter p(&edge);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setClipPath(water);
+        p.setPen(QPen(qcolor(hex(0x0a1430), 0.55), 7));
+        p.drawPath(water);
+        p.setClipping(false);
+        QPainterPath outside;
+        outside.addRect(QRectF(s.image().rect()));
+        p.setClipPath(outside.subtracted(water));
+        p.setPen(QPen(qcolor(hex(0xb4c8e8), 0.45), 3));
+        p.drawPath(water);
+    }
+    blur(edge, 1);
+    composite(s.image(), edge, QPainter::CompositionMode_SourceOver);
 }
 
 PineLook nightPine(double haze, Rgb hazeColor) {
@@ -409,6 +433,7 @@ void scene1Village(Scene &s) {
     s.stars(1100, 360, 0.9);
     s.moon(640, 95, 20, 0.9);
     s.flushLights();
+    s.setTreeShadows(QPointF(-0.45, 0.12), 0.3);
     const auto far = s.ridge(350, 30, 0.004, 4, 0.4, 1);
     s.mountains(far, 420, hex(0x7d8fb5), hex(0x4a5b82), hex(0x2a3450), hazeC, 0.35, 0.25);
     s.forest(far, 0, W, 160, 7, 15, nightPine(0.55, hazeC), 3);
@@ -422,7 +447,7 @@ void scene1Village(Scene &s) {
     };
     for (const H1 &h : {H1{60, 34, 50, false}, H1{190, 40, 60, true}, H1{330, 30, 44, false},
                         H1{560, 38, 58, false}, H1{690, 32, 46, true}}) {
-        HouseSpec hs;
+        HousePlan hs;
         hs.x = h.x;
         hs.baseY = at(mid, h.x + 30) + 4;
         hs.gableW = h.w;
@@ -440,7 +465,7 @@ void scene1Village(Scene &s) {
     s.flushLights();
     const auto nearR = s.ridge(470, 22, 0.0025, 3, 0.0, 3);
     s.snowField(nearR, H, hex(0x7a8cb2), hex(0xa5b5d6), hex(0x54648c), 0.4, 0.5);
-    HouseSpec big;
+    HousePlan big;
     big.x = 250;
     big.baseY = at(nearR, 330) + 8;
     big.gableW = 110;
@@ -468,6 +493,7 @@ void scene2Forest(Scene &s) {
     s.stars(500, 300, 0.7);
     s.moon(420, 150, 26, 1.0);
     s.flushLights(0.9, 0.9, 0.7);
+    s.setTreeShadows(QPointF(-0.03, 0.35), 0.35, 45);
     // Rows of pines from far to near, each darker and larger, fog between them; a clearing
     // opens in the middle so the moonlit snow leads the eye in.
     struct Row {
@@ -498,6 +524,10 @@ void scene2Forest(Scene &s) {
             s.fog(row.y + 6, 10 + (0.8 - row.haze) * 20, mix(hex(0x3d6078), hazeC, 0.4), 0.3, 0.6);
     }
     s.groundLight(QPointF(410, 470), 140, 40, hex(0x6080a0), 0.3);
+    // Two big trees close by frame the clearing.
+    s.setTreeShadows(QPointF(0.05, 0.3), 0.35, 45);
+    s.pine(30, 640, 470, 180, nightPine(0, hazeC));
+    s.pine(790, 630, 420, 170, nightPine(0, hazeC));
     s.flushLights();
 }
 
@@ -513,11 +543,11 @@ void scene3Lake(Scene &s) {
     s.stars(260, 160, 0.55);
     s.flushLights();
     const auto peaks = s.ridge(250, 120, 0.0045, 5, 0.65, 21);
-    s.mountains(peaks, 345, hex(0xd9b3b8), hex(0x4e5478), hex(0x2e2e46), hazeC, 0.28, 0.35);
+    s.mountains(peaks, 345, hex(0xd9b3b8), hex(0x4e5478), hex(0x2a2838), hazeC, 0.28, 0.6);
     const auto second = s.ridge(300, 45, 0.006, 4, 0.5, 22);
     s.mountains(second, 345, hex(0xb898a8), hex(0x3e4466), hex(0x262a40), hex(0x4a4a6a), 0.4, 0.5);
     s.fog(335, 12, hex(0x6a6688), 0.5, 0.5);
-    treeLine(s, 345, 8, 22, 220, nightPine(0.55, hex(0x3a3c5a)), 24);
+    treeLine(s, 345, 9, 28, 300, nightPine(0.5, hex(0x3a3c5a)), 24);
     s.ice(347, H, hex(0x3a4466), hex(0x9aa6c6), 0.75, 0.35);
     const auto nearR = s.ridge(485, 18, 0.004, 3, 0.1, 23);
     s.snowField(nearR, H, hex(0x8a90b4), hex(0xb2b6d6), hex(0x565c84), 0.45, 0.4);
@@ -538,6 +568,20 @@ void scene4Moonfield(Scene &s) {
     treeLine(s, 366, 6, 16, 220, nightPine(0.45, hex(0x1e2c48)), 34);
     const auto f1 = s.ridge(380, 8, 0.003, 3, 0, 32);
     s.snowField(f1, H, hex(0x51648c), hex(0x8a9cc4), hex(0x4a5a82), 0.3, 0);
+    // A farm far across the fields, its windows the only warm light.
+    HousePlan farm;
+    farm.x = 690;
+    farm.baseY = at(f1, 700) + 4;
+    farm.gableW = 18;
+    farm.sideW = 26;
+    farm.wallH = 12;
+    farm.roofH = 10;
+    farm.haze = 0.35;
+    farm.hazeColor = hex(0x33476e);
+    farm.sideWindows = 2;
+    farm.door = false;
+    s.house(farm);
+    s.flushLights(1.0, 1.0, 0.5, 4, 20);
     const auto f2 = s.ridge(440, 30, 0.002, 3, 0, 33);
     s.snowField(f2, H, hex(0x6a7ca4), hex(0xa8b8da), hex(0x4e5e88), 0.5, 0.4);
     // Moonlight path on the snow below the moon.
@@ -557,6 +601,7 @@ void scene5Church(Scene &s) {
           {{160, 90, 200, 150, hex(0x283660), 0.6}});
     s.stars(900, 330, 0.85);
     s.moon(160, 80, 16, 0.9);
+    s.setTreeShadows(QPointF(0.45, 0.12), 0.3);
     s.clouds(60, 180, hex(0x2a3558), 0.1, 0.45);
     s.flushLights();
     const auto far = s.ridge(340, 25, 0.005, 4, 0.3, 41);
@@ -687,7 +732,7 @@ void scene8Dawn(Scene &s) {
            {0.6, hex(0xe0a07a)}},
           {{600, 360, 260, 90, hex(0x805040), 0.7}});
     s.stars(120, 100, 0.5);
-    s.clouds(170, 260, hex(0x8a6a88), 0.05, 0.35);
+    s.clouds(150, 270, hex(0xb07a90), 0.1, 0.5);
     s.flushLights();
     const auto peaks = s.ridge(290, 80, 0.004, 5, 0.6, 81);
     s.mountains(peaks, 360, hex(0xf0b8a8), hex(0x6a6488), hex(0x3a3450), hex(0x9a7a94), 0.35, 0.3);
@@ -696,8 +741,11 @@ void scene8Dawn(Scene &s) {
     s.forest(hills, 0, W, 110, 10, 26, nightPine(0.5, hex(0x4a4868)), 3);
     s.fog(372, 12, hex(0xa08898), 0.45, 0.5);
     const auto field = s.ridge(400, 14, 0.003, 3, 0, 83);
-    s.snowField(field, H, hex(0x8a88aa), hex(0xd6c0c4), hex(0x6a6a90), 0.45, 0.4);
-    HouseSpec cabin;
+    s.snowField(field, H, hex(0x8a88aa), hex(0xd6c0c4), hex(0x6a6a90), 0.25, 0.4);
+    PineLook behind = nightPine(0.35, hex(0x4a4868));
+    behind.snowLit = hex(0xe0c8cc);
+    s.forest(field, 60, 500, 14, 50, 95, behind, 3);
+    HousePlan cabin;
     cabin.x = 140;
     cabin.baseY = at(field, 250) + 40;
     cabin.gableW = 130;
@@ -729,7 +777,7 @@ void scene9River(Scene &s) {
     s.clouds(210, 300, hex(0x3e5a8e), 0.05, 0.35);
     s.flushLights();
     const auto far = s.ridge(345, 60, 0.004, 5, 0.55, 91);
-    s.mountains(far, 400, hex(0x9cb6dc), hex(0x4a6698), hex(0x2a3a5a), hazeC, 0.42, 0.3);
+    s.mountains(far, 400, hex(0x86a0c8), hex(0x42608e), hex(0x2a3a5a), hazeC, 0.45, 0.45);
     s.fog(378, 10, hex(0x6a86b4), 0.35, 0.5);
     // The valley: slopes come down from both sides to the river.
     const auto wobble = s.ridge(0, 5, 0.02, 3, 0, 92);
@@ -751,7 +799,7 @@ void scene9River(Scene &s) {
     // A hamlet on the far bank, windows lit for the evening.
     for (const auto &[hx, hw] :
          {std::pair{486.0, 10.0}, {505.0, 12.0}, {530.0, 9.0}, {548.0, 11.0}}) {
-        HouseSpec h;
+        HousePlan h;
         h.x = hx;
         h.baseY = at(banks, hx + hw) + 2;
         h.gableW = hw;
@@ -768,13 +816,16 @@ void scene9River(Scene &s) {
     s.flushLights(1.0, 1.0, 0.6, 4, 20);
     // The river narrows into the distance; its width grows with the square of nearness.
     QPolygonF left, right;
-    for (int i = 0; i <= 90; ++i) {
-        const double t = i / 90.0;
+    const Noise bankNoise(909);
+    for (int i = 0; i <= 180; ++i) {
+        const double t = i / 180.0;
         const double y = 392 + (H + 4 - 392) * std::pow(t, 1.5);
         const double cx = 430 + 130 * std::sin(t * 5.2 + 0.4) * t - 150 * t * t;
         const double w = 3 + 380 * std::pow(t, 2.2);
-        left << QPointF(cx - w / 2, y);
-        right << QPointF(cx + w / 2, y);
+        // Ragged banks: drifts and overhangs push the edges in and out.
+        const double ragged = 1.5 + 16 * t * t;
+        left << QPointF(cx - w / 2 + bankNoise.fbm(t * 9, 4) * ragged, y);
+        right << QPointF(cx + w / 2 + bankNoise.fbm(t * 9 + 40, 4) * ragged, y);
     }
     QPainterPath river;
     river.moveTo(left.first());
@@ -783,23 +834,8 @@ void scene9River(Scene &s) {
     for (auto it = right.rbegin(); it != right.rend(); ++it)
         river.lineTo(*it);
     river.closeSubpath();
-    s.ice(392, H, hex(0x1c3262), hex(0x8aa4d0), 0.55, 0.4, &river);
-    // Banks: a soft shadow on the ice under the overhanging snow and a bright lip above it.
-    QImage edge = newLayer(s.image().size());
-    {
-        QPainter p(&edge);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipPath(river);
-        p.setPen(QPen(qcolor(hex(0x0a1430), 0.55), 7));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(river);
-        p.setClipping(false);
-        p.setPen(QPen(qcolor(hex(0xb4c8e8), 0.45), 2));
-        p.drawPolyline(left);
-        p.drawPolyline(right);
-    }
-    blur(edge, 1);
-    composite(s.image(), edge, QPainter::CompositionMode_SourceOver);
+    s.ice(392, H, hex(0x1c3262), hex(0x8aa4d0), 0.65, 0.5, &river);
+    iceBanks(s, river);
     s.bareTree(110, 570, 330, hex(0x121a2c), hex(0xb4c6e4), 11);
     s.bareTree(640, 500, 200, hex(0x18223a), hex(0xaabcdc), 7);
     s.pine(740, 640, 360, 140, nightPine(0.05, hazeC));
@@ -897,7 +933,7 @@ QImage paintStart() {
     s.flushLights();
     const auto ground = s.ridge(470, 10, 0.0025, 3, 0, 203);
     s.snowField(ground, H, hex(0x7484aa), hex(0xaab6d6), hex(0x56638c), 0.4, 0.5);
-    HouseSpec home;
+    HousePlan home;
     home.x = 70;
     home.baseY = 478;
     home.gableW = 130;
@@ -937,7 +973,7 @@ QImage paintPreview() {
     s.snowField(field, H, hex(0x8a8cb2), hex(0xd0c4d2), hex(0x60648e), 0.4, 0);
     s.forest(field, 0, 230, 20, 40, 90, nightPine(0.3, hazeC), 3);
     s.forest(field, 600, W, 20, 40, 90, nightPine(0.3, hazeC), 3);
-    HouseSpec cabin;
+    HousePlan cabin;
     cabin.x = 260;
     cabin.baseY = 440;
     cabin.gableW = 150;
@@ -955,7 +991,8 @@ QImage paintPreview() {
     stream.lineTo(800, 560);
     stream.cubicTo(500, 580, 250, 530, 0, 560);
     stream.closeSubpath();
-    s.ice(440, H, hex(0x3a4270), hex(0xb0b4d4), 0.0, 0.25, &stream);
+    s.ice(466, H, hex(0x3a4270), hex(0xb0b4d4), 0.5, 0.25, &stream);
+    iceBanks(s, stream);
     PineLook look = nightPine(0.0, hazeC);
     look.snowLit = hex(0xf0dce0);
     s.pine(90, 520, 330, 140, look);
