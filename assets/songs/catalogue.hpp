@@ -12,6 +12,8 @@ struct CatalogueEntry {
     int number;       // playlist position; 0 for the short piece beside the playlist
     std::string file; // relative to the data folder
     Song (*compose)();
+    // Level correction found by rendering the songs, so that they play at similar loudness.
+    double trimDb = 0.0;
 };
 
 // Songs whose melodies are still under copyright have no entry: the player skips a missing

@@ -5,9 +5,20 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string_view>
 
 namespace {
+
+glimmerfall::songs::Song compose(const glimmerfall::songs::CatalogueEntry &entry) {
+    try {
+        auto song = entry.compose();
+        song.trimDb = entry.trimDb;
+        return song;
+    } catch (const std::exception &error) {
+        throw std::runtime_error(entry.file + ": " + error.what());
+    }
+}
 
 int usage() {
     std::fprintf(stderr, "usage: glimmerfall_songgen DATA_DIR | --list\n");
@@ -26,7 +37,7 @@ int main(int argc, char **argv) {
         if (arg == "--list") {
             // number, file, seconds and title, tab-separated, for scripts that measure the songs
             for (const auto &entry : catalogue()) {
-                const Song song = entry.compose();
+                const Song song = compose(entry);
                 std::printf("%d\t%s\t%.2f\t%s\n", entry.number, entry.file.c_str(),
                             durationSeconds(song), song.title.c_str());
             }
@@ -34,7 +45,7 @@ int main(int argc, char **argv) {
         }
         const std::filesystem::path dataDir(arg);
         for (const auto &entry : catalogue()) {
-            const Song song = entry.compose();
+            const Song song = compose(entry);
             const Bytes bytes = renderSmf(song);
             const auto path = dataDir / entry.file;
             std::filesystem::create_directories(path.parent_path());

@@ -902,14 +902,18 @@ Bytes renderSmf(const Song &song) {
     }
     tracks.push_back(conductor.finish(toTick(end)));
 
-    // Channel volume reaches loudness roughly as 40*log10(v/127) dB in GM synthesizers.
-    const double volumeScale = std::pow(10.0, song.trimDb / 40.0);
+    // Channel volume and velocity both reach loudness roughly as 40*log10(x/127) dB in GM
+    // synthesizers, so a trim goes into the volume first and what the volume cannot take
+    // (above 127) into the velocities.
+    const double gain = std::pow(10.0, song.trimDb / 40.0);
     for (const auto &part : song.parts) {
         const int channel = part.setup.channel;
         TrackWriter track;
         track.trackName(0, part.setup.name);
         track.programChange(0, channel, part.setup.program);
-        const int volume = static_cast<int>(std::lround(part.setup.volume * volumeScale));
+        const double wanted = part.setup.volume * gain;
+        const double velocityGain = std::max(1.0, wanted / 127.0);
+        const int volume = static_cast<int>(std::lround(std::min(wanted, 127.0)));
         track.controlChange(0, channel, 7, std::clamp(volume, 1, 127));
         track.controlChange(0, channel, 10, part.setup.pan);
         track.controlChange(0, channel, 91, part.setup.reverb);
@@ -918,7 +922,8 @@ Bytes renderSmf(const Song &song) {
             if (event.order == 0) {
                 track.noteOff(toTick(event.tick), channel, event.key);
             } else {
-                track.noteOn(toTick(event.tick), channel, event.key, event.velocity);
+                const auto velocity = static_cast<int>(std::lround(event.velocity * velocityGain));
+                track.noteOn(toTick(event.tick), channel, event.key, std::clamp(velocity, 1, 127));
             }
         }
         tracks.push_back(track.finish(toTick(end)));

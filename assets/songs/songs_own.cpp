@@ -16,21 +16,22 @@ Song chime() {
     const Voice motif = parseVoice(
         "o5 k4 v88 e4 b,4 g4 | f2. | g4 e4 c4 | a,2. | b,4 e4 g4 | f4 d4 b,4 | e2. | e2. |", m);
     const auto chart = parseChords("E | B | C#m | A | E | B | E | E", m);
-    const auto echo = parseChords("E | B | C#m | A | E | E", m);
+    const auto echo = parseChords("E | B | E | E", m);
 
-    s.add(bells, parseVoice("o4 k4 v80 <e b>2. | b,2. |", m), 0);
-    s.add(pad, padChords(parseChords("E | B", m), 56, 71, 50), 0);
-    s.add(celesta, motif, s.bar(2));
-    s.add(pad, padChords(chart, 56, 71, 50), s.bar(2));
-    s.add(harp, arpeggio(chart, kTicksPerQuarter / 2, kArpThree, 52, 2, 50), s.bar(2));
+    s.add(bells, parseVoice("o4 k4 v80 <e b>2. |", m), 0);
+    s.add(pad, padChords(parseChords("E", m), 56, 71, 50), 0);
+    s.add(celesta, motif, s.bar(1));
+    s.add(pad, padChords(chart, 56, 71, 50), s.bar(1));
+    s.add(harp, arpeggio(chart, kTicksPerQuarter / 2, kArpThree, 52, 2, 50), s.bar(1));
     s.add(bells, parseVoice("o4 k4 v70 e2. | r2. | c2. | a,2. | e2. | b,2. | e2. | r2. |", m),
-          s.bar(2));
-    s.add(celesta, slice(motif.notes, 0, s.bar(4)), s.bar(10), 12, -10);
-    s.add(glock, slice(motif.notes, 0, s.bar(4)), s.bar(10), 12, -20);
-    s.add(pad, padChords(echo, 56, 71, 46), s.bar(10));
-    s.add(celesta, parseVoice("o5 k4 v70 <e g b>2. | <e' g' b' e''>2. |", m), s.bar(14));
-    s.add(bells, parseVoice("o4 k4 v64 e2. | r2. |", m), s.bar(14));
-    s.ritardando(s.bar(12), s.bar(16), 84, 66);
+          s.bar(1));
+    // The opening again, an octave up, answered by the closing chords.
+    s.add(celesta, slice(motif.notes, 0, s.bar(2)), s.bar(9), 12, -10);
+    s.add(glock, slice(motif.notes, 0, s.bar(2)), s.bar(9), 12, -20);
+    s.add(pad, padChords(echo, 56, 71, 46), s.bar(9));
+    s.add(celesta, parseVoice("o5 k4 v70 <e g b>2. | <e' g' b' e''>2. |", m), s.bar(11));
+    s.add(bells, parseVoice("o4 k4 v64 e2. | r2. |", m), s.bar(11));
+    s.ritardando(s.bar(9), s.bar(13), 84, 66);
     return s.finish();
 }
 

@@ -160,10 +160,12 @@ class Reader {
 
 ParsedSmf readSmf(const std::vector<std::uint8_t> &bytes) { return Reader(bytes).parse(); }
 
-// Every note-on is answered by a note-off on the same channel and key, never the other way round.
+// Every note-on is answered by a note-off on the same channel and key, never the other way round,
+// and no note is switched off at the very tick it starts (a re-struck note must end first).
 ::testing::AssertionResult notesBalanced(const ParsedSmf &smf) {
     for (std::size_t t = 0; t < smf.tracks.size(); ++t) {
         std::map<std::pair<int, int>, int> sounding;
+        std::map<std::pair<int, int>, std::uint32_t> struckAt;
         for (const auto &event : smf.tracks[t]) {
             const int kind = event.status & 0xF0;
             if (event.status == 0xFF || (kind != 0x80 && kind != 0x90)) {
@@ -171,6 +173,12 @@ ParsedSmf readSmf(const std::vector<std::uint8_t> &bytes) { return Reader(bytes)
             }
             const std::pair<int, int> channelKey{event.status & 0x0F, event.data[0]};
             const bool on = kind == 0x90 && event.data[1] > 0;
+            if (on) {
+                struckAt[channelKey] = event.tick;
+            } else if (struckAt.count(channelKey) != 0 && struckAt[channelKey] == event.tick) {
+                return ::testing::AssertionFailure()
+                       << "track " << t << ": note silenced as it starts at tick " << event.tick;
+            }
             int &count = sounding[channelKey];
             count += on ? 1 : -1;
             if (count < 0) {
@@ -239,6 +247,16 @@ TEST(TrackWriter, UsesRunningStatusOnlyWhenAsked) {
                                0x80, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};
     EXPECT_EQ(chunk(true), withRunning);
     EXPECT_EQ(chunk(false), without);
+
+    // A meta event in between cancels running status, so the next note states its status again.
+    gs::TrackWriter track(true);
+    track.noteOn(0, 0, 60, 100);
+    track.trackName(0, "x");
+    track.noteOn(0, 0, 62, 100);
+    const gs::Bytes afterMeta = {'M',  'T',  'r',  'k',  0,    0,    0,    17,  0x00,
+                                 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x03, 0x01, 'x', 0x00,
+                                 0x90, 0x3E, 0x64, 0x00, 0xFF, 0x2F, 0x00};
+    EXPECT_EQ(track.finish(0), afterMeta);
 }
 
 TEST(TrackWriter, RejectsEventsOutOfOrderAndInvalidData) {
@@ -255,13 +273,15 @@ class WrittenSong : public ::testing::Test {
     static gs::Song smallSong() {
         gs::SongBuilder builder("Test Song", {3, 4}, 90, -1, false);
         const int lead = builder.part({.name = "Lead", .channel = 0, .program = gs::gm::Flute});
-        const int bass = builder.part({.name = "Bass", .channel = 1, .program = gs::gm::Cello});
+        // Legato bass with a repeated chord: the re-struck note must follow its own note-off.
+        const int bass =
+            builder.part({.name = "Bass", .channel = 1, .program = gs::gm::Cello, .gate = 1.0});
         const gs::Meter meter = builder.meter();
         builder.add(lead,
                     gs::parseVoice("o4 k-1 c4 | f4 a8 b c'4 | a2~ a8 r8 | <f a c'>2.", meter,
                                    gs::kTicksPerQuarter),
                     gs::kTicksPerQuarter);
-        builder.add(bass, gs::bassLine(gs::parseChords("F | Bb C7 | F", meter), 0, "R", 36, 70),
+        builder.add(bass, gs::bassLine(gs::parseChords("F | Bb Bb | F", meter), 0, "R", 36, 70),
                     gs::kTicksPerQuarter);
         builder.tempo(builder.bar(2), 80);
         return builder.finish();
