@@ -17,16 +17,18 @@ stat() { # stat NAME WAV -> the overall value of one sox statistic
     sox "$2" -n stats 2>&1 | awk -v name="$1" 'index($0, name) == 1 { print $(NF-2) }'
 }
 
-echo "| N | Title | File | Length | Peak dBFS | RMS dBFS |"
-echo "|---|---|---|---|---|---|"
+echo "| N | Title | File | Length | Rendered | Peak dBFS | RMS dBFS |"
+echo "|---|---|---|---|---|---|---|"
 "$build/glimmerfall_songgen" --list | while IFS=$'\t' read -r number file seconds title; do
     wav="$work/song.wav"
     fluidsynth -ni -F "$wav" -r 44100 "$soundfont" "$root/data/$file" >/dev/null 2>&1
     length="$(soxi -D "$wav")"
     peak="$(stat 'Pk lev dB' "$wav")"
     rms="$(stat 'RMS lev dB' "$wav")"
-    mmss="$(awk -v s="$length" 'BEGIN { printf "%d:%02d", int(s / 60), int(s % 60 + 0.5) }')"
+    # Length is the file's playing time; the render adds the synthesizer's release and reverb.
+    mmss="$(awk -v s="$seconds" 'BEGIN { s = int(s + 0.5); printf "%d:%02d", int(s / 60), s % 60 }')"
+    rendered="$(awk -v s="$length" 'BEGIN { printf "%.1f s", s }')"
     label="$number"
     [ "$number" = 0 ] && label="–"
-    echo "| $label | \"$title\" | \`data/$file\` | $mmss | $peak | $rms |"
+    echo "| $label | \"$title\" | \`data/$file\` | $mmss | $rendered | $peak | $rms |"
 done
