@@ -11,13 +11,18 @@
 
 namespace glimmerfall::songs {
 
-// A part with the settings most parts share; gate 1.0 suits sustained pads and strings.
+// How far accompaniment parts sit under the volume they are given, and melody parts above it:
+// sustained pads and basses carry most of a song's energy, so without this the tune drowns.
+inline constexpr double kAccompanimentScale = 0.68; // about -6.7 dB
+inline constexpr double kLeadScale = 1.2;           // about +3 dB (up to 127)
+
+// An accompanying part; gate 1.0 suits sustained pads and strings.
 inline PartSetup instrument(std::string name, int channel, int program, int volume, int pan,
                             int reverb = 60, double gate = 0.92) {
     return PartSetup{.name = std::move(name),
                      .channel = channel,
                      .program = program,
-                     .volume = volume,
+                     .volume = static_cast<int>(volume * kAccompanimentScale + 0.5),
                      .pan = pan,
                      .reverb = reverb,
                      .chorus = 12,
@@ -30,6 +35,7 @@ inline PartSetup instrument(std::string name, int channel, int program, int volu
 inline PartSetup lead(std::string name, int channel, int program, int volume, int pan,
                       int reverb = 60, double gate = 0.92) {
     auto setup = instrument(std::move(name), channel, program, volume, pan, reverb, gate);
+    setup.volume = std::min(127, static_cast<int>(volume * kLeadScale + 0.5));
     setup.mono = true;
     return setup;
 }
@@ -64,7 +70,7 @@ struct Backing {
     int pad = -1;
     int padLow = 55;
     int padHigh = 72;
-    int padVelocity = 56;
+    int padVelocity = 48;
     int bass = -1;
     Tick bassStep = 0;
     std::string_view bassPattern = "R";

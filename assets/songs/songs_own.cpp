@@ -14,23 +14,23 @@ Song chime() {
     const int harp = s.part(instrument("Harp", 4, gm::Harp, 70, 88, 80));
 
     const Voice motif = parseVoice(
-        "o5 k4 v88 e4 b,4 g4 | f2. | g4 e4 c4 | a,2. | b,4 e4 g4 | f4 d4 b,4 | e2. | e2. |", m);
+        "o5 k4 v108 e4 b,4 g4 | f2. | g4 e4 c4 | a,2. | b,4 e4 g4 | f4 d4 b,4 | e2. | e2. |", m);
     const auto chart = parseChords("E | B | C#m | A | E | B | E | E", m);
     const auto echo = parseChords("E | B | E | E", m);
 
-    s.add(bells, parseVoice("o4 k4 v80 <e b>2. |", m), 0);
-    s.add(pad, padChords(parseChords("E", m), 56, 71, 50), 0);
+    s.add(bells, parseVoice("o4 k4 v100 <e b>2. |", m), 0);
+    s.add(pad, padChords(parseChords("E", m), 56, 71, 64), 0);
     s.add(celesta, motif, s.bar(1));
-    s.add(pad, padChords(chart, 56, 71, 50), s.bar(1));
-    s.add(harp, arpeggio(chart, kTicksPerQuarter / 2, kArpThree, 52, 2, 50), s.bar(1));
-    s.add(bells, parseVoice("o4 k4 v70 e2. | r2. | c2. | a,2. | e2. | b,2. | e2. | r2. |", m),
+    s.add(pad, padChords(chart, 56, 71, 64), s.bar(1));
+    s.add(harp, arpeggio(chart, kTicksPerQuarter / 2, kArpThree, 52, 2, 66), s.bar(1));
+    s.add(bells, parseVoice("o4 k4 v92 e2. | r2. | c2. | a,2. | e2. | b,2. | e2. | r2. |", m),
           s.bar(1));
     // The opening again, an octave up, answered by the closing chords.
     s.add(celesta, slice(motif.notes, 0, s.bar(2)), s.bar(9), 12, -10);
     s.add(glock, slice(motif.notes, 0, s.bar(2)), s.bar(9), 12, -20);
-    s.add(pad, padChords(echo, 56, 71, 46), s.bar(9));
-    s.add(celesta, parseVoice("o5 k4 v70 <e g b>2. | <e' g' b' e''>2. |", m), s.bar(11));
-    s.add(bells, parseVoice("o4 k4 v64 e2. | r2. |", m), s.bar(11));
+    s.add(pad, padChords(echo, 56, 71, 60), s.bar(9));
+    s.add(celesta, parseVoice("o5 k4 v90 <e g b>2. | <e' g' b' e''>2. |", m), s.bar(11));
+    s.add(bells, parseVoice("o4 k4 v84 e2. | r2. |", m), s.bar(11));
     s.ritardando(s.bar(9), s.bar(13), 84, 66);
     return s.finish();
 }
@@ -47,10 +47,10 @@ Song winter() {
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 82, 40, 70));
     const int bass = s.part(instrument("Contrabass", 7, gm::Contrabass, 88, 64, 60));
 
-    const Voice a = parseVoice("o5 k2 v88 f4 a d' c' | b2 f2 | g4 b d' e' | c'2. r4 |"
+    const Voice a = parseVoice("o5 k2 v100 f4 a d' c' | b2 f2 | g4 b d' e' | c'2. r4 |"
                                "d'4 c'8 b a4 f | g4 b a g | e4 g b d' | c'2 e'2 |",
                                m);
-    const Voice a2 = parseVoice("o5 k2 v88 f4 a d' c' | b2 d'4 f' | e'4 d' b g | a2. r4 |"
+    const Voice a2 = parseVoice("o5 k2 v100 f4 a d' c' | b2 d'4 f' | e'4 d' b g | a2. r4 |"
                                 "b4 c' d' f' | d'2 b4 g | c'4 e' g c' | d'1 |",
                                 m);
     const Voice b = parseVoice("o4 k2 v90 b4. a8 g4 b | c'2 e'2 | f'4. e'8 c'4 a | d'2 b2 |"
@@ -100,13 +100,13 @@ Song tranquil() {
     const int pad = s.part(instrument("Pad", 5, gm::WarmPad, 64, 64, 90, 1.0));
     const int cello = s.part(instrument("Cello", 6, gm::Cello, 86, 62, 70));
 
-    const Voice a = parseVoice("o4 k-1 v86 c'2 a4 | g2 e4 | f4 a d' | b2 d'4 | c'4. a8 f4 |"
+    const Voice a = parseVoice("o4 k-1 v98 c'2 a4 | g2 e4 | f4 a d' | b2 d'4 | c'4. a8 f4 |"
                                "b4 a g | e4 g c' | a2. |",
                                m);
-    const Voice a2 = parseVoice("o4 k-1 v86 c'2 a4 | g2 e4 | f4 a d' | b2 d'4 | c'4. a8 f4 |"
+    const Voice a2 = parseVoice("o4 k-1 v98 c'2 a4 | g2 e4 | f4 a d' | b2 d'4 | c'4. a8 f4 |"
                                 "b4 a g | g4 b e | f2. |",
                                 m);
-    const Voice b = parseVoice("o5 k-1 v84 d2 f4 | e2 c4 | c4 e a | a2 f4 | g4 b d' | c'2 b4 |"
+    const Voice b = parseVoice("o5 k-1 v96 d2 f4 | e2 c4 | c4 e a | a2 f4 | g4 b d' | c'2 b4 |"
                                "a4 g f | g2. |",
                                m);
     const auto chartA = parseChords("F | C/E | Dm | Bb | F/A | Gm7 | C7 | F", m);
@@ -118,8 +118,8 @@ Song tranquil() {
     Backing waltz{.pad = pad, .bass = cello, .arp = pianoLeft};
     waltz.arpPattern = {0, 2, 4, 2, 3, 2};
     waltz.arpLow = 48;
-    waltz.arpVelocity = 50;
-    waltz.padVelocity = 44;
+    waltz.arpVelocity = 58;
+    waltz.padVelocity = 52;
     Backing strings = waltz;
     strings.arp = celesta;
     strings.arpLow = 65;
@@ -162,9 +162,9 @@ Song ambiant() {
     const int bass = s.part(instrument("Fretless", 7, gm::FretlessBass, 86, 64, 70, 1.0));
 
     const Voice p =
-        parseVoice("o5 v80 r2 e4 g | a1 | r2 c'4 a | e1 | r2 d4 e | g1 | r2 b,4 d | d1 |", m);
+        parseVoice("o5 v94 r2 e4 g | a1 | r2 c'4 a | e1 | r2 d4 e | g1 | r2 b,4 d | d1 |", m);
     const Voice q = parseVoice(
-        "o5 v80 r2 f4 e | d2 a,2 | r2 c4 e | b,1 | r2 a4 g | e2 c2 | r2 b,4 d | g#,1 |", m);
+        "o5 v94 r2 f4 e | d2 a,2 | r2 c4 e | b,1 | r2 a4 g | e2 c2 | r2 b,4 d | g#,1 |", m);
     const auto chartP = parseChords("Am9 | % | Fmaj7 | % | Cmaj7 | % | G | Gsus4", m);
     const auto chartQ = parseChords("Dm9 | % | Am9 | % | Fmaj7 | % | Esus4 | E", m);
     const auto ending = parseChords("Am9 | %", m);
@@ -172,7 +172,7 @@ Song ambiant() {
     Backing wash{.pad = warm, .bass = bass, .arp = crystal};
     wash.padLow = 52;
     wash.padHigh = 72;
-    wash.padVelocity = 54;
+    wash.padVelocity = 62;
     wash.bassLow = 33;
     wash.bassVelocity = 70;
     wash.arpStep = kTicksPerQuarter;
@@ -182,7 +182,7 @@ Song ambiant() {
     wash.arpVelocity = 44;
     Backing deep = wash;
     deep.pad = halo;
-    deep.padVelocity = 48;
+    deep.padVelocity = 56;
 
     const auto delayed = [&](const Voice &tune, Tick at) {
         s.add(echo, scaled(tune.notes, 0.55), at + kTicksPerQuarter * 3 / 4, 12);
