@@ -262,7 +262,7 @@ Song greensleeves() {
     for (int pass = 0; pass < 3; ++pass) {
         const Tick at = s.bar(2 + pass * passBars);
         if (pass == 0) {
-            s.add(flute, tune, at, 12, -8);
+            s.add(flute, tune, at, 12, 4);
             accompany(s, guitarBed, chart, at);
         } else if (pass == 1) {
             s.add(englishHorn, tune, at);
@@ -394,7 +394,7 @@ Song oTannenbaum() {
     for (int pass = 0; pass < 4; ++pass) {
         const Tick at = s.bar(2 + pass * passBars);
         if (pass == 0) {
-            s.add(musicBox, tune, at, 12, -10);
+            s.add(musicBox, tune, at, 12, 8);
             accompany(s, harpBed, chart, at);
         } else if (pass == 1) {
             s.add(violins, tune, at);
@@ -420,13 +420,13 @@ Song oTannenbaum() {
 Song jingleBells() {
     SongBuilder s("Jingle Bells", {2, 4}, 104, 1, false);
     const Meter m = s.meter();
-    const int clarinet = s.part(lead("Clarinet", 0, gm::Clarinet, 100, 56, 50, 0.85));
+    const int clarinet = s.part(lead("Clarinet", 0, gm::Clarinet, 90, 56, 50, 0.85));
     const int flute = s.part(lead("Flute", 1, gm::Flute, 92, 48, 50, 0.85));
     const int bells = s.part(lead("Glockenspiel", 2, gm::Glockenspiel, 66, 36, 60, 0.8));
     const int violins = s.part(lead("Violins", 3, gm::Strings, 96, 72, 50, 0.8));
     const int brass = s.part(lead("Brass", 4, gm::Brass, 82, 80, 50, 0.8));
-    const int piano = s.part(instrument("Piano", 5, gm::Piano, 82, 60, 40, 0.5));
-    const int bass = s.part(instrument("Bass", 6, gm::AcousticBass, 98, 64, 30, 0.7));
+    const int piano = s.part(instrument("Piano", 5, gm::Piano, 110, 60, 40, 0.5));
+    const int bass = s.part(instrument("Bass", 6, gm::AcousticBass, 127, 64, 30, 0.7));
     PartSetup kit = instrument("Sleigh Bells", 9, 0, 70, 70, 40, 0.5);
     kit.shapeVelocity = false;
     const int jingle = s.part(kit);

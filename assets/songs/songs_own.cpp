@@ -47,10 +47,10 @@ Song winter() {
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 82, 40, 70));
     const int bass = s.part(instrument("Contrabass", 7, gm::Contrabass, 88, 64, 60));
 
-    const Voice a = parseVoice("o5 k2 v100 f4 a d' c' | b2 f2 | g4 b d' e' | c'2. r4 |"
+    const Voice a = parseVoice("o5 k2 v112 f4 a d' c' | b2 f2 | g4 b d' e' | c'2. r4 |"
                                "d'4 c'8 b a4 f | g4 b a g | e4 g b d' | c'2 e'2 |",
                                m);
-    const Voice a2 = parseVoice("o5 k2 v100 f4 a d' c' | b2 d'4 f' | e'4 d' b g | a2. r4 |"
+    const Voice a2 = parseVoice("o5 k2 v112 f4 a d' c' | b2 d'4 f' | e'4 d' b g | a2. r4 |"
                                 "b4 c' d' f' | d'2 b4 g | c'4 e' g c' | d'1 |",
                                 m);
     const Voice b = parseVoice("o4 k2 v90 b4. a8 g4 b | c'2 e'2 | f'4. e'8 c'4 a | d'2 b2 |"
@@ -64,11 +64,11 @@ Song winter() {
 
     Backing bed{.pad = strings, .bass = bass, .arp = harp};
     bed.padVelocity = 46;
-    bed.arpVelocity = 52;
+    bed.arpVelocity = 42;
     Backing airy{.pad = pad, .bass = bass, .arp = harp};
     airy.padVelocity = 50;
     airy.arpPattern = {0, 2, 4, 5, 4, 2, 1, 2};
-    airy.arpVelocity = 48;
+    airy.arpVelocity = 42;
 
     accompany(s, airy, intro, 0);
     s.add(celesta, a, s.bar(4));
@@ -393,7 +393,7 @@ Song mystic() {
 Song evergreen() {
     SongBuilder s("Evergreen", {4, 4}, 88, -2, false);
     const Meter m = s.meter();
-    const int musicBox = s.part(lead("Music Box", 0, gm::MusicBox, 100, 54, 80));
+    const int musicBox = s.part(lead("Music Box", 0, gm::MusicBox, 110, 54, 80));
     const int violins = s.part(lead("Violins", 1, gm::Strings, 98, 72, 80, 1.0));
     const int horn = s.part(lead("Horn", 2, gm::FrenchHorn, 96, 76, 80));
     const int flute = s.part(lead("Flute", 3, gm::Flute, 92, 48, 80));
@@ -403,7 +403,7 @@ Song evergreen() {
     const int bass = s.part(instrument("Cello", 7, gm::Cello, 88, 62, 70));
     const int celesta = s.part(instrument("Celesta", 8, gm::Celesta, 62, 30, 80));
 
-    const Voice a = parseVoice("o5 k-2 v86 d4 f b a | c'2 a4 f | g4 b d' c' | b2 g2 |"
+    const Voice a = parseVoice("o5 k-2 v106 d4 f b a | c'2 a4 f | g4 b d' c' | b2 g2 |"
                                "f4 b d' f' | e'4 d' c' b | c'2 a2 | b1 |",
                                m);
     const Voice b = parseVoice("o5 k-2 v86 d'4. c'8 b4 g | g4 b e'2 | d'4. c'8 b4 f | a2 c'2 |"
