@@ -114,6 +114,7 @@ if window=$(await_window "Tidelume Feedback"); then
     if [ -n "${FEEDBACK_SCREENSHOT:-}" ]; then
         geometry=$(xdotool getwindowgeometry --shell "$window")
         eval "$geometry"
+        sleep 0.3 # let the first paint finish
         /usr/bin/import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage \
             "$FEEDBACK_SCREENSHOT"
         echo "screenshot: $FEEDBACK_SCREENSHOT"
