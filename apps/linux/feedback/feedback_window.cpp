@@ -63,7 +63,12 @@ FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
             if (c.name == "lblStatus")
                 status_ = label;
         } else {
-            control = new QPushButton(ToQ(c.caption), this);
+            auto *button = new QPushButton(ToQ(c.caption), this);
+            control = button;
+            if (c.name == "Command1")
+                yes_ = button;
+            else if (c.name == "Command2")
+                no_ = button;
         }
         control->setObjectName(ToQ(c.name));
         if (!c.font_face.empty() || c.font_points != 0 || c.bold)
@@ -76,10 +81,10 @@ FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
 
 void FeedbackWindowQt::Attach(FeedbackForm &form) {
     form_ = &form;
-    if (auto *yes = findChild<QPushButton *>(u"Command1"_qs))
-        connect(yes, &QPushButton::clicked, this, [this] { form_->Command1Click(); });
-    if (auto *no = findChild<QPushButton *>(u"Command2"_qs))
-        connect(no, &QPushButton::clicked, this, [this] { form_->Command2Click(); });
+    if (yes_ != nullptr)
+        connect(yes_, &QPushButton::clicked, this, [this] { form_->Command1Click(); });
+    if (no_ != nullptr)
+        connect(no_, &QPushButton::clicked, this, [this] { form_->Command2Click(); });
 }
 
 void FeedbackWindowQt::SetStatusText(std::string_view text) {

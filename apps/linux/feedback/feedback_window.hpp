@@ -6,6 +6,7 @@
 #include "feedback/feedback.hpp"
 
 class QLabel;
+class QPushButton;
 
 namespace glimmer::qt {
 
@@ -26,6 +27,8 @@ class FeedbackWindowQt final : public QWidget, public FeedbackWindow {
   private:
     QSize client_size_;
     QLabel *status_ = nullptr;
+    QPushButton *yes_ = nullptr;
+    QPushButton *no_ = nullptr;
     FeedbackForm *form_ = nullptr;
 };
 
