@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,7 @@ QFont MakeFont(std::string_view face, double points, bool bold) {
 FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
     : client_size_(TwipsToPixels(layout.client_width), TwipsToPixels(layout.client_height)) {
     setWindowTitle(ToQ(layout.caption));
+    setWindowIcon(QIcon(QStringLiteral(":/feedback-16.png")));
     setFixedSize(client_size_);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(RedOf(layout.background), GreenOf(layout.background),
