@@ -10,6 +10,7 @@
 # online. GIO's netlink monitor is named so that a NetworkManager outside the namespace is not
 # asked about the machine's real connection.
 set -euo pipefail
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
 
 program=$1
 address="http://$2/feedback.htm"
@@ -111,7 +112,8 @@ echo "== offline, No: the window shows; nothing is opened"
 start_feedback offline
 if window=$(await_window "Tidelume Feedback"); then
     trace_has "feedback.connection connected=0" || fail "the trace does not say offline"
-    icons=$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+    icons=$(xprop -id "$window" _NET_WM_ICON | { grep -o 'Icon ([0-9]* x [0-9]*)' || true; } |
+        tr '\n' ' ')
     [ "$icons" = "Icon (16 x 16) " ] || fail "window icons: '$icons', expected one of 16 x 16"
     if [ -n "${FEEDBACK_SCREENSHOT:-}" ]; then
         geometry=$(xdotool getwindowgeometry --shell "$window")
