@@ -143,6 +143,9 @@ struct PathCase {
     Log expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+
 const std::string kOnline = "status Status: Connected to the Internet";
 const std::string kOffline = "status Status: Not Connected to the Internet";
 const std::string kThankYouBox = "box Thank You exclamation ok";
