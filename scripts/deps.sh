@@ -7,7 +7,8 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libx11-dev libxrandr-dev
-    fonts-wine fonts-liberation xvfb xdotool x11-utils imagemagick iproute2
+    xvfb xdotool imagemagick
+    fonts-wine fonts-liberation x11-utils iproute2
 )
 
 missing=()

@@ -10,13 +10,15 @@
 # online. GIO's netlink monitor is named so that a NetworkManager outside the namespace is not
 # asked about the machine's real connection.
 set -euo pipefail
-trap 'echo "FAIL: line $LINENO: $BASH_COMMAND"' ERR
+trap 'echo "FAILED: line $LINENO: $BASH_COMMAND"' ERR
 
 program=$1
 address="http://$2/feedback.htm"
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xserver.sh
 source "$here/xserver.sh"
+# shellcheck source=lib.sh
+source "$here/lib.sh"
 
 if ! unshare -rn true 2>/dev/null; then
     echo "SKIP: no private network namespace here (unshare -rn fails)"
@@ -37,10 +39,9 @@ SCRIPT
 chmod +x "$work/browser"
 export BROWSER="$work/browser"
 
-failures=0
 fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
+    echo "FAILED: $*"
+    FAILED=$((FAILED + 1))
 }
 
 # Starts the program in the background, offline or online; sets pid.
@@ -72,20 +73,15 @@ await_window() {
 
 # Waits up to 10 s for the program to end; fails if it is still running or ended with an error.
 await_end() {
-    local i status
-    for ((i = 0; i < 100; i++)); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            status=0
-            wait "$pid" || status=$?
-            [ "$status" -eq 0 ] || { echo "ended with status $status: $(cat "$work/stderr")"; return 1; }
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null || true
-    echo "still running after 10 s"
-    return 1
+    local status=0
+    if ! wait_gone "$pid" 10; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
+        echo "still running after 10 s"
+        return 1
+    fi
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || { echo "ended with status $status: $(cat "$work/stderr")"; return 1; }
 }
 
 # The browser is started detached and may write after the program has ended: wait for its first
@@ -162,5 +158,9 @@ opened=$(opened_after_end)
 trace_has "feedback.connection connected=1" || fail "the trace does not say online"
 trace_has "feedback.end by=online" || fail "the trace does not record the end when online"
 
-[ "$failures" -eq 0 ] && echo "all passed"
-exit $((failures > 0))
+if [ "$FAILED" -eq 0 ]; then
+    echo "all passed"
+else
+    echo "$FAILED failed"
+    exit 1
+fi
