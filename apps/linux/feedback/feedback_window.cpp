@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 
 #include "common/convert.hpp"
 
@@ -49,8 +48,7 @@ FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
                                               BlueOf(layout.background)));
     setPalette(palette);
     setAutoFillBackground(true);
-    const QFont form_font = MakeFont(layout.font_face, layout.font_points, false);
-    setFont(form_font);
+    setFont(MakeFont(layout.font_face, layout.font_points, false));
 
     for (const FeedbackControl &c : layout.controls) {
         QWidget *control = nullptr;
