@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libx11-dev libxrandr-dev
     xvfb xdotool imagemagick
+    fonts-wine fonts-liberation x11-utils iproute2
 )
 
 missing=()
