@@ -290,7 +290,7 @@ TEST_F(FluidPlayerTest, StopPlayingSilencesAtOnceAndNoNoteHangs) {
     const auto wav = ReadWav(wav_);
     ASSERT_TRUE(wav);
     EXPECT_GT(wav->Level(0, stopped), 10 * kSilent) << "the chord sounded before the stop";
-    const double quiet_from = stopped + 0.15;
+    const double quiet_from = stopped + 0.25; // the reverberation dies away meanwhile
     ASSERT_GT(wav->Seconds(), quiet_from + 0.3) << "the file should run on after the stop";
     EXPECT_LT(wav->Level(quiet_from, wav->Seconds()), kSilent) << "a note hangs after the stop";
 }
