@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -80,7 +81,8 @@ int main(int argc, char **argv) {
     PrintingSink sink;
     glimmer::Trace trace(&sink, "sound_bench");
     const auto start = Clock::now();
-    glimmer::fluid::FluidSoundPlayer player(trace);
+    std::optional<glimmer::fluid::FluidSoundPlayer> held(std::in_place, trace);
+    glimmer::fluid::FluidSoundPlayer &player = *held;
     std::printf("construction (SoundFont loaded once) %.1f ms\n",
                 Milliseconds(Clock::now() - start));
 
@@ -98,6 +100,12 @@ int main(int argc, char **argv) {
     Measure("IsPlaying", 200, nothing, [&] { player.IsPlaying(); });
     Measure("PlayFile, missing file", 20, nothing,
             [&] { player.PlayFile(dir + "/none.mid", 0, -1); });
+
+    player.PlayFile(song, 0, -1);
+    pause();
+    const auto end = Clock::now();
+    held.reset();
+    std::printf("destruction, a song playing %.1f ms\n", Milliseconds(Clock::now() - end));
 
     std::system(("rm -rf '" + dir + "'").c_str());
     return 0;
