@@ -49,17 +49,16 @@ void PutVariableLength(Bytes &out, std::uint32_t value) {
     out.insert(out.end(), groups.begin(), groups.end());
 }
 
-// A format-0 Standard MIDI File on channel 0 in which one tick is one millisecond.
-Bytes Song(int program, const std::vector<Note> &notes) {
+// A format-0 Standard MIDI File on channel 0 in which one tick is one millisecond; `setup` holds
+// events (each with its delta time) that come before the notes.
+Bytes Song(const Bytes &setup, const std::vector<Note> &notes) {
     std::multimap<int, Bytes> events; // by time; note-offs sort before note-ons at equal times
     for (const Note &n : notes) {
         events.insert({n.start, {0x90, static_cast<unsigned char>(n.key), 100}});
         events.insert({n.start + n.length, {0x80, static_cast<unsigned char>(n.key), 0}});
     }
-    Bytes track = {0x00, 0xFF, 0x51,
-                   0x03, 0x0F, 0x42,
-                   0x40, // 1,000,000 us a quarter note
-                   0x00, 0xC0, static_cast<unsigned char>(program)};
+    Bytes track = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40}; // 1,000,000 us a quarter note
+    track.insert(track.end(), setup.begin(), setup.end());
     int now = 0;
     for (const auto &[time, event] : events) {
         PutVariableLength(track, static_cast<std::uint32_t>(time - now));
@@ -75,13 +74,17 @@ Bytes Song(int program, const std::vector<Note> &notes) {
     return file;
 }
 
+const Bytes kPiano = {0x00, 0xC0, 0};
+const Bytes kOrgan = {0x00, 0xC0, 19};
+const Bytes kVolumeOff = {0x00, 0xB0, 7, 0};
+
+const std::vector<Note> kTuneNotes = {{0, 250, 60}, {250, 250, 64}, {500, 250, 67}, {750, 250, 72}};
+
 // A second of piano: four notes of a quarter second.
-Bytes ShortTune() {
-    return Song(0, {{0, 250, 60}, {250, 250, 64}, {500, 250, 67}, {750, 250, 72}});
-}
+Bytes ShortTune() { return Song(kPiano, kTuneNotes); }
 
 // An organ chord held for six seconds: an organ does not fade, so a note left on stays loud.
-Bytes HeldChord() { return Song(19, {{0, 6000, 48}, {0, 6000, 55}, {0, 6000, 60}}); }
+Bytes HeldChord() { return Song(kOrgan, {{0, 6000, 48}, {0, 6000, 55}, {0, 6000, 60}}); }
 
 struct Wav {
     int rate = 0;
@@ -314,6 +317,25 @@ TEST_F(FluidPlayerTest, PlayFileReplacesTheSongThatPlays) {
     const double end = wav->Seconds();
     EXPECT_GT(wav->Loudest(0, end - 0.5), 10 * kSilent);
     EXPECT_LT(wav->Level(end - 0.3, end), kSilent) << "the replaced song plays on";
+}
+
+TEST_F(FluidPlayerTest, EachSongStartsWithTheSynthesiserAfresh) {
+    // The first song turns its channel's volume off; the second sets nothing and relies on the
+    // General MIDI defaults.
+    const std::string muting = Write("muting.mid", Song(kVolumeOff, {{0, 3000, 60}}));
+    const std::string plain = Write("plain.mid", Song({}, kTuneNotes));
+    std::optional<FluidSoundPlayer> player(std::in_place, trace_);
+    ASSERT_TRUE(player->Available()) << AllLines();
+    player->PlayFile(muting, 0, -1);
+    std::this_thread::sleep_for(200ms);
+    player->PlayFile(plain, 0, -1);
+    std::this_thread::sleep_for(1200ms);
+    player.reset();
+
+    const auto wav = ReadWav(wav_);
+    ASSERT_TRUE(wav);
+    EXPECT_GT(wav->Loudest(0, wav->Seconds()), 10 * kSilent)
+        << "the second song is silenced by what the first one set";
 }
 
 TEST_F(FluidPlayerTest, UnplayableFilesGiveFalseAndOneTraceLineEach) {

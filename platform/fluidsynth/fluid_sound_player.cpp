@@ -5,11 +5,15 @@
 #include <fluidsynth.h>
 #include <glib.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "midi_file_check.hpp"
 
@@ -103,22 +107,105 @@ template <auto Delete> struct Deleter {
     template <class T> void operator()(T *object) const { Delete(object); }
 };
 
+// Renders the synthesiser into a WAV file in real time, as FluidSynth's own file driver does; that
+// driver renders on its own, with no way to take part, so this one takes the render lock instead.
+class FileOutput {
+  public:
+    FileOutput(fluid_file_renderer_t *renderer, double seconds_per_block, std::mutex &render_lock)
+        : renderer_(renderer), seconds_per_block_(seconds_per_block), render_lock_(render_lock),
+          thread_([this] { Run(); }) {}
+    ~FileOutput() {
+        running_ = false;
+        thread_.join();
+    }
+    FileOutput(const FileOutput &) = delete;
+    FileOutput &operator=(const FileOutput &) = delete;
+
+  private:
+    // A handful of blocks per wake-up: a file has no use for low latency.
+    static constexpr int kBlocksPerWake = 8;
+
+    void Run() {
+        const auto block = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(seconds_per_block_));
+        auto due = std::chrono::steady_clock::now();
+        while (running_) {
+            for (int i = 0; i < kBlocksPerWake; ++i) {
+                std::lock_guard<std::mutex> lock(render_lock_);
+                if (fluid_file_renderer_process_block(renderer_.get()) != FLUID_OK)
+                    return;
+            }
+            // Behind after a stall, it catches up at once, so the file keeps pace with the clock.
+            due += kBlocksPerWake * block;
+            std::this_thread::sleep_until(due);
+        }
+    }
+
+    std::unique_ptr<fluid_file_renderer_t, Deleter<delete_fluid_file_renderer>> renderer_;
+    double seconds_per_block_;
+    std::mutex &render_lock_;
+    std::atomic<bool> running_{true};
+    std::thread thread_;
+};
+
 } // namespace
 
-// Declared in the order of building, so that members go in the reverse: the song's player first,
-// then the audio output (which joins the audio thread), the synthesiser, the settings.
+// The audio thread renders the synthesiser, and the song's MIDI player runs inside that rendering
+// (timed by the samples rendered, so notes fall exactly in place). Every rendering call holds
+// render_lock, and the caller's thread holds it too while it creates or deletes a player: so a
+// player is never deleted while the audio thread may be using it, and the caller waits at most
+// for one small block of audio.
+//
+// Declared in the order of building, so that members go in the reverse: the audio output first
+// (which joins the audio thread), then the song's player, the synthesiser, the settings.
 struct FluidSoundPlayer::Engine {
     std::unique_ptr<fluid_settings_t, Deleter<delete_fluid_settings>> settings;
     std::unique_ptr<fluid_synth_t, Deleter<delete_fluid_synth>> synth;
-    std::unique_ptr<fluid_audio_driver_t, Deleter<delete_fluid_audio_driver>> driver;
+    std::mutex render_lock;
     std::unique_ptr<fluid_player_t, Deleter<delete_fluid_player>> player;
+    std::unique_ptr<fluid_audio_driver_t, Deleter<delete_fluid_audio_driver>> driver;
+    std::unique_ptr<FileOutput> file_output;
 
     std::string driver_name;
     std::string soundfont;
 
     // Empty when all is set up, otherwise why no sound can be made.
     std::string Open(const std::vector<std::string> &soundfonts);
+
+  private:
+    bool StartOutput(const std::string &name);
+    static int Render(void *data, int frames, int fx_count, float *fx[], int out_count,
+                      float *out[]);
 };
+
+int FluidSoundPlayer::Engine::Render(void *data, int frames, int fx_count, float *fx[],
+                                     int out_count, float *out[]) {
+    auto *engine = static_cast<Engine *>(data);
+    std::lock_guard<std::mutex> lock(engine->render_lock);
+    // A driver that offers no effect buffers gets the reverb and chorus mixed into the dry sound.
+    if (fx_count == 0 || fx == nullptr)
+        return fluid_synth_process(engine->synth.get(), frames, out_count, out, out_count, out);
+    return fluid_synth_process(engine->synth.get(), frames, fx_count, fx, out_count, out);
+}
+
+bool FluidSoundPlayer::Engine::StartOutput(const std::string &name) {
+    if (name != "file") {
+        fluid_settings_setstr(settings.get(), "audio.driver", name.c_str());
+        driver.reset(new_fluid_audio_driver2(settings.get(), &Engine::Render, this));
+        return driver != nullptr;
+    }
+    if (const std::string file = Environment("GLIMMERFALL_AUDIO_FILE"); !file.empty())
+        fluid_settings_setstr(settings.get(), "audio.file.name", file.c_str());
+    fluid_file_renderer_t *renderer = new_fluid_file_renderer(synth.get());
+    if (!renderer)
+        return false;
+    int frames = 64;
+    double rate = 44100;
+    fluid_settings_getint(settings.get(), "audio.period-size", &frames);
+    fluid_settings_getnum(settings.get(), "synth.sample-rate", &rate);
+    file_output = std::make_unique<FileOutput>(renderer, frames / rate, render_lock);
+    return true;
+}
 
 std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &soundfonts) {
     ErrorCollector errors;
@@ -126,33 +213,27 @@ std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &sound
     if (!settings)
         return "cannot create synthesiser settings: " + errors.Text();
     fluid_settings_setnum(settings.get(), "synth.gain", kGain);
-    // The player keeps its own timer thread rather than running inside the audio thread, so that
-    // deleting it (which joins that thread) can never pull it from under the audio thread.
-    fluid_settings_setstr(settings.get(), "player.timing-source", "system");
+    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
     synth.reset(new_fluid_synth(settings.get()));
     if (!synth)
         return "cannot create the synthesiser: " + errors.Text();
 
     // The audio output first: without one there is no point in loading a SoundFont, which may
     // take a second.
-    std::vector<std::string> drivers = {"pulseaudio", "alsa"};
+    std::vector<std::string> names = {"pulseaudio", "alsa"};
     if (std::string chosen = Environment("GLIMMERFALL_AUDIO_DRIVER"); !chosen.empty())
-        drivers = {chosen};
-    if (const std::string file = Environment("GLIMMERFALL_AUDIO_FILE"); !file.empty())
-        fluid_settings_setstr(settings.get(), "audio.file.name", file.c_str());
+        names = {chosen};
     std::string failures;
-    for (const std::string &name : drivers) {
+    for (const std::string &name : names) {
         errors.Clear();
-        fluid_settings_setstr(settings.get(), "audio.driver", name.c_str());
-        driver.reset(new_fluid_audio_driver(settings.get(), synth.get()));
-        if (driver) {
+        if (StartOutput(name)) {
             driver_name = name;
             break;
         }
         failures += (failures.empty() ? "" : "; ") + name + ": " +
                     (errors.Text().empty() ? std::string("cannot start") : errors.Text());
     }
-    if (!driver)
+    if (driver_name.empty())
         return "no audio output (" + failures + ")";
 
     std::vector<std::string> candidates;
@@ -215,11 +296,18 @@ void FluidSoundPlayer::PlayFile(const std::string &path, std::int32_t, std::int3
         return ReportFailure(path, *why);
 
     ErrorCollector errors;
-    decltype(Engine::player) player(new_fluid_player(engine_->synth.get()));
-    if (!player || fluid_player_add_mem(player.get(), bytes.data(), bytes.size()) != FLUID_OK ||
-        fluid_player_play(player.get()) != FLUID_OK)
-        return ReportFailure(path, "the MIDI player cannot start: " + errors.Text());
-    engine_->player = std::move(player);
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(engine_->render_lock);
+        decltype(Engine::player) player(new_fluid_player(engine_->synth.get()));
+        started = player &&
+                  fluid_player_add_mem(player.get(), bytes.data(), bytes.size()) == FLUID_OK &&
+                  fluid_player_play(player.get()) == FLUID_OK;
+        if (started)
+            engine_->player = std::move(player);
+    }
+    if (!started)
+        ReportFailure(path, "the MIDI player cannot start: " + errors.Text());
 }
 
 void FluidSoundPlayer::StopPlaying() {
@@ -233,14 +321,18 @@ bool FluidSoundPlayer::IsPlaying() {
 }
 
 void FluidSoundPlayer::Silence() {
-    if (!engine_->player)
-        return;
-    fluid_player_stop(engine_->player.get());
-    // Deleting the player joins its timer thread (a few milliseconds at most), so no note can
-    // start after the notes are cut below.
-    engine_->player.reset();
+    {
+        std::lock_guard<std::mutex> lock(engine_->render_lock);
+        if (!engine_->player)
+            return;
+        engine_->player.reset();
+    }
+    // No player is left to start a note, so nothing sounds after this.
     fluid_synth_all_notes_off(engine_->synth.get(), -1);
     fluid_synth_all_sounds_off(engine_->synth.get(), -1);
+    // And the next song starts from the General MIDI defaults, not from what this one set (the
+    // player does the same itself when a song runs to its end).
+    fluid_synth_system_reset(engine_->synth.get());
 }
 
 void FluidSoundPlayer::ReportFailure(const std::string &path, const std::string &why) {
