@@ -19,8 +19,8 @@ std::vector<std::string> DefaultSoundFonts();
 // song. When no sound can be made (no SoundFont, no audio output) the player is unavailable:
 // every call is then harmless and silent, and the trace says why once.
 //
-// The audio output is GLIMMERFALL_AUDIO_DRIVER when set (with `file`, GLIMMERFALL_AUDIO_FILE
-// names the WAV file written), otherwise PulseAudio, then ALSA.
+// The audio output is the FluidSynth driver named by GLIMMERFALL_AUDIO_DRIVER when set, otherwise
+// PulseAudio, then ALSA; `file` writes a WAV file in real time, named by GLIMMERFALL_AUDIO_FILE.
 class FluidSoundPlayer final : public SoundPlayer {
   public:
     explicit FluidSoundPlayer(const Trace &trace,
