@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Helpers for integration tests that run the real programs under X servers of their own.
+# Source it, then call start_xvfb [WxHxD]; DISPLAY is exported and the server ends with the
+# test (trap installed by start_*). Several tests may run at once: each server takes a free
+# display number through -displayfd.
+
+XSERVER_PIDS=()
+XSERVER_WORK=$(mktemp -d "${TMPDIR:-/tmp}/glimmer-x.XXXXXX")
+
+stop_xservers() {
+    local pid
+    for pid in "${XSERVER_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${XSERVER_PIDS[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    XSERVER_PIDS=()
+    rm -rf "$XSERVER_WORK"
+}
+
+# Reads the display number a server writes to its -displayfd pipe; fails after 10 s.
+_await_display() {
+    local fifo=$1 number=""
+    if read -r -t 10 number <"$fifo" && [ -n "$number" ]; then
+        echo "$number"
+        return 0
+    fi
+    return 1
+}
+
+start_xvfb() {
+    local screen=${1:-1024x768x24} fifo="$XSERVER_WORK/xvfb.fd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" \
+        >"$XSERVER_WORK/xvfb.log" 2>&1 &
+    XSERVER_PIDS+=($!)
+    trap stop_xservers EXIT
+    local number
+    number=$(_await_display "$fifo") || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$number"
+}
