@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libx11-dev libxrandr-dev
     xvfb xdotool imagemagick
     fonts-wine fonts-liberation x11-utils iproute2
+    fluidsynth libfluidsynth-dev libjack-jackd2-dev libasound2-dev libglib2.0-dev timgm6mb-soundfont
 )
 
 missing=()
