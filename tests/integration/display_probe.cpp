@@ -6,6 +6,7 @@
 //
 // It prints each message box as "message: <title>: <text>" and "loaded current=<i> original=<i>
 // count=<n>" once the mode is switched.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -57,6 +58,10 @@ int RunSaverSteps(glimmer::x11::ModeSwitchReporter *reporter, const glimmer::Tra
 } // namespace
 
 int main(int argc, char **argv) {
+    // It stands in for a saver that ends on these, even when started from a shell that ignores
+    // some of them for background jobs.
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        std::signal(s, SIG_DFL);
     const auto sink = glimmer::TraceSinkFromEnvironment();
     const glimmer::Trace trace(sink.get(), "display_probe");
     if (argc > 1 && std::string(argv[1]) == "--guard")
