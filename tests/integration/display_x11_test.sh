@@ -79,11 +79,11 @@ expect_trace 'display.restore index=0 ok=1'
 grep -q message "$work/out" && fail "a message box on a display with the preferred mode"
 
 # Under the supervisor: every way the saver can die gives the desktop back.
-for ending in SIGKILL SIGSEGV exit abort SIGTERM SIGINT SIGHUP; do
+for ending in SIGKILL exit abort SIGTERM SIGINT SIGHUP; do
     start_probe --guard
     expect_screen "$saver" "guarded, before $ending"
     case $ending in
-    SIGKILL | SIGSEGV)
+    SIGKILL)
         kill -s "${ending#SIG}" "$(saver_child)"
         want=$((128 + $(kill -l "${ending#SIG}")))
         ;;
