@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libx11-dev libxrandr-dev
-    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xvfb
+    xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xvfb xdotool imagemagick
 )
 
 missing=()
