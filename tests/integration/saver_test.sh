@@ -7,7 +7,7 @@ probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xserver.sh"
 source "$here/lib.sh"
-start_xvfb 1024x768x24 || exit 1
+start_xvfb 800x600x24 || exit 1
 
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
@@ -65,7 +65,7 @@ changed=$(/usr/bin/compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 | c
 check "snow pixels change between screenshots a second apart ($changed)" test "${changed%.*}" -gt 500
 # The window covers the screen: its corners show the picture's back colour or the picture.
 size=$(identify -format '%wx%h' "$work/b.png")
-check "the screenshot covers the screen ($size)" test "$size" = 1024x768
+check "the screenshot covers the screen ($size)" test "$size" = 800x600
 xdotool key a
 check "a key ends the saver" wait_gone "$pid" 5
 check "the trace names the key" grep -q 'saver.end cause=key' "$trace"

@@ -23,9 +23,9 @@ int main(int argc, char **argv) {
         }
         return saver.Exec();
     };
-    // A display mode set by a process outlives it: the full-screen saver runs under a parent that
-    // gives the user's mode back should the saver die without doing so.
-    if (request.mode == StartMode::FullScreen)
+    // A display mode set by a process outlives it: a saver that switches modes runs under a parent
+    // that gives the user's mode back should the saver die without doing so.
+    if (request.mode == StartMode::FullScreen || request.mode == StartMode::Password)
         return x11::RunUnderModeGuard(run, trace);
     return run(nullptr);
 }

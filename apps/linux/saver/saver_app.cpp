@@ -10,7 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "music/silent_player.hpp"
+#include "fluid_sound_player.hpp"
 #include "x11_display_modes.hpp"
 #include "x11_windows.hpp"
 
@@ -47,7 +47,7 @@ class SaverDisplayModes final : public DisplayModeSteps {
 
 SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, StartMode mode)
     : argc_(argc), argv_(argv), trace_(trace), mode_(mode), store_(trace),
-      random_(FastRandom::FreshSeed()), sound_(std::make_unique<SilentSoundPlayer>()) {}
+      random_(FastRandom::FreshSeed()) {}
 
 SaverApp::~SaverApp() = default;
 
@@ -91,10 +91,10 @@ void SaverApp::LoadSaverWindow() {
     timer2_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer2));
     timer3_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer3));
     timer_midi_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimerMidi));
-    if (full_screen) {
-        display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
-        display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
-    }
+    // The sound player loads its SoundFont once, here, before the window shows.
+    sound_ = std::make_unique<fluid::FluidSoundPlayer>(trace_);
+    display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
+    display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
     const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
                            *timer_midi_, store_,         random_,  clock_,   *sound_,
                            *grab_,       display_.get(), trace_};
