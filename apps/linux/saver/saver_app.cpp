@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "fluid_sound_player.hpp"
+#include "fonts_qt.hpp"
 #include "x11_display_modes.hpp"
 #include "x11_windows.hpp"
 
@@ -60,6 +61,7 @@ void SaverApp::EnsureApplication() {
     for (const char *size : {"16", "32", "48"})
         icon.addFile(QString(":/resources/glimmerfall-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
+    qt::LoadClassicFonts(); // the overlays' Tahoma
     WatchTerminationSignals();
 }
 
