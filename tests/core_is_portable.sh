@@ -8,7 +8,7 @@ while IFS= read -r line; do
     header=$(sed -E 's/.*#include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
     if grep -q '#include[[:space:]]*<' <<<"$line"; then
         [[ $header =~ ^[a-z_]+$ ]] || { echo "$file: not a standard header: <$header>"; status=1; }
-    elif [ ! -f "$core/$header" ]; then
+    elif [ ! -f "$core/$header" ] && [ ! -f "$core/$header.in" ]; then
         echo "$file: includes \"$header\", which is not part of the core"
         status=1
     fi
