@@ -1,0 +1,21 @@
+// Writers for the exact file formats the screen saver ships: 24-bit BMP and multi-size ICO.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <vector>
+
+namespace picgen {
+
+// Uncompressed bottom-up 24-bit BMP with a 54-byte header. The file is padded with zero bytes
+// to a multiple of four, as classic Windows tools write it.
+QByteArray encodeBmp24(const QImage &img);
+
+// ICO container holding one 32-bit BMP entry (with its AND mask) per image, smallest first.
+QByteArray encodeIco(const std::vector<QImage> &images);
+
+// Writes bytes to a file, creating its directory; returns false on any failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace picgen
