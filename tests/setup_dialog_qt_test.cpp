@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,6 +93,7 @@ TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
     RunWith([](QWidget *window) {
         EXPECT_EQ(window->size(), QSize(547, 418));
         EXPECT_TRUE(window->windowTitle().startsWith("Glimmerfall Control Box "));
+        EXPECT_FALSE(window->windowIcon().isNull());
         for (const setup::ControlSpec &spec : setup::DialogControls()) {
             if (spec.kind == ControlKind::Window || spec.kind == ControlKind::Tab)
                 continue;
@@ -111,6 +113,10 @@ TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
             }
             if (spec.height) {
                 EXPECT_EQ(w->height(), TwipsToPixels(spec.height)) << spec.name;
+            }
+            if (spec.kind == ControlKind::PictureBox) { // the scene's thumbnail is built in
+                EXPECT_EQ(static_cast<const QLabel *>(w)->pixmap().size(), QSize(50, 38))
+                    << spec.name;
             }
         }
         const QWidget *page = Find<QWidget>(window, "tabSettings");

@@ -210,9 +210,9 @@ class SetupWindow final : public QDialog, public setup::SetupView {
             setAutoFillBackground(true);
             setWindowTitle(ToQ(spec.caption));
             setFixedSize(Px(spec.width), Px(spec.height));
-            if (const QPixmap icon(":/glimmerfall/glimmerfall-32.png"); !icon.isNull()) {
+            if (const QPixmap icon(":/setup/glimmerfall-32.png"); !icon.isNull()) {
                 QIcon icons(icon);
-                icons.addPixmap(QPixmap(":/glimmerfall/glimmerfall-16.png"));
+                icons.addPixmap(QPixmap(":/setup/glimmerfall-16.png"));
                 setWindowIcon(icons);
             }
             if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -329,7 +329,7 @@ class SetupWindow final : public QDialog, public setup::SetupView {
             picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             picture->setLineWidth(2);
             picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            picture->setPixmap(QPixmap(QString(":/glimmerfall/thumb%1.bmp").arg(spec.scene)));
+            picture->setPixmap(QPixmap(QString(":/setup/thumb%1.bmp").arg(spec.scene)));
             w = picture;
             break;
         }
