@@ -7,6 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libx11-dev libxrandr-dev
+    xvfb xdotool imagemagick fonts-wine fonts-liberation
 )
 
 missing=()
