@@ -42,20 +42,23 @@ class RecordingShell : public ShellOpen {
     std::vector<std::string> opened;
 };
 
-QApplication &App() {
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class SetupDialogQt : public ::testing::Test {
   protected:
+    // One application for the suite, gone before the program's exit handlers run.
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qt_tests";
+        static char *argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
+    }
+
     // Runs the dialog and hands its window to the check while it is open; the check must close it.
     void RunWith(const std::function<void(QWidget *)> &check) {
-        App();
         bool ran = false;
         QTimer::singleShot(0, [&] {
             QWidget *window = nullptr;
@@ -84,6 +87,7 @@ class SetupDialogQt : public ::testing::Test {
         return out;
     }
 
+    static inline QApplication *app_ = nullptr;
     test::MapStore store_;
     RecordingBoxes boxes_;
     RecordingShell shell_;

@@ -28,6 +28,7 @@ fail() {
     echo "FAIL: $*" >&2
     [ -f "$ini" ] && { echo "--- $ini" >&2; cat "$ini" >&2; }
     [ -f "$GLIMMERFALL_TRACE" ] && { echo "--- trace" >&2; cat "$GLIMMERFALL_TRACE" >&2; }
+    [ -s "$work/stderr" ] && { echo "--- stderr" >&2; tail -40 "$work/stderr" >&2; }
     exit 1
 }
 
