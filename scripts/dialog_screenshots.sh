@@ -1,17 +1,12 @@
 #!/usr/bin/env bash
 # Takes the three screenshots of the configuration dialog in docs/ (dialog-settings.png,
 # dialog-pictures.png, dialog-music.png): the dialog under a private Xvfb, on a store holding the
-# saver's first-run defaults. Usage: scripts/dialog_screenshots.sh [PROGRAM] (default: the build's
-# glimmerfall, or the dialog's stand-in program while there is none).
+# saver's first-run defaults. Usage: scripts/dialog_screenshots.sh [PROGRAM] (default: the
+# build's glimmerfall).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-}
-if [ -z "$program" ]; then
-    for candidate in build/glimmerfall build/apps/linux/glimmerfall build/tests/glimmerfall_setup_dev; do
-        [ -x "$candidate" ] && { program=$candidate; break; }
-    done
-fi
-[ -n "$program" ] || { echo "build first: cmake -S . -B build -G Ninja && ninja -C build" >&2; exit 1; }
+program=${1:-build/glimmerfall}
+[ -x "$program" ] || { echo "build first: cmake -S . -B build -G Ninja && ninja -C build" >&2; exit 1; }
 source tests/integration/xserver.sh
 start_xvfb 1024x768x24
 

@@ -1,6 +1,7 @@
 // Fakes of the platform interfaces for the core's unit tests.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -160,6 +161,51 @@ class FakeClock : public Clock {
     double seconds = 0;
     std::string date_text = "12/15/2026";
     std::string time_text = "9:05:03 PM";
+};
+
+// Records pictures and labels as the saver window would show them.
+class FakeView : public SaverView {
+  public:
+    bool SetPicture(const std::string &path) override {
+        pictures.push_back(path);
+        if (log)
+            log->push_back("picture " + path);
+        return !missing_files;
+    }
+    void SetLabel(LabelId id, const LabelState &state) override {
+        labels[static_cast<std::size_t>(id)] = state;
+    }
+    std::vector<std::string> pictures;
+    std::array<LabelState, kLabelCount> labels{};
+    bool missing_files = false;
+    std::vector<std::string> *log = nullptr;
+};
+
+// A player whose songs play until the test ends them.
+class FakeSound : public SoundPlayer {
+  public:
+    void SetVisible(bool v) override { visible = v; }
+    void PlayFile(const std::string &path, std::int32_t a, std::int32_t b) override {
+        played.push_back(path);
+        playing = true;
+        args_ok = args_ok && a == 0 && b == -1;
+    }
+    void StopPlaying() override {
+        ++stops;
+        playing = false;
+    }
+    bool IsPlaying() override { return playing; }
+    std::vector<std::string> played;
+    bool playing = false;
+    bool visible = true;
+    bool args_ok = true;
+    int stops = 0;
+};
+
+class FakeFlag : public ScreenSaverFlag {
+  public:
+    void SetRunning(bool on) override { running = on; }
+    bool running = false;
 };
 
 class MemoryTraceSink : public TraceSink {

@@ -58,6 +58,36 @@ class Window {
     virtual void EndProgram() = 0;
 };
 
+// The saver window's overlay labels: each text is drawn twice, a front copy over a shadow.
+enum class LabelId { Msg0, Msg1, Cal0, Cal1, Days0, Days1 };
+inline constexpr int kLabelCount = 6;
+
+struct LabelState {
+    bool visible = false;
+    std::string text;
+    double font_points = 0; // 0: the label's own size
+    friend bool operator==(const LabelState &, const LabelState &) = default;
+};
+
+// What the saver window shows besides the snow: its background picture and overlay labels.
+// Changes are drawn into the window's persistent image and reach the screen with its next repaint.
+class SaverView {
+  public:
+    virtual ~SaverView() = default;
+    // Decodes a picture file and makes it the background, drawn at its own size from the top-left
+    // corner. False, and the previous picture kept, when the file is missing or cannot be decoded.
+    virtual bool SetPicture(const std::string &path) = 0;
+    virtual void SetLabel(LabelId id, const LabelState &state) = 0;
+};
+
+// The system-wide "a screen saver is running" state; on X11 the saver's keyboard and pointer
+// grabs stand for it.
+class ScreenSaverFlag {
+  public:
+    virtual ~ScreenSaverFlag() = default;
+    virtual void SetRunning(bool running) = 0;
+};
+
 // A window timer with a fixed period; its ticks arrive as calls into the core on the UI thread.
 class Timer {
   public:

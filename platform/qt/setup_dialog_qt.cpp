@@ -25,6 +25,9 @@
 #include "dialogs_qt.hpp"
 #include "setup/setup_dialog.hpp"
 
+// Outside any namespace, as Qt's resource initialiser must be.
+static void InitSetupPictures() { Q_INIT_RESOURCE(setup_pictures); }
+
 namespace glimmer::qt {
 
 namespace {
@@ -377,6 +380,7 @@ class SetupWindow final : public QDialog, public setup::SetupView {
 
 int RunSetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell,
                    const Trace &trace) {
+    InitSetupPictures();
     setup::SetupDialog model(store, boxes, shell, trace);
     SetupWindow window(model);
     model.SetView(&window);

@@ -128,7 +128,8 @@ expect_value Music2 Music16 0
 ini_value Music1 Music16 >/dev/null && fail "song 16 written to section Music1"
 
 # --- Nothing but the dialog ran: no settings initialisation, no display mode, no sound.
-others=$(grep -v -E ' glimmerfall (dialog\.write|dialog\.message|address\.opened) ' \
+grep -q ' glimmerfall main.mode mode=configure ' "$GLIMMERFALL_TRACE" || fail "not in configure mode"
+others=$(grep -v -E ' glimmerfall (main\.mode|dialog\.write|dialog\.message|address\.opened) ' \
     "$GLIMMERFALL_TRACE" || true)
 [ -z "$others" ] || fail "unexpected events: $others"
 
@@ -138,5 +139,6 @@ for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05;
 kill -0 "$pid" 2>/dev/null && fail "OK did not end the program"
 wait "$pid" || fail "the program ended with status $?"
 pid=""
+grep -q ' glimmerfall end cause=mode-done' "$GLIMMERFALL_TRACE" || fail "no end event"
 expect_value Settings BG3 0
 echo "setup dialog: all checks passed"

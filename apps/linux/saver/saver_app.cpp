@@ -1,0 +1,167 @@
+// The saver program on Linux.
+#include "saver_app.hpp"
+
+#include <QDir>
+#include <QLabel>
+#include <QWindow>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "music/silent_player.hpp"
+#include "setup_dialog_qt.hpp"
+#include "x11_windows.hpp"
+
+namespace glimmer::linux_saver {
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+extern "C" void OnTerminationSignal(int signal_number) {
+    const char byte = static_cast<char>(signal_number);
+    [[maybe_unused]] const auto written = write(g_signal_pipe[1], &byte, 1);
+}
+
+QImage BuiltinPicture(const char *name) { return QImage(QString(":/resources/") + name); }
+
+} // namespace
+
+SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, StartMode mode)
+    : argc_(argc), argv_(argv), trace_(trace), mode_(mode), store_(trace),
+      random_(FastRandom::FreshSeed()), sound_(std::make_unique<SilentSoundPlayer>()) {}
+
+SaverApp::~SaverApp() = default;
+
+void SaverApp::EnsureApplication() {
+    if (app_)
+        return;
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+    QApplication::setApplicationName("Glimmerfall");
+    WatchTerminationSignals();
+}
+
+int SaverApp::Exec() { return app_ ? QApplication::exec() : 0; }
+
+std::string SaverApp::DataFolder() {
+    QString folder = qEnvironmentVariable("GLIMMERFALL_DATA_DIR");
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + "/../share/glimmerfall";
+    folder = QDir::cleanPath(folder);
+    return (folder.endsWith('/') ? folder : folder + '/').toStdString();
+}
+
+bool SaverApp::DisplayPropertiesOpen() { return qt::TopLevelWindowTitled("Display Properties"); }
+
+bool SaverApp::OtherInstanceRunning() { return instance_lock_.OtherInstanceRunning(); }
+
+void SaverApp::LoadSaverWindow() {
+    EnsureApplication();
+    const bool full_screen = mode_ == StartMode::FullScreen;
+    window_ = std::make_unique<qt::QtSaverWindow>(BuiltinPicture("start.bmp"), full_screen);
+    boxes_.SetOwner(nullptr);
+    grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_);
+    auto tick = [this](void (SaverWindow::*handler)()) {
+        return
+            [this, handler] { window_->Dispatch([handler](SaverWindow &s) { (s.*handler)(); }); };
+    };
+    timer1_ = std::make_unique<qt::QtTimer>(30, tick(&SaverWindow::OnTimer1));
+    timer2_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer2));
+    timer3_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer3));
+    timer_midi_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimerMidi));
+    const SaverPorts ports{*window_, *window_, *timer1_, *timer2_, *timer3_, *timer_midi_, store_,
+                           random_,  clock_,   *sound_,  *grab_,   nullptr,  trace_};
+    saver_ = std::make_unique<SaverWindow>(ports, DataFolder());
+    window_->Attach(saver_.get(), [this] { EndNow(); });
+    window_->Dispatch([](SaverWindow &s) { s.Load(); });
+}
+
+void SaverApp::PlaceSaverFullScreen(std::int32_t) {
+    // X11 has no host for a full-screen run; the window goes straight above everything else.
+    window_->CoverScreen();
+    window_->raise();
+    window_->activateWindow();
+    trace_.Event("saver.placed", {{"width", window_->width()}, {"height", window_->height()}});
+}
+
+void SaverApp::SetScreenSaverRunning(bool running) { grab_->SetRunning(running); }
+
+bool SaverApp::ShowPreview(std::int32_t host) {
+    EnsureApplication();
+    const auto host_size = qt::X11WindowSize(static_cast<unsigned long>(host));
+    if (!host_size) {
+        trace_.Event("preview.nohost", {{"host", host}});
+        return false;
+    }
+    preview_ = std::make_unique<QWidget>();
+    preview_->setWindowTitle("Preview");
+    auto *picture = new QLabel(preview_.get());
+    picture->setPixmap(QPixmap::fromImage(BuiltinPicture("preview.bmp")));
+    picture->setGeometry(0, 0, 153, 115);
+    preview_->winId(); // a native window, to put inside the host
+    preview_->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(host)));
+    preview_->setGeometry(0, 0, host_size->width, host_size->height);
+    preview_->show();
+    trace_.Event("preview.shown",
+                 {{"host", host}, {"width", host_size->width}, {"height", host_size->height}});
+    // The preview lives as long as its host: follow its size, and end when it is gone.
+    preview_watch_.setInterval(500);
+    QObject::connect(&preview_watch_, &QTimer::timeout, [this, host] {
+        const auto size = qt::X11WindowSize(static_cast<unsigned long>(host));
+        if (!size) {
+            trace_.Event("preview.end", {{"cause", "host-gone"}});
+            EndNow();
+        }
+        if (preview_->size() != QSize(size->width, size->height))
+            preview_->resize(size->width, size->height);
+    });
+    preview_watch_.start();
+    return true;
+}
+
+void SaverApp::RunSetupDialog() {
+    EnsureApplication();
+    qt::RunSetupDialog(store_, boxes_, shell_open_, trace_);
+}
+
+void SaverApp::ShowPasswordDialog() {
+    boxes_.SetOwner(window_.get());
+    boxes_.Show("Glimmerfall has no password of its own on Linux. To keep others out while you "
+                "are away, lock the screen with your desktop's screen locker.",
+                "Glimmerfall", MessageIcon::Information, MessageButtons::Ok);
+}
+
+void SaverApp::WatchTerminationSignals() {
+    if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(s, &action, nullptr);
+    signal_notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [this] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = read(g_signal_pipe[0], &byte, 1);
+        trace_.Event("signal", {{"number", static_cast<int>(byte)}});
+        if (saver_)
+            window_->Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("signal"); });
+        EndNow();
+    });
+}
+
+void SaverApp::EndNow() {
+    // Everything the saver took goes back before the process ends: the grabs through the flag
+    // (CloseDown cleared it), the pointer and the window with the X connection.
+    if (grab_)
+        grab_->SetRunning(false);
+    sound_.reset();
+    if (window_)
+        window_->hide();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(); // lets the X server hear of the release at once
+    std::_Exit(0);
+}
+
+} // namespace glimmer::linux_saver

@@ -1,0 +1,73 @@
+// The saver program on Linux: the platform's side of each start-up mode.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <memory>
+
+#include "common/random.hpp"
+#include "common/trace.hpp"
+#include "dialogs_qt.hpp"
+#include "instance_lock.hpp"
+#include "saver/saver_window.hpp"
+#include "saver_window_qt.hpp"
+#include "settings_store_qt.hpp"
+#include "startup/main_flow.hpp"
+#include "system_qt.hpp"
+
+namespace glimmer::linux_saver {
+
+class SaverApp final : public StartupShell {
+  public:
+    // No window system is touched until a mode needs a window.
+    SaverApp(int &argc, char **argv, const Trace &trace, StartMode mode);
+    ~SaverApp() override;
+
+    // StartupShell
+    bool DisplayPropertiesOpen() override;
+    bool OtherInstanceRunning() override;
+    void LoadSaverWindow() override;
+    void PlaceSaverFullScreen(std::int32_t host) override;
+    void SetScreenSaverRunning(bool running) override;
+    bool ShowPreview(std::int32_t host) override;
+    void RunSetupDialog() override;
+    void ShowPasswordDialog() override;
+
+    // Runs the event loop of the windows a mode left behind.
+    int Exec();
+
+    // The installation's data folder with its trailing separator; GLIMMERFALL_DATA_DIR wins.
+    static std::string DataFolder();
+
+  private:
+    void EnsureApplication();
+    // Ends the saver as CloseDown does when SIGTERM, SIGINT or SIGHUP arrives.
+    void WatchTerminationSignals();
+    [[noreturn]] void EndNow();
+
+    int &argc_;
+    char **argv_;
+    std::unique_ptr<QApplication> app_;
+    const Trace &trace_;
+    const StartMode mode_;
+    qt::InstanceLock instance_lock_;
+    qt::QtSettingsStore store_;
+    qt::QtClock clock_;
+    qt::QtMessageBoxes boxes_;
+    qt::QtShellOpen shell_open_;
+    FastRandom random_;
+    std::unique_ptr<SoundPlayer> sound_;
+
+    std::unique_ptr<qt::QtSaverWindow> window_;
+    std::unique_ptr<qt::QtGrabFlag> grab_;
+    std::unique_ptr<qt::QtTimer> timer1_, timer2_, timer3_, timer_midi_;
+    std::unique_ptr<SaverWindow> saver_;
+
+    std::unique_ptr<QWidget> preview_;
+    QTimer preview_watch_;
+    std::unique_ptr<QSocketNotifier> signal_notifier_;
+};
+
+} // namespace glimmer::linux_saver

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the real saver under a private Xvfb for a while and prints its CPU share of one core, its
+# peak resident memory and the time from start to the first painted snow frame.
+# Usage: bench/measure_saver.sh [path/to/glimmerfall] [seconds]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+saver=${1:-$here/../build/glimmerfall}
+seconds=${2:-60}
+source "$here/../tests/integration/xserver.sh"
+start_xvfb 1024x768x24
+work=$(mktemp -d)
+trap 'stop_xservers; rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace
+export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
+"$saver" /s >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 100); do grep -q saver.running "$work/trace" 2>/dev/null && break; sleep 0.1; done
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+start_cpu=$(cpu)
+start_ns=$(date +%s%N)
+sleep "$seconds"
+end_cpu=$(cpu)
+end_ns=$(date +%s%N)
+peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null || true
+first_frame=$(awk '/saver.running/ {print $1; exit}' "$work/trace")
+awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v ns=$((end_ns - start_ns)) -v kb="$peak_kb" \
+    -v ff="$first_frame" 'BEGIN {
+        printf "cpu share of one core: %.2f%%\n", 100 * c / t / (ns / 1e9)
+        printf "peak resident memory: %.1f MB\n", kb / 1024
+        printf "start to first painted snow frame: %.2f s\n", ff
+    }'

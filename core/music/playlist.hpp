@@ -1,0 +1,55 @@
+// The song playlist, its keys, and the sound-off limit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+
+namespace glimmer {
+
+class Playlist {
+  public:
+    Playlist(SoundPlayer &sound, Timer &timer_midi, SettingsStore &store, const Trace &trace);
+
+    std::string AppPath;
+    std::array<std::int16_t, 31> SongEnabled{}; // 1..30; entry 0 unused
+    std::int16_t CurrentSong = 0;
+    std::int16_t SoundOffMinutes = 0;
+    std::int16_t SoundOffSeconds = 0;
+    std::int32_t SoundTicks = 0;
+
+    // Song flags from the store ("Music1" for songs 1 to 15, "Music2" for 16 to 30).
+    void ReadSongFlags();
+    void ReadSoundOffMinutes();
+    // Turns SoundOffMinutes into the limit in seconds; any value not offered leaves it 0.
+    void SoundOff();
+    // First half of each Timer3 tick.
+    void SoundOffStep();
+    void OnTimerMidi();
+    // Moves CurrentSong past a song out of the playlist: one step, songs 1 to 8 only.
+    void MidiSoundsCheckedNext();
+    // Plays the current song or passes over it; always enables TimerMIDI.
+    void MidiSounds();
+
+    void KeyN(); // next song
+    void KeyQ(); // quiet until S
+    void KeyS(); // flags again from the store, and the current song
+
+    static std::string SongPath(std::string_view app_path, int song);
+    static std::int16_t SoundOffSecondsFor(std::int16_t minutes);
+
+  private:
+    void Stop(const char *why);
+    void ClearFlags();
+
+    SoundPlayer &sound_;
+    Timer &timer_midi_;
+    SettingsStore &store_;
+    const Trace &trace_;
+    bool limit_traced_ = false;
+};
+
+} // namespace glimmer

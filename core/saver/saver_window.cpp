@@ -1,0 +1,173 @@
+// The saver window's load sequence, input handling and close-down.
+#include "saver/saver_window.hpp"
+
+#include <limits>
+
+#include "common/convert.hpp"
+#include "settings/settings_schema.hpp"
+
+namespace glimmer {
+
+namespace {
+
+constexpr std::int32_t kArmingTicks = 4;      // the mouse counts from the fifth tick of Timer3
+constexpr double kCountingWindowSeconds = 10; // moves further apart start a new count
+
+} // namespace
+
+SaverWindow::SaverWindow(const SaverPorts &ports, std::string app_path)
+    : AppPath(std::move(app_path)), snow(ports.window, ports.timer1, ports.random, ports.trace),
+      scenes(ports.view, snow, ports.timer2, ports.trace),
+      overlays(ports.view, ports.clock, ports.trace),
+      playlist(ports.sound, ports.timer_midi, ports.store, ports.trace), ports_(ports) {
+    ports_.timer3.SetEnabled(true);
+    ports_.timer_midi.SetEnabled(true);
+}
+
+void SaverWindow::Load() {
+    const Trace &trace = ports_.trace;
+    ports_.sound.SetVisible(false);
+    scenes.AppPath = playlist.AppPath = AppPath;
+    trace.Event("saver.load", {{"data", AppPath}});
+
+    if (ports_.display) {
+        ports_.display->FillDisplayModeList();
+        ports_.display->OrigSetting();
+        ports_.display->SelectFromList();
+        ports_.display->ClickButton();
+    }
+
+    if (NeedsInitialisation(ports_.store))
+        SetRegistry(ports_.store, trace);
+    scenes.ReadSceneFlags(ports_.store);
+    scenes.ChooseFirstScene();
+    ReadSettings();
+    overlays.SetUp();
+    if (playlist.SoundOffMinutes != 0)
+        playlist.SoundOff();
+    scenes.StartRotation();
+
+    ports_.window.ShowPointer(false);
+    ports_.window.Show();
+    ports_.window.ProcessPendingEvents(); // the window paints before any flake saves a pixel
+    snow.SetSpeed();
+    snow.Option1Click();
+    snow.CommandFallSnowClick();
+    trace.Event("saver.running", {{"flakes", snow.ParticleCount}, {"scene", scenes.CurrentScene}});
+}
+
+void SaverWindow::ReadSettings() {
+    SettingsStore &store = ports_.store;
+    const auto setting = [&store](std::string_view key) {
+        return ReadSaverInt16(store, kSectionSettings, key);
+    };
+    const auto system = [&store](std::string_view key) {
+        return ReadSaverInt16(store, kSectionSystem, key);
+    };
+    scenes.RotateEnabled = setting("CkRotate");
+    scenes.RotateInterval = setting("RotateBG");
+    snow.Wind = setting("Wind");
+    snow.Weight = setting("Weight");
+    Intensity = setting("Intense");
+    snow.RandomDirections = setting("Random");
+    snow.FlakeCount = setting("Flakes");
+    playlist.ReadSongFlags();
+    playlist.ReadSoundOffMinutes();
+    overlays.ShowMessage = system("ShowMsg");
+    overlays.MessageFontSize = system("FontSize");
+    overlays.MessageText = ReadSaverText(store, kSectionSystem, "Message");
+    MouseSensitivity = system("MouseSen");
+    overlays.ShowCountdown = system("CountD");
+    overlays.ShowCalendar = system("Calendar");
+    overlays.CountdownFontSize = system("FontCD");
+}
+
+void SaverWindow::OnTimer2() {
+    scenes.RotationStep();
+    overlays.ClockStep();
+}
+
+void SaverWindow::OnTimer3() {
+    playlist.SoundOffStep();
+    if (ArmTicks < std::numeric_limits<std::int32_t>::max())
+        ++ArmTicks;
+    if (ArmTicks > kArmingTicks && !MouseArmed) {
+        MouseArmed = kTrue;
+        ports_.trace.Event("mouse.armed", {{"ticks", ArmTicks}});
+    }
+}
+
+void SaverWindow::OnKeyUp(int virtual_key) {
+    switch (virtual_key) {
+    case kKeyUp:
+        snow.FlakeCount = Wrap16(snow.FlakeCount + 100);
+        snow.CommandFallSnowClick();
+        return;
+    case kKeyDown: {
+        // In 32 bits: whatever the count was, a result of 100 or less becomes 100.
+        const std::int32_t lowered = snow.FlakeCount - 100;
+        snow.FlakeCount = static_cast<std::int16_t>(lowered <= 100 ? 100 : lowered);
+        snow.CommandFallSnowClick();
+        return;
+    }
+    case kKeyN:
+        playlist.KeyN();
+        return;
+    case kKeyQ:
+        playlist.KeyQ();
+        return;
+    case kKeyS:
+        playlist.KeyS();
+        return;
+    default:
+        ports_.sound.StopPlaying();
+        CloseDown("key");
+    }
+}
+
+void SaverWindow::OnMouseUp() {
+    ports_.sound.StopPlaying();
+    CloseDown("button");
+}
+
+void SaverWindow::OnClick() {
+    ports_.sound.StopPlaying();
+    CloseDown("click");
+}
+
+void SaverWindow::OnMouseMove() {
+    if (!MouseArmed)
+        return;
+    // Past the 16-bit range the count stays at its top: it is past any sensitivity already.
+    if (MouseMoves < std::numeric_limits<std::int16_t>::max())
+        ++MouseMoves;
+    if (MouseMoves == MouseSensitivity) {
+        ports_.sound.StopPlaying();
+        CloseDown("mouse");
+        return;
+    }
+    const double now = ports_.clock.SecondsSinceMidnight();
+    if (FirstMoveTime == 0) {
+        FirstMoveTime = NearestInt(now);
+    } else if (now - FirstMoveTime > kCountingWindowSeconds) {
+        FirstMoveTime = 0;
+        MouseMoves = 0;
+    }
+}
+
+void SaverWindow::OnClosedFromOutside(const char *cause) {
+    snow.DeleteUsedSnowDC();
+    ports_.sound.StopPlaying();
+    CloseDown(cause);
+}
+
+void SaverWindow::CloseDown(const char *cause) {
+    ports_.window.ShowPointer(true);
+    if (ports_.display)
+        ports_.display->RestoreOriginalMode();
+    ports_.saver_flag.SetRunning(false);
+    ports_.trace.Event("saver.end", {{"cause", cause}});
+    ports_.window.EndProgram();
+}
+
+} // namespace glimmer

@@ -1,0 +1,88 @@
+// The saver window: its load sequence, its timers, the user's input and the end of the saver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+#include "music/playlist.hpp"
+#include "scenes/scenes.hpp"
+#include "snow/snowfall.hpp"
+
+namespace glimmer {
+
+// The display-mode steps of the load sequence and of the close-down.
+class DisplayModeSteps {
+  public:
+    virtual ~DisplayModeSteps() = default;
+    virtual void FillDisplayModeList() = 0;
+    virtual void OrigSetting() = 0;
+    virtual void SelectFromList() = 0;
+    virtual void ClickButton() = 0;
+    // Puts back the mode in force before the saver, when the saver changed it.
+    virtual void RestoreOriginalMode() = 0;
+};
+
+// Virtual-key codes of the keys the saver knows.
+enum VirtualKey : int { kKeyUp = 38, kKeyDown = 40, kKeyN = 78, kKeyQ = 81, kKeyS = 83 };
+
+struct SaverPorts {
+    Window &window;
+    SaverView &view;
+    Timer &timer1;     // 30 ms: the snow
+    Timer &timer2;     // 1 s: rotation and clock
+    Timer &timer3;     // 1 s: sound-off count and mouse arming
+    Timer &timer_midi; // 1 s: the playlist
+    SettingsStore &store;
+    RandomSource &random;
+    Clock &clock;
+    SoundPlayer &sound;
+    ScreenSaverFlag &saver_flag;
+    DisplayModeSteps *display; // none where the platform has no display modes
+    const Trace &trace;
+};
+
+class SaverWindow {
+  public:
+    // The window has just been created: Timer3 and TimerMIDI tick from now on.
+    SaverWindow(const SaverPorts &ports, std::string app_path);
+
+    // The load handler: runs once, prepares everything in order, shows the window and starts
+    // the snowfall. Pending events are processed on the way, so handlers may run inside it.
+    void Load();
+
+    void OnTimer1() { snow.OnTimer1(); }
+    void OnTimer2();
+    void OnTimer3();
+    void OnTimerMidi() { playlist.OnTimerMidi(); }
+    void OnKeyUp(int virtual_key);
+    void OnMouseUp();
+    void OnClick();
+    void OnMouseMove();
+    // The window is going away (closed from outside, or its program is asked to end): the flakes
+    // are erased and everything the saver took is given back.
+    void OnClosedFromOutside(const char *cause);
+    // Gives back the pointer, the display mode and the screen-saver flag, and ends the program.
+    void CloseDown(const char *cause);
+
+    std::string AppPath;
+    std::int16_t Intensity = 0;
+    std::int16_t MouseSensitivity = 0;
+    Bool16 MouseArmed = kFalse;
+    std::int32_t ArmTicks = 0;
+    std::int16_t MouseMoves = 0;
+    std::int32_t FirstMoveTime = 0;
+
+    Snowfall snow;
+    Scenes scenes;
+    Overlays overlays;
+    Playlist playlist;
+
+  private:
+    void ReadSettings();
+
+    SaverPorts ports_;
+};
+
+} // namespace glimmer

@@ -1,0 +1,87 @@
+// The background scenes and their rotation, and the three text overlays laid over them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+#include "snow/snowfall.hpp"
+
+namespace glimmer {
+
+class Scenes {
+  public:
+    Scenes(SaverView &view, Snowfall &snow, Timer &timer2, const Trace &trace);
+
+    std::string AppPath;
+    std::array<std::int16_t, 11> SceneEnabled{}; // 1..10; entry 0 unused
+    std::int16_t CurrentScene = 0;
+    std::int16_t RotateEnabled = 0;
+    std::int16_t RotateInterval = 0; // minutes as read; seconds once rotation has started
+    std::int16_t RotateTicks = 0;
+
+    void ReadSceneFlags(SettingsStore &store);
+    // Shows the first enabled scene; with none, the built-in picture stays.
+    void ChooseFirstScene();
+    // Starts Timer2 when rotation is on, and turns the period into seconds.
+    void StartRotation();
+    // One tick of Timer2's rotation half.
+    void RotationStep();
+    // Moves CurrentScene past a switched-off scene: one step, scenes 1 to 8 only.
+    void NextPict();
+    // Shows scene BGPic (1..10; any other number changes no picture), then restarts the snow.
+    void LoadBG(std::int16_t BGPic);
+
+    static std::string ScenePath(std::string_view app_path, int scene);
+
+  private:
+    SaverView &view_;
+    Snowfall &snow_;
+    Timer &timer2_;
+    const Trace &trace_;
+};
+
+// Where and how each overlay label is drawn: places in twips from the window's top-left corner
+// (15 twips make a pixel at 96 dots per inch); colour -1 is the system's label text colour.
+struct OverlayLayout {
+    LabelId id;
+    std::int32_t left, top, width, height;
+    ColorValue color;
+    double font_points;
+    bool bold;
+    bool centred;
+    bool front; // drawn above the shadows
+};
+const std::array<OverlayLayout, kLabelCount> &OverlayLayouts();
+
+class Overlays {
+  public:
+    Overlays(SaverView &view, Clock &clock, const Trace &trace);
+
+    std::int16_t ShowMessage = 0;
+    std::int16_t MessageFontSize = 0;
+    std::string MessageText;
+    std::int16_t ShowCalendar = 0;
+    std::int16_t ShowCountdown = 0;
+    std::int16_t CountdownFontSize = 0;
+
+    // Once, after every setting has been read: calendar, then message, then countdown.
+    void SetUp();
+    // After each rotation step: the date and time, read afresh for each label.
+    void ClockStep();
+
+    // Calendar days from today to 25 December of today's year: negative after Christmas.
+    static std::int32_t DaysUntilChristmas(CivilDate today);
+    static std::string CountdownText(std::int32_t days);
+
+  private:
+    void Set(LabelId id, LabelState state);
+
+    SaverView &view_;
+    Clock &clock_;
+    const Trace &trace_;
+};
+
+} // namespace glimmer

@@ -1,0 +1,38 @@
+// The start-up routine.
+#include "startup/main_flow.hpp"
+
+namespace glimmer {
+
+AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &trace) {
+    trace.Event("main.mode", {{"mode", ModeName(request.mode)},
+                              {"switch", request.switch_text},
+                              {"host", request.host_handle}});
+    // The previous-instance test is made only where it can matter.
+    if (request.switch_text == "/s" &&
+        EndsAsSecondInstance(request.switch_text, shell.DisplayPropertiesOpen(),
+                             shell.OtherInstanceRunning())) {
+        trace.Event("main.second_instance");
+        return AfterMain::End;
+    }
+    switch (request.mode) {
+    case StartMode::FullScreen:
+        shell.LoadSaverWindow();
+        shell.PlaceSaverFullScreen(request.host_handle);
+        shell.SetScreenSaverRunning(true);
+        return AfterMain::RunEventLoop;
+    case StartMode::Preview:
+        return shell.ShowPreview(request.host_handle) ? AfterMain::RunEventLoop : AfterMain::End;
+    case StartMode::Configure:
+        shell.RunSetupDialog();
+        return AfterMain::End;
+    case StartMode::Password:
+        shell.LoadSaverWindow();
+        shell.ShowPasswordDialog();
+        return AfterMain::RunEventLoop;
+    case StartMode::None:
+        break;
+    }
+    return AfterMain::End;
+}
+
+} // namespace glimmer

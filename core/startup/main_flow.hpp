@@ -1,0 +1,39 @@
+// The start-up routine: takes the switch from the command line and hands over to a mode.
+#pragma once
+
+#include "common/trace.hpp"
+#include "startup/command_line.hpp"
+
+namespace glimmer {
+
+// What the start-up routine needs of the platform to start each mode.
+class StartupShell {
+  public:
+    virtual ~StartupShell() = default;
+    // A top-level window titled "Display Properties" exists.
+    virtual bool DisplayPropertiesOpen() = 0;
+    // Another instance of this program is already running.
+    virtual bool OtherInstanceRunning() = 0;
+    // Creates the saver window; its whole load sequence runs before this returns.
+    virtual void LoadSaverWindow() = 0;
+    // Places the loaded saver window for a full-screen run: (inside the host window first, where
+    // the platform has such hosts,) then above all other windows, covering the whole screen.
+    virtual void PlaceSaverFullScreen(std::int32_t host) = 0;
+    virtual void SetScreenSaverRunning(bool running) = 0;
+    // Puts the static preview into the host window, fitted to its client area. False when the
+    // host is no window, and nothing is shown.
+    virtual bool ShowPreview(std::int32_t host) = 0;
+    // Shows the configuration dialog modally and returns when it closes.
+    virtual void RunSetupDialog() = 0;
+    // The platform's dialog for the screen-saver password, over the running saver window.
+    virtual void ShowPasswordDialog() = 0;
+};
+
+enum class AfterMain {
+    RunEventLoop, // a window lives on: the program runs until it ends itself
+    End,          // nothing is left to run
+};
+
+AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &trace);
+
+} // namespace glimmer

@@ -1,0 +1,280 @@
+// The saver window on Qt.
+#include "saver_window_qt.hpp"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "saver/saver_window.hpp"
+#include "scenes/scenes.hpp"
+
+namespace glimmer::qt {
+
+namespace {
+
+constexpr QRgb kBackColor = 0xFF000080;    // dark blue, RGB 0, 0, 128
+constexpr int kTwipsPerPixel = 15;         // at 96 dots per inch
+constexpr int kDotsPerMeterAt96Dpi = 3780; // so that points map to pixels as at 96 dpi
+constexpr int kLargestPictureSide = 16384; // larger declared sizes are taken for damage
+constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
+
+QRect LabelRect(const OverlayLayout &layout) {
+    return QRect(layout.left / kTwipsPerPixel, layout.top / kTwipsPerPixel,
+                 layout.width / kTwipsPerPixel, layout.height / kTwipsPerPixel);
+}
+
+QColor LabelColor(ColorValue c) {
+    if (c < 0)
+        return QColor(0, 0, 0); // the system's label text colour
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+} // namespace
+
+QtTimer::QtTimer(int interval_ms, std::function<void()> on_tick) {
+    timer_.setInterval(interval_ms);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, std::move(on_tick));
+}
+
+void QtTimer::SetEnabled(bool enabled) {
+    if (enabled && !timer_.isActive())
+        timer_.start();
+    else if (!enabled)
+        timer_.stop();
+}
+
+QtSaverWindow::QtSaverWindow(QImage builtin_picture, bool topmost)
+    : picture_(std::move(builtin_picture)) {
+    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    if (topmost)
+        flags |= Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
+    setWindowFlags(flags);
+    setWindowTitle("Snow");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!picture_.isNull())
+        picture_ = picture_.convertToFormat(QImage::Format_RGB32);
+}
+
+void QtSaverWindow::Attach(SaverWindow *core, std::function<void()> end_program) {
+    core_ = core;
+    end_program_ = std::move(end_program);
+}
+
+void QtSaverWindow::CoverScreen() {
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    setGeometry(screen->geometry());
+    // A display-mode switch reaches Qt later, as a change of the screen's geometry.
+    if (followed_screen_ != screen) {
+        disconnect(screen_follow_);
+        screen_follow_ = connect(screen, &QScreen::geometryChanged, this,
+                                 [this](const QRect &g) { setGeometry(g); });
+        followed_screen_ = screen;
+    }
+}
+
+void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
+    if (!core_)
+        return;
+    call(*core_);
+    update();
+}
+
+void QtSaverWindow::Show() {
+    CoverScreen(); // maximized: with no window manager, Qt would leave it small
+    show();
+    raise();
+    activateWindow();
+}
+
+void QtSaverWindow::ShowPointer(bool show) {
+    pointer_count_ += show ? 1 : -1;
+    if (pointer_count_ < 0)
+        setCursor(Qt::BlankCursor);
+    else
+        unsetCursor();
+}
+
+void QtSaverWindow::ProcessPendingEvents() { QCoreApplication::processEvents(); }
+
+PixelSurface *QtSaverWindow::AcquireSurface() { return &surface_; }
+
+void QtSaverWindow::ReleaseSurface(PixelSurface *) {}
+
+void QtSaverWindow::EndProgram() {
+    if (end_program_)
+        end_program_();
+}
+
+bool QtSaverWindow::SetPicture(const std::string &path) {
+    QImageReader reader(QString::fromStdString(path));
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > kLargestPictureSide ||
+        declared.height() > kLargestPictureSide)
+        return false;
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    picture_ = image.convertToFormat(QImage::Format_RGB32);
+    Recompose(rect());
+    return true;
+}
+
+void QtSaverWindow::SetLabel(LabelId id, const LabelState &state) {
+    auto &label = labels_[static_cast<std::size_t>(id)];
+    if (label == state)
+        return;
+    label = state;
+    for (const OverlayLayout &layout : OverlayLayouts())
+        if (layout.id == id)
+            Recompose(LabelRect(layout));
+}
+
+void QtSaverWindow::Recompose(const QRegion &damaged) {
+    if (persistent_.isNull())
+        return;
+    persistent_.fill(kBackColor);
+    QPainter painter(&persistent_);
+    if (!picture_.isNull())
+        painter.drawImage(0, 0, picture_);
+    // Shadows first, fronts over them.
+    for (const bool front : {false, true}) {
+        for (const OverlayLayout &layout : OverlayLayouts()) {
+            const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
+            if (layout.front != front || !label.visible || label.text.empty())
+                continue;
+            const QRect rect = LabelRect(layout);
+            QFont font(QStringList{"Tahoma", "DejaVu Sans", "Liberation Sans"});
+            const double points = label.font_points > 0
+                                      ? std::min(label.font_points, kLargestFontPoints)
+                                      : layout.font_points;
+            font.setPointSizeF(points);
+            font.setBold(layout.bold);
+            painter.setFont(font);
+            painter.setPen(LabelColor(layout.color));
+            painter.setClipRect(rect);
+            painter.drawText(rect,
+                             Qt::TextWordWrap | Qt::AlignTop |
+                                 (layout.centred ? Qt::AlignHCenter : Qt::AlignLeft),
+                             QString::fromStdString(label.text));
+            painter.setClipping(false);
+        }
+    }
+    pending_ += damaged;
+    update(damaged);
+}
+
+void QtSaverWindow::resizeEvent(QResizeEvent *) {
+    persistent_ = QImage(size(), QImage::Format_RGB32);
+    persistent_.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
+    persistent_.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
+    screen_ = QImage(size(), QImage::Format_RGB32);
+    surface_.SetView(RasterView{reinterpret_cast<std::uint32_t *>(screen_.bits()),
+                                static_cast<std::int32_t>(screen_.bytesPerLine() / 4), 0, 0,
+                                screen_.width(), screen_.height()});
+    Recompose(rect());
+}
+
+void QtSaverWindow::paintEvent(QPaintEvent *event) {
+    if (!pending_.isEmpty()) {
+        // A repaint puts the persistent image back where it changed, wiping the flakes there, as
+        // a real window's repaint does.
+        QPainter restore(&screen_);
+        restore.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : pending_)
+            restore.drawImage(r, persistent_, r);
+        pending_ = QRegion();
+    }
+    QPainter painter(this);
+    painter.drawImage(event->rect(), screen_, event->rect());
+}
+
+void QtSaverWindow::keyReleaseEvent(QKeyEvent *event) {
+    // A held key repeats its press, not its release: only the real release counts.
+    if (event->isAutoRepeat())
+        return;
+    const int key = VirtualKeyOf(event->key());
+    Dispatch([key](SaverWindow &core) { core.OnKeyUp(key); });
+}
+
+void QtSaverWindow::mouseReleaseEvent(QMouseEvent *) {
+    Dispatch([](SaverWindow &core) { core.OnMouseUp(); });
+}
+
+void QtSaverWindow::mouseMoveEvent(QMouseEvent *) {
+    Dispatch([](SaverWindow &core) { core.OnMouseMove(); });
+}
+
+void QtSaverWindow::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
+}
+
+int VirtualKeyOf(int qt_key) {
+    if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
+        return 'A' + (qt_key - Qt::Key_A);
+    if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
+        return '0' + (qt_key - Qt::Key_0);
+    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F24)
+        return 0x70 + (qt_key - Qt::Key_F1);
+    switch (qt_key) {
+    case Qt::Key_Left:
+        return 0x25;
+    case Qt::Key_Up:
+        return 0x26;
+    case Qt::Key_Right:
+        return 0x27;
+    case Qt::Key_Down:
+        return 0x28;
+    case Qt::Key_Backspace:
+        return 0x08;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 0x0D;
+    case Qt::Key_Shift:
+        return 0x10;
+    case Qt::Key_Control:
+        return 0x11;
+    case Qt::Key_Alt:
+        return 0x12;
+    case Qt::Key_Pause:
+        return 0x13;
+    case Qt::Key_CapsLock:
+        return 0x14;
+    case Qt::Key_Escape:
+        return 0x1B;
+    case Qt::Key_Space:
+        return 0x20;
+    case Qt::Key_PageUp:
+        return 0x21;
+    case Qt::Key_PageDown:
+        return 0x22;
+    case Qt::Key_End:
+        return 0x23;
+    case Qt::Key_Home:
+        return 0x24;
+    case Qt::Key_Insert:
+        return 0x2D;
+    case Qt::Key_Delete:
+        return 0x2E;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+        return 0x5B;
+    default:
+        return 0; // a key the table has no row for: it ends the saver like any other
+    }
+}
+
+} // namespace glimmer::qt

@@ -1,0 +1,88 @@
+// The saver window on Qt: a borderless window covering the screen, with its persistent image
+// (picture and labels) and its screen image (what the user sees, snow included).
+#pragma once
+
+#include <QImage>
+#include <QScreen>
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "common/ports.hpp"
+#include "snow/raster_surface.hpp"
+
+namespace glimmer {
+class SaverWindow;
+}
+
+namespace glimmer::qt {
+
+// A window timer: its ticks call the handler on the UI thread.
+class QtTimer final : public Timer {
+  public:
+    QtTimer(int interval_ms, std::function<void()> on_tick);
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override { return timer_.isActive(); }
+
+  private:
+    QTimer timer_;
+};
+
+class QtSaverWindow final : public QWidget, public Window, public SaverView {
+  public:
+    // topmost: stays above every other window, outside the window manager's stacking.
+    QtSaverWindow(QImage builtin_picture, bool topmost);
+
+    // Where the window's input and its end go.
+    void Attach(SaverWindow *core, std::function<void()> end_program);
+    // Covers the screen the window is on, following that screen's size when it changes.
+    void CoverScreen();
+    // Calls into the core from an event, then puts what the snow painted on the screen.
+    void Dispatch(const std::function<void(SaverWindow &)> &call);
+
+    // Window
+    void Show() override;
+    void ShowPointer(bool show) override;
+    Size ClientSize() const override { return {width(), height()}; }
+    void ProcessPendingEvents() override;
+    PixelSurface *AcquireSurface() override;
+    void ReleaseSurface(PixelSurface *surface) override;
+    void EndProgram() override;
+
+    // SaverView
+    bool SetPicture(const std::string &path) override;
+    void SetLabel(LabelId id, const LabelState &state) override;
+
+    const QImage &ScreenImage() const { return screen_; }
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+  private:
+    // Draws picture and labels into the persistent image; the screen gets it at the next paint.
+    void Recompose(const QRegion &damaged);
+
+    SaverWindow *core_ = nullptr;
+    QScreen *followed_screen_ = nullptr;
+    QMetaObject::Connection screen_follow_;
+    std::function<void()> end_program_;
+    QImage picture_;
+    QImage persistent_;
+    QImage screen_;
+    RasterSurface surface_;
+    QRegion pending_; // where the screen image still lacks a change of the persistent one
+    int pointer_count_ = 0;
+    std::array<LabelState, kLabelCount> labels_{};
+};
+
+// The key's virtual-key code, as the saver's key table knows keys.
+int VirtualKeyOf(int qt_key);
+
+} // namespace glimmer::qt

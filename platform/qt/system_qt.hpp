@@ -1,0 +1,40 @@
+// The clock and the screen-saver flag on Qt.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+
+namespace glimmer::qt {
+
+// Today's date and the time of day in the user's locale.
+class QtClock final : public Clock {
+  public:
+    CivilDate Today() override;
+    double SecondsSinceMidnight() override;
+    std::string ShortDateText() override;
+    std::string LongTimeText() override;
+};
+
+// X11 has no "screen saver running" flag; while the saver runs it holds the keyboard and pointer
+// grabs instead, so that no other window gets input, and lets them go when it ends.
+class QtGrabFlag final : public ScreenSaverFlag {
+  public:
+    QtGrabFlag(QWidget &window, const Trace &trace);
+    void SetRunning(bool running) override;
+    bool Holding() const { return keyboard_ && pointer_; }
+
+  private:
+    void TryGrab();
+
+    QWidget &window_;
+    const Trace &trace_;
+    QTimer retry_;
+    int tries_ = 0;
+    bool keyboard_ = false;
+    bool pointer_ = false;
+};
+
+} // namespace glimmer::qt

@@ -1,0 +1,92 @@
+// X11 window questions over Xlib, on a connection of their own.
+#include "x11_windows.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace glimmer::qt {
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display *d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+// Errors such as BadWindow for a window that is gone are answers here, not faults.
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+
+struct ErrorsIgnored {
+    ErrorsIgnored() : previous(XSetErrorHandler(IgnoreErrors)) {}
+    ~ErrorsIgnored() { XSetErrorHandler(previous); }
+    int (*previous)(Display *, XErrorEvent *);
+};
+
+std::string Title(Display *display, Window window) {
+    const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", True);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
+    if (net_wm_name != None && utf8 != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            std::string title(reinterpret_cast<char *>(data), count);
+            XFree(data);
+            if (!title.empty())
+                return title;
+        }
+    }
+    char *name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        std::string title(name);
+        XFree(name);
+        return title;
+    }
+    return {};
+}
+
+bool AnyTitled(Display *display, Window parent, const std::string &title, int depth) {
+    Window root = 0, parent_of = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parent_of, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = Title(display, children[i]) == title ||
+                (depth > 1 && AnyTitled(display, children[i], title, depth - 1));
+    if (children)
+        XFree(children);
+    return found;
+}
+
+} // namespace
+
+bool TopLevelWindowTitled(const std::string &title) {
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return false;
+    ErrorsIgnored ignored;
+    // Depth 2 reaches client windows inside a window manager's frames.
+    return AnyTitled(display.get(), DefaultRootWindow(display.get()), title, 2);
+}
+
+std::optional<Size> X11WindowSize(unsigned long window_id) {
+    if (window_id == 0)
+        return std::nullopt;
+    DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+        return std::nullopt;
+    ErrorsIgnored ignored;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display.get(), static_cast<Window>(window_id), &attributes))
+        return std::nullopt;
+    return Size{attributes.width, attributes.height};
+}
+
+} // namespace glimmer::qt

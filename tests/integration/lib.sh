@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Shared helpers of the integration tests: checks, waiting on the trace, and the summary line.
+
+PASSED=0
+FAILED=0
+
+check() { # check "what" command...
+    local what=$1
+    shift
+    if "$@"; then
+        PASSED=$((PASSED + 1))
+        echo "ok: $what"
+    else
+        FAILED=$((FAILED + 1))
+        echo "FAILED: $what"
+    fi
+}
+
+# wait_for FILE PATTERN [SECONDS]: true once a line of FILE matches the extended regex.
+wait_for() {
+    local file=$1 pattern=$2 seconds=${3:-15} i
+    for ((i = 0; i < seconds * 10; i++)); do
+        grep -Eq -- "$pattern" "$file" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_gone PID [SECONDS]: true once the process has ended.
+wait_gone() {
+    local pid=$1 seconds=${2:-10} i
+    for ((i = 0; i < seconds * 10; i++)); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+summary() {
+    echo "$PASSED passed, $FAILED failed"
+    [ "$FAILED" -eq 0 ]
+}

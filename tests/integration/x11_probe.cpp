@@ -1,0 +1,73 @@
+// A small X11 client for the integration tests: checks grabs, hosts a window, counts children.
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void Stop(int) { g_stop = 1; }
+int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
+
+int Usage() {
+    std::fprintf(stderr, "usage: x11_probe grab | host WIDTH HEIGHT | children WINDOW\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2)
+        return Usage();
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "x11_probe: no display\n");
+        return 1;
+    }
+    XSetErrorHandler(IgnoreErrors);
+    const Window root = DefaultRootWindow(display);
+    if (!std::strcmp(argv[1], "grab")) {
+        // "taken" while another client holds the keyboard or the pointer.
+        const int keyboard =
+            XGrabKeyboard(display, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        const int pointer = XGrabPointer(display, root, False, 0, GrabModeAsync, GrabModeAsync,
+                                         None, None, CurrentTime);
+        std::printf("%s\n", keyboard == GrabSuccess && pointer == GrabSuccess ? "free" : "taken");
+        XUngrabKeyboard(display, CurrentTime);
+        XUngrabPointer(display, CurrentTime);
+        XCloseDisplay(display);
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "host") && argc == 4) {
+        const Window window =
+            XCreateSimpleWindow(display, root, 10, 10, std::atoi(argv[2]), std::atoi(argv[3]), 0,
+                                BlackPixel(display, 0), WhitePixel(display, 0));
+        XStoreName(display, window, "Preview host");
+        XMapWindow(display, window);
+        XSync(display, False);
+        std::printf("%lu\n", window);
+        std::fflush(stdout);
+        std::signal(SIGTERM, Stop);
+        while (!g_stop)
+            pause();
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "children") && argc == 3) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, std::strtoul(argv[2], nullptr, 0), &r, &parent, &children, &count))
+            count = 0;
+        std::printf("%u\n", count);
+        if (children)
+            XFree(children);
+        XCloseDisplay(display);
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,184 @@
+// The song playlist, its keys and the sound-off limit.
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+#include "music/playlist.hpp"
+
+namespace glimmer {
+namespace {
+
+using test::FakeSound;
+using test::FakeTimer;
+using test::MapStore;
+
+struct Rig {
+    explicit Rig(std::vector<int> enabled = {1, 2, 3, 4, 5, 6, 7})
+        : playlist(sound, timer_midi, store, trace) {
+        playlist.AppPath = "/data/";
+        for (int n = 1; n <= 30; ++n)
+            store.Set(n <= 15 ? "Music1" : "Music2", "Music" + std::to_string(n), "0");
+        for (int n : enabled)
+            store.Set(n <= 15 ? "Music1" : "Music2", "Music" + std::to_string(n), "1");
+        playlist.ReadSongFlags();
+        timer_midi.enabled = true;
+    }
+    // Ticks TimerMIDI, letting each started song end, until n songs have started.
+    std::vector<int> Songs(std::size_t n, int max_ticks = 1000) {
+        std::vector<int> songs;
+        for (int t = 0; t < max_ticks && songs.size() < n; ++t) {
+            const std::size_t before = sound.played.size();
+            playlist.OnTimerMidi();
+            if (sound.played.size() > before) {
+                songs.push_back(playlist.CurrentSong);
+                sound.playing = false; // the song ends before the next tick
+            }
+        }
+        return songs;
+    }
+    FakeSound sound;
+    FakeTimer timer_midi;
+    MapStore store;
+    Trace trace;
+    Playlist playlist;
+};
+
+TEST(Playlist, SequencesOfSongs) {
+    const struct {
+        std::vector<int> enabled;
+        std::vector<int> expected;
+    } cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 1, 2}},
+        {{9, 10, 11, 12}, {10, 11, 12, 10, 11, 12}},
+        {{3}, {3, 3, 3}},
+        {{8}, {8, 8}},
+        // Song 30 is always stepped over on the way from 29 to 1 here.
+        {{30, 1}, {1, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        Rig rig(c.enabled);
+        EXPECT_EQ(rig.Songs(c.expected.size()), c.expected) << ::testing::PrintToString(c.enabled);
+        EXPECT_TRUE(rig.sound.args_ok);
+    }
+    std::vector<int> all(30);
+    for (int n = 1; n <= 30; ++n)
+        all[n - 1] = n;
+    Rig every(all);
+    auto expected = all;
+    expected.push_back(1);
+    EXPECT_EQ(every.Songs(31), expected);
+}
+
+TEST(Playlist, NothingEnabledPlaysNothingButKeepsMoving) {
+    Rig rig(std::vector<int>{});
+    std::vector<int> seen;
+    for (int t = 0; t < 40; ++t) {
+        rig.playlist.OnTimerMidi();
+        seen.push_back(rig.playlist.CurrentSong);
+    }
+    EXPECT_TRUE(rig.sound.played.empty());
+    EXPECT_NE(seen.front(), seen.back());
+    EXPECT_TRUE(rig.timer_midi.enabled);
+}
+
+TEST(Playlist, TickWhilePlayingDoesNothing) {
+    Rig rig;
+    rig.playlist.OnTimerMidi();
+    ASSERT_EQ(rig.sound.played, std::vector<std::string>{"/data/Music/midi1.mid"});
+    rig.playlist.OnTimerMidi();
+    EXPECT_EQ(rig.sound.played.size(), 1u);
+    EXPECT_EQ(rig.playlist.CurrentSong, 1);
+}
+
+TEST(Playlist, KeysNQS) {
+    Rig rig;
+    EXPECT_EQ(rig.Songs(3), (std::vector<int>{1, 2, 3}));
+    rig.sound.playing = true; // song 3 is playing
+    rig.playlist.KeyN();
+    EXPECT_FALSE(rig.sound.playing);
+    rig.playlist.OnTimerMidi();
+    EXPECT_EQ(rig.playlist.CurrentSong, 4);
+    EXPECT_TRUE(rig.sound.playing);
+
+    rig.playlist.KeyQ();
+    EXPECT_FALSE(rig.sound.playing);
+    const std::size_t played = rig.sound.played.size();
+    for (int t = 0; t < 40; ++t)
+        rig.playlist.OnTimerMidi();
+    EXPECT_EQ(rig.sound.played.size(), played); // quiet until S
+    rig.store.Set("Music1", "Music3", "0");     // the dialog changed a flag meanwhile
+    rig.playlist.KeyS();
+    EXPECT_EQ(rig.playlist.SongEnabled[3], 0);
+    EXPECT_EQ(rig.playlist.SongEnabled[1], 1);
+    EXPECT_TRUE(rig.timer_midi.enabled);
+}
+
+TEST(Playlist, SBeforeTheFirstTickPlaysTheFolderSong) {
+    Rig rig;
+    rig.playlist.KeyS();
+    EXPECT_EQ(rig.sound.played, std::vector<std::string>{"/data/midi1.mid"});
+}
+
+TEST(Playlist, SoundOffTable) {
+    const struct {
+        std::int16_t minutes, seconds;
+    } cases[] = {{1, 60},    {2, 120},     {5, 300},     {10, 600},    {45, 2700},
+                 {90, 5400}, {180, 10800}, {300, 18000}, {480, 28800}, {7, 0},
+                 {0, 0},     {-1, 0},      {600, 0},     {546, 0}};
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.playlist.SoundOffMinutes = c.minutes;
+        rig.playlist.SoundOff();
+        EXPECT_EQ(rig.playlist.SoundOffSeconds, c.seconds) << c.minutes;
+    }
+}
+
+TEST(Playlist, SoundOffLimit) {
+    Rig rig;
+    rig.store.Set("Music1", "SoundOff", "1");
+    rig.playlist.ReadSoundOffMinutes();
+    rig.playlist.SoundOff();
+    rig.playlist.OnTimerMidi();
+    for (int tick = 1; tick < 60; ++tick) {
+        rig.playlist.SoundOffStep();
+        ASSERT_TRUE(rig.sound.playing) << tick;
+    }
+    rig.playlist.SoundOffStep(); // the 60th tick
+    EXPECT_FALSE(rig.sound.playing);
+    EXPECT_FALSE(rig.timer_midi.enabled);
+    EXPECT_EQ(rig.playlist.SongEnabled[1], 0);
+    // S brings a song back, which the next tick stops again.
+    rig.playlist.KeyS();
+    EXPECT_TRUE(rig.sound.playing);
+    rig.playlist.SoundOffStep();
+    EXPECT_FALSE(rig.sound.playing);
+    EXPECT_EQ(rig.playlist.SoundTicks, 61);
+}
+
+TEST(Playlist, SoundOffOutsideTheTableStopsAtOnceAndNeverCountsNothing) {
+    Rig rig;
+    rig.playlist.SoundOffMinutes = 7;
+    rig.playlist.SoundOff();
+    rig.playlist.OnTimerMidi();
+    rig.playlist.SoundOffStep();
+    EXPECT_FALSE(rig.sound.playing);
+
+    Rig never;
+    never.playlist.SoundOffMinutes = 0;
+    never.playlist.OnTimerMidi();
+    for (int i = 0; i < 100; ++i)
+        never.playlist.SoundOffStep();
+    EXPECT_EQ(never.playlist.SoundTicks, 0);
+    EXPECT_TRUE(never.sound.playing);
+}
+
+TEST(Playlist, SoundTicksWrapPastTheBound) {
+    Rig rig;
+    rig.playlist.SoundOffMinutes = 480;
+    rig.playlist.SoundOff();
+    rig.playlist.SoundTicks = 86398;
+    rig.playlist.SoundOffStep();
+    EXPECT_EQ(rig.playlist.SoundTicks, 0);
+}
+
+} // namespace
+} // namespace glimmer

@@ -1,0 +1,378 @@
+// The saver window's load sequence, input, close-down, and the start-up routine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fakes.hpp"
+#include "saver/saver_window.hpp"
+#include "startup/main_flow.hpp"
+
+namespace glimmer {
+namespace {
+
+using test::FakeClock;
+using test::FakeFlag;
+using test::FakeSound;
+using test::FakeSurface;
+using test::FakeTimer;
+using test::FakeView;
+using test::FakeWindow;
+using test::MapStore;
+using test::ProgramEnded;
+using test::ScriptedRandom;
+
+using Log = std::vector<std::string>;
+
+class LoggingWindow : public FakeWindow {
+  public:
+    LoggingWindow(Log &log, PixelSurface *surface) : FakeWindow({800, 600}, surface), log_(log) {}
+    void Show() override {
+        log_.push_back("show");
+        FakeWindow::Show();
+    }
+    void ShowPointer(bool show) override {
+        log_.push_back(show ? "pointer shown" : "pointer hidden");
+        FakeWindow::ShowPointer(show);
+    }
+    void ProcessPendingEvents() override {
+        if (log_.empty() || log_.back() != "events")
+            log_.push_back("events");
+        FakeWindow::ProcessPendingEvents();
+    }
+    PixelSurface *AcquireSurface() override {
+        log_.push_back("surface");
+        return FakeWindow::AcquireSurface();
+    }
+
+  private:
+    Log &log_;
+};
+
+class LoggingStore : public MapStore {
+  public:
+    explicit LoggingStore(Log &log) : log_(log) {}
+    void Write(std::string_view app, std::string_view section, std::string_view key,
+               std::string_view value) override {
+        if (key == "SetReg")
+            log_.push_back("defaults written");
+        MapStore::Write(app, section, key, value);
+    }
+
+  private:
+    Log &log_;
+};
+
+class LoggingDisplay : public DisplayModeSteps {
+  public:
+    explicit LoggingDisplay(Log &log) : log_(log) {}
+    void FillDisplayModeList() override { log_.push_back("fill"); }
+    void OrigSetting() override { log_.push_back("orig"); }
+    void SelectFromList() override { log_.push_back("select"); }
+    void ClickButton() override { log_.push_back("switch"); }
+    void RestoreOriginalMode() override { log_.push_back("restore"); }
+
+  private:
+    Log &log_;
+};
+
+class LoggingTrace : public TraceSink {
+  public:
+    explicit LoggingTrace(Log &log) : log_(log) {}
+    void WriteLine(std::string_view line) override {
+        // "<time> <program> <event> ..." -> the event and its fields
+        const auto event = line.substr(line.find(' ', line.find(' ') + 1) + 1);
+        if (event.starts_with("snow.restart") || event.starts_with("saver.end"))
+            log_.emplace_back(event.substr(0, event.size() - 1));
+    }
+
+  private:
+    Log &log_;
+};
+
+struct Rig {
+    Rig()
+        : surface(800, 600, 0x00102030), window(log, &surface), store(log), display(log), sink(log),
+          trace(&sink, "t"), saver({window, view, timer1, timer2, timer3, timer_midi, store, random,
+                                    clock, sound, flag, &display, trace},
+                                   "/data/") {
+        view.log = &log;
+    }
+    // The saver as it runs after a complete load.
+    void Loaded() {
+        saver.Load();
+        log.clear();
+    }
+    void TickTimer3(int n) {
+        for (int i = 0; i < n; ++i)
+            saver.OnTimer3();
+    }
+    Log log;
+    FakeSurface surface;
+    LoggingWindow window;
+    FakeView view;
+    FakeTimer timer1, timer2, timer3, timer_midi;
+    LoggingStore store;
+    ScriptedRandom random;
+    FakeClock clock;
+    FakeSound sound;
+    FakeFlag flag;
+    LoggingDisplay display;
+    LoggingTrace sink;
+    Trace trace;
+    SaverWindow saver;
+};
+
+TEST(Load, StepsInOrderOnAnEmptyStore) {
+    Rig rig;
+    EXPECT_TRUE(rig.timer3.enabled); // from the window's creation
+    EXPECT_TRUE(rig.timer_midi.enabled);
+    rig.saver.Load();
+    const Log expected = {
+        "fill",
+        "orig",
+        "select",
+        "switch", // the display first, before any setting is read
+        "defaults written",
+        "picture /data/BMP/scene1.jpg",
+        "snow.restart flakes=0", // the scene's restart: no surface yet, no flakes read yet
+        "events",
+        "pointer hidden",
+        "show",
+        "events",
+        "surface",
+        "snow.restart flakes=2000",
+        "events", // Option1Click restarts: timer is on
+        "snow.restart flakes=2000",
+        "events",
+    };
+    EXPECT_EQ(rig.log, expected);
+    EXPECT_FALSE(rig.sound.visible);
+    EXPECT_TRUE(rig.timer1.enabled);
+    EXPECT_TRUE(rig.timer2.enabled);
+    EXPECT_EQ(rig.saver.scenes.RotateInterval, 60);
+    EXPECT_EQ(rig.saver.MouseSensitivity, 4);
+    EXPECT_EQ(rig.saver.snow.MinXSpeed, 0.875f); // wind 3, weight 5, random 5
+    EXPECT_EQ(rig.saver.playlist.SongEnabled[7], 1);
+    EXPECT_EQ(rig.saver.playlist.SongEnabled[8], 0);
+    EXPECT_EQ(rig.saver.overlays.MessageText, "Merry Christmas");
+}
+
+TEST(Load, NoSceneBuildsTheFieldOnceAndKeepsTheBuiltInPicture) {
+    Rig rig;
+    rig.store.Set("Settings", "SetReg", "2");
+    for (int n = 1; n <= 10; ++n)
+        rig.store.Set("Settings", "BG" + std::to_string(n), "0");
+    rig.store.Set("Settings", "CkRotate", "0");
+    rig.store.Set("Settings", "RotateBG", "5");
+    rig.saver.Load();
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "snow.restart flakes=1"), 1);
+    EXPECT_TRUE(rig.view.pictures.empty());
+    EXPECT_EQ(rig.saver.scenes.CurrentScene, 0);
+    EXPECT_FALSE(rig.timer2.enabled);
+    EXPECT_EQ(rig.saver.scenes.RotateInterval, 5);
+    EXPECT_EQ(rig.saver.snow.FlakeCount, 1); // missing keys read "1" once initialised
+}
+
+TEST(Load, SoundOffAndOverlaysFromTheStore) {
+    Rig rig;
+    rig.store.Set("Settings", "SetReg", "2");
+    rig.store.Set("Music1", "SoundOff", "10");
+    rig.store.Set("System", "ShowMsg", "1");
+    rig.store.Set("System", "Message", "Hi");
+    rig.saver.Load();
+    EXPECT_EQ(rig.saver.playlist.SoundOffSeconds, 600);
+    EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Msg1)], (LabelState{true, "Hi", 1}));
+}
+
+TEST(Load, KeyDuringTheLoadEndsTheSaverAtOnce) {
+    Rig rig;
+    // A key released as soon as the window shows, handled at the next event processing.
+    std::function<void()> key = [&] {
+        if (rig.window.shown)
+            rig.saver.OnKeyUp('X');
+        else
+            rig.window.queue.push_back(key);
+    };
+    rig.window.queue.push_back(key);
+    EXPECT_THROW(rig.saver.Load(), ProgramEnded);
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "snow.restart flakes=2000"), 0);
+    EXPECT_EQ(rig.log.back(), "saver.end cause=key");
+    EXPECT_FALSE(rig.flag.running);
+    EXPECT_EQ(rig.window.pointer_count, 0); // hidden, then shown again
+}
+
+TEST(Keys, UpAndDownChangeTheFlakeCount) {
+    const struct {
+        int key;
+        std::int16_t before, after;
+        std::int32_t particles;
+    } cases[] = {
+        {kKeyDown, 150, 100, 100},    {kKeyDown, 250, 150, 150},    {kKeyDown, 201, 101, 101},
+        {kKeyDown, 100, 100, 100},    {kKeyDown, -32768, 100, 100}, {kKeyUp, 2000, 2100, 2100},
+        {kKeyUp, 32700, -32736, 500}, // wraps to a negative count: 500 flakes
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.Loaded();
+        rig.saver.snow.FlakeCount = c.before;
+        rig.saver.OnKeyUp(c.key);
+        EXPECT_EQ(rig.saver.snow.FlakeCount, c.after) << c.before;
+        EXPECT_EQ(rig.saver.snow.ParticleCount, c.particles) << c.before;
+        EXPECT_EQ(rig.sound.stops, 0);
+    }
+}
+
+TEST(Keys, EveryOtherKeyEndsTheSaverAndGivesEverythingBack) {
+    for (int key : {0, 27, 32, int('A'), int('Z'), 37, 39, 13}) {
+        Rig rig;
+        rig.Loaded();
+        rig.flag.running = true;
+        rig.sound.playing = true;
+        EXPECT_THROW(rig.saver.OnKeyUp(key), ProgramEnded) << key;
+        EXPECT_FALSE(rig.sound.playing);
+        EXPECT_EQ(rig.log, (Log{"pointer shown", "restore", "saver.end cause=key"}));
+        EXPECT_FALSE(rig.flag.running);
+    }
+}
+
+TEST(Keys, ClicksAndButtonsEndTheSaverBeforeArming) {
+    Rig rig;
+    rig.Loaded();
+    EXPECT_THROW(rig.saver.OnMouseUp(), ProgramEnded);
+    Rig other;
+    other.Loaded();
+    EXPECT_THROW(other.saver.OnClick(), ProgramEnded);
+    EXPECT_EQ(other.log.back(), "saver.end cause=click");
+}
+
+TEST(Mouse, ArmsOnTheFifthTickOfTimer3) {
+    Rig rig;
+    rig.Loaded();
+    rig.store.Set("System", "MouseSen", "1");
+    rig.saver.MouseSensitivity = 1;
+    rig.TickTimer3(4);
+    rig.saver.OnMouseMove(); // ignored: not armed
+    EXPECT_EQ(rig.saver.MouseMoves, 0);
+    rig.TickTimer3(1);
+    EXPECT_EQ(rig.saver.MouseArmed, kTrue);
+    EXPECT_THROW(rig.saver.OnMouseMove(), ProgramEnded);
+    EXPECT_EQ(rig.log.back(), "saver.end cause=mouse");
+}
+
+// Moves at the given seconds since midnight; true when the saver ended on the last of them.
+bool MovesEnd(std::int16_t sensitivity, std::vector<double> times, Rig &rig) {
+    rig.Loaded();
+    rig.saver.MouseSensitivity = sensitivity;
+    rig.TickTimer3(5);
+    for (double t : times) {
+        rig.clock.seconds = t;
+        try {
+            rig.saver.OnMouseMove();
+        } catch (const ProgramEnded &) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(Mouse, CountingWindow) {
+    const struct {
+        std::int16_t sensitivity;
+        std::vector<double> times;
+        bool ends;
+        std::int16_t moves_after; // when it did not end
+    } cases[] = {
+        {4, {100, 101, 102, 103}, true, 0},
+        {4, {100, 101, 102, 113}, true, 0},       // the late move counts before the window closes
+        {5, {100, 101, 102, 113}, false, 0},      // ... here it closes the window instead
+        {5, {100, 101, 102, 113, 114}, false, 1}, // and the next move counts as 1
+        {4, {100, 100.4, 110.0, 110.4}, true, 0}, // exactly 10 s keeps the window open
+        {3, {100, 110.6, 111}, false, 1},         // more than 10 s: a new count
+        {2, {86399, 3}, true, 0},                 // across midnight the window stays open
+        {5, {0.3, 9, 12}, false, 3}, // a first move just after midnight stores 0: 9 opens
+        {1, {100}, true, 0},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        EXPECT_EQ(MovesEnd(c.sensitivity, c.times, rig), c.ends)
+            << c.sensitivity << " " << ::testing::PrintToString(c.times);
+        if (!c.ends) {
+            EXPECT_EQ(rig.saver.MouseMoves, c.moves_after) << ::testing::PrintToString(c.times);
+        }
+    }
+}
+
+TEST(Close, ClosedFromOutsideErasesTheFlakesAndGivesEverythingBack) {
+    Rig rig;
+    rig.Loaded();
+    for (int i = 0; i < 50; ++i)
+        rig.saver.OnTimer1();
+    rig.flag.running = true;
+    EXPECT_THROW(rig.saver.OnClosedFromOutside("signal"), ProgramEnded);
+    EXPECT_EQ(rig.log, (Log{"pointer shown", "restore", "saver.end cause=signal"}));
+    EXPECT_FALSE(rig.flag.running);
+    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+                            [](ColorValue c) { return c == 0x00102030; }));
+}
+
+TEST(Timers, Timer2RotatesThenWritesTheClock) {
+    Rig rig;
+    rig.store.Set("Settings", "SetReg", "2");
+    rig.store.Set("System", "Calendar", "1");
+    rig.saver.Load();
+    rig.saver.OnTimer2();
+    EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal0)].text, "12/15/2026---9:05:03 PM");
+}
+
+// The start-up routine with a shell that records what it was asked.
+class FakeShell : public StartupShell {
+  public:
+    bool DisplayPropertiesOpen() override { return display_properties; }
+    bool OtherInstanceRunning() override { return other_running; }
+    void LoadSaverWindow() override { calls.push_back("load"); }
+    void PlaceSaverFullScreen(std::int32_t host) override {
+        calls.push_back("place " + std::to_string(host));
+    }
+    void SetScreenSaverRunning(bool on) override { calls.push_back(on ? "flag on" : "flag off"); }
+    bool ShowPreview(std::int32_t host) override {
+        calls.push_back("preview " + std::to_string(host));
+        return host_exists;
+    }
+    void RunSetupDialog() override { calls.push_back("setup"); }
+    void ShowPasswordDialog() override { calls.push_back("password"); }
+    bool display_properties = false, other_running = false, host_exists = true;
+    std::vector<std::string> calls;
+};
+
+TEST(Main, DispatchOnTheSwitch) {
+    const struct {
+        const char *command_line;
+        bool display_properties, other_running, host_exists;
+        std::vector<std::string> calls;
+        AfterMain after;
+    } cases[] = {
+        {"/s", false, false, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop},
+        {"  /S  ", false, true, true, {}, AfterMain::End}, // a second instance
+        {"/s", true, true, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop},
+        {"", false, true, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop},
+        {"/s 1234", false, false, true, {"load", "place 1234", "flag on"}, AfterMain::RunEventLoop},
+        {"/p 1234", false, true, true, {"preview 1234"}, AfterMain::RunEventLoop},
+        {"/p 99", false, false, false, {"preview 99"}, AfterMain::End},
+        {"/c:1234", false, true, true, {"setup"}, AfterMain::End},
+        {"/a", false, true, true, {"load", "password"}, AfterMain::RunEventLoop},
+        {"/x", false, false, true, {}, AfterMain::End},
+        {"-s", false, false, true, {}, AfterMain::End},
+    };
+    for (const auto &c : cases) {
+        FakeShell shell;
+        shell.display_properties = c.display_properties;
+        shell.other_running = c.other_running;
+        shell.host_exists = c.host_exists;
+        EXPECT_EQ(Main(ParseCommandLine(c.command_line), shell, Trace()), c.after)
+            << c.command_line;
+        EXPECT_EQ(shell.calls, c.calls) << c.command_line;
+    }
+}
+
+} // namespace
+} // namespace glimmer

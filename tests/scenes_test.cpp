@@ -1,0 +1,194 @@
+// Scene rotation and the text overlays.
+#include <gtest/gtest.h>
+
+#include "fakes.hpp"
+#include "scenes/scenes.hpp"
+
+namespace glimmer {
+namespace {
+
+using test::FakeClock;
+using test::FakeTimer;
+using test::FakeView;
+using test::FakeWindow;
+using test::ScriptedRandom;
+
+struct Rig {
+    explicit Rig(std::vector<int> off = {})
+        : snow(window, timer1, random, trace), scenes(view, snow, timer2, trace),
+          overlays(view, clock, trace) {
+        scenes.AppPath = "/d/";
+        for (int n = 1; n <= 10; ++n)
+            scenes.SceneEnabled[n] = 1;
+        for (int n : off)
+            scenes.SceneEnabled[n] = 0;
+    }
+    // The scenes shown: first choice, then one per rotation period.
+    std::vector<int> Shown(int changes) {
+        scenes.ChooseFirstScene();
+        std::vector<int> shown;
+        if (!view.pictures.empty())
+            shown.push_back(scenes.CurrentScene);
+        scenes.RotateEnabled = 1;
+        scenes.RotateInterval = 1;
+        scenes.StartRotation();
+        for (int tick = 0; tick < changes * 60; ++tick) {
+            const std::size_t before = view.pictures.size();
+            scenes.RotationStep();
+            if (view.pictures.size() > before)
+                shown.push_back(scenes.CurrentScene);
+        }
+        return shown;
+    }
+    FakeWindow window;
+    FakeTimer timer1, timer2;
+    ScriptedRandom random;
+    Trace trace;
+    FakeView view;
+    FakeClock clock;
+    Snowfall snow;
+    Scenes scenes;
+    Overlays overlays;
+};
+
+TEST(Scenes, RotationSequences) {
+    const struct {
+        std::vector<int> off;
+        std::vector<int> shown;
+    } cases[] = {
+        {{}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2}},
+        {{3}, {1, 2, 4, 5, 6, 7, 8, 9, 10, 1, 2, 4}},
+        {{3, 4}, {1, 2, 4, 5}},
+        {{8}, {1, 2, 3, 4, 5, 6, 7, 1, 2}},
+        {{9}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}},
+        {{1}, {2, 3, 4, 5, 6, 7, 8, 9, 10, 2, 3}},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {2, 4, 6, 8, 9, 10, 2, 4}}, // built-in picture first
+        {{1, 2, 3, 4, 5, 6, 7, 8}, {9, 10, 2, 4, 6, 8, 9, 10}},
+    };
+    for (const auto &c : cases) {
+        Rig rig(c.off);
+        const int first_shown = c.off.size() == 10 ? 0 : 1;
+        EXPECT_EQ(rig.Shown(static_cast<int>(c.shown.size()) - first_shown), c.shown)
+            << "off " << ::testing::PrintToString(c.off);
+    }
+}
+
+TEST(Scenes, FirstSceneAndFlagsOtherThanOne) {
+    Rig rig({1});
+    rig.scenes.SceneEnabled[2] = 2; // only 1 enables
+    rig.scenes.ChooseFirstScene();
+    EXPECT_EQ(rig.scenes.CurrentScene, 3);
+    EXPECT_EQ(rig.view.pictures, std::vector<std::string>{"/d/BMP/scene3.jpg"});
+    EXPECT_EQ(rig.snow.ParticleCount, 0); // the load restarted an empty field
+    EXPECT_TRUE(rig.timer1.enabled);
+}
+
+TEST(Scenes, RotationStartAndPeriods) {
+    const struct {
+        std::int16_t enabled, minutes, interval;
+        bool timer;
+    } cases[] = {{1, 5, 300, true},
+                 {0, 5, 5, false},
+                 {2, 5, 5, false},
+                 {1, 546, 32760, true},
+                 {1, 547, -32716, true}};
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.scenes.RotateEnabled = c.enabled;
+        rig.scenes.RotateInterval = c.minutes;
+        rig.scenes.StartRotation();
+        EXPECT_EQ(rig.scenes.RotateInterval, c.interval) << c.minutes;
+        EXPECT_EQ(rig.timer2.enabled, c.timer) << c.enabled;
+    }
+}
+
+TEST(Scenes, PeriodZeroMeetsTheCounterAfterAWrap) {
+    Rig rig;
+    rig.scenes.CurrentScene = 1;
+    rig.scenes.RotateEnabled = 1;
+    rig.scenes.RotateInterval = 0;
+    rig.scenes.StartRotation();
+    for (int tick = 1; tick < 65536; ++tick)
+        rig.scenes.RotationStep();
+    EXPECT_TRUE(rig.view.pictures.empty());
+    rig.scenes.RotationStep();
+    EXPECT_EQ(rig.view.pictures, std::vector<std::string>{"/d/BMP/scene2.jpg"});
+}
+
+TEST(Scenes, LoadBGOutsideOneToTenRestartsOnly) {
+    Rig rig;
+    for (std::int16_t n : {0, 11, -1}) {
+        rig.snow.FlakeCount = 7;
+        rig.scenes.LoadBG(n);
+        EXPECT_TRUE(rig.view.pictures.empty());
+        EXPECT_EQ(rig.snow.ParticleCount, 7);
+    }
+    rig.view.missing_files = true; // a picture that cannot be shown still restarts the snow
+    rig.snow.FlakeCount = 9;
+    rig.scenes.LoadBG(4);
+    EXPECT_EQ(rig.snow.ParticleCount, 9);
+}
+
+TEST(Overlays, DaysUntilChristmas) {
+    const struct {
+        CivilDate date;
+        std::int32_t days;
+    } cases[] = {
+        {{2026, 12, 25}, 0},  {{2026, 12, 24}, 1},  {{2026, 12, 26}, -1}, {{2026, 12, 31}, -6},
+        {{2026, 12, 15}, 10}, {{2026, 1, 1}, 358},  {{2024, 1, 1}, 359},  {{2024, 3, 1}, 299},
+        {{2023, 3, 1}, 299},  {{2000, 2, 29}, 300},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Overlays::DaysUntilChristmas(c.date), c.days)
+            << c.date.year << "-" << c.date.month << "-" << c.date.day;
+    EXPECT_EQ(Overlays::CountdownText(1), "1 Days Until Christmas");
+    EXPECT_EQ(Overlays::CountdownText(-6), "-6 Days Until Christmas");
+}
+
+TEST(Overlays, SetUpShowsOnlyFlagsOfExactlyOne) {
+    Rig rig;
+    rig.overlays.ShowMessage = 1;
+    rig.overlays.MessageText = "<b>Frohe</b> Weihnachten";
+    rig.overlays.MessageFontSize = 20;
+    rig.overlays.ShowCountdown = 1;
+    rig.overlays.CountdownFontSize = 14;
+    rig.overlays.ShowCalendar = 2;
+    rig.clock.today = {2026, 12, 24};
+    rig.overlays.SetUp();
+    const auto &l = rig.view.labels;
+    for (LabelId id : {LabelId::Msg0, LabelId::Msg1}) {
+        EXPECT_EQ(l[static_cast<int>(id)], (LabelState{true, "<b>Frohe</b> Weihnachten", 20}));
+    }
+    for (LabelId id : {LabelId::Days0, LabelId::Days1}) {
+        EXPECT_EQ(l[static_cast<int>(id)], (LabelState{true, "1 Days Until Christmas", 14}));
+    }
+    EXPECT_FALSE(l[static_cast<int>(LabelId::Cal0)].visible);
+    rig.overlays.ClockStep(); // calendar off: nothing written
+    EXPECT_EQ(l[static_cast<int>(LabelId::Cal1)].text, "");
+}
+
+TEST(Overlays, ClockWritesDateAndTimeWhenCalendarIsOn) {
+    Rig rig;
+    rig.overlays.ShowCalendar = 1;
+    rig.overlays.ShowMessage = -1;
+    rig.overlays.SetUp();
+    const auto &cal = rig.view.labels[static_cast<int>(LabelId::Cal0)];
+    EXPECT_TRUE(cal.visible);
+    EXPECT_EQ(cal.text, ""); // empty until the first clock step
+    EXPECT_FALSE(rig.view.labels[static_cast<int>(LabelId::Msg0)].visible);
+    rig.overlays.ClockStep();
+    EXPECT_EQ(cal.text, "12/15/2026---9:05:03 PM");
+    EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal1)].text, "12/15/2026---9:05:03 PM");
+}
+
+TEST(Overlays, LayoutPutsShadowsRightOfAndBelowFronts) {
+    const auto &l = OverlayLayouts();
+    auto at = [&](LabelId id) { return l[static_cast<int>(id)]; };
+    EXPECT_EQ(at(LabelId::Msg0).left - at(LabelId::Msg1).left, 15);
+    EXPECT_EQ(at(LabelId::Cal1).top - at(LabelId::Cal0).top, 15);
+    EXPECT_EQ(at(LabelId::Days0).left - at(LabelId::Days1).left, 30);
+    EXPECT_TRUE(at(LabelId::Msg1).front && at(LabelId::Cal0).front && at(LabelId::Days1).front);
+}
+
+} // namespace
+} // namespace glimmer
