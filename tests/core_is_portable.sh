@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The core includes only standard headers (no '.h', no folder) and its own files.
+# The core includes only standard headers (no '.h', no folder) and its own files (a generated
+# header counts as its own when its template, "<header>.in", is in the core).
 set -euo pipefail
 core="$1"
 status=0

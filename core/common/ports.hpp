@@ -2,6 +2,7 @@
 // core needs; a platform layer implements them as thin translations, tests implement them as fakes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,27 @@ namespace glimmer {
 // A 32-bit in-memory image that a surface may expose so that the snowfall's hot loop reaches its
 // pixels without a call per pixel. Pixels are native 0xFFRRGGBB words (the usual X11 and Qt
 // 32-bit layout); only the clip rectangle [left, right) x [top, bottom) is visible.
+// A record of which pixels of an image were written, so that presenting it to the screen can copy
+// just those instead of the whole image. It never allocates: past its capacity it only notes that
+// it overflowed, and the whole image counts as changed.
+struct PixelJournal {
+    std::uint32_t *offsets = nullptr; // pixel offsets from the image's first pixel
+    std::size_t capacity = 0;
+    std::size_t count = 0;
+    bool overflowed = false;
+
+    void Note(std::ptrdiff_t offset) {
+        if (count < capacity)
+            offsets[count++] = static_cast<std::uint32_t>(offset);
+        else
+            overflowed = true;
+    }
+    void Clear() {
+        count = 0;
+        overflowed = false;
+    }
+};
+
 struct RasterView {
     std::uint32_t *pixels = nullptr;
     std::int32_t stride = 0; // in pixels
@@ -21,6 +43,7 @@ struct RasterView {
     std::int32_t clip_top = 0;
     std::int32_t clip_right = 0;
     std::int32_t clip_bottom = 0;
+    PixelJournal *journal = nullptr; // when set, every write is noted in it
 };
 
 // A drawing surface with single-pixel access, as a window's screen device context offers it.

@@ -12,7 +12,7 @@ ColorValue RasterSurface::GetPixel(std::int32_t x, std::int32_t y) {
 ColorValue RasterSurface::SetPixel(std::int32_t x, std::int32_t y, ColorValue color) {
     if (!Visible(x, y))
         return kInvalidColor;
-    PixelAt(view_, x, y) = ToPixel(color);
+    WritePixel(view_, x, y, ToPixel(color));
     return color & 0x00FFFFFF;
 }
 

@@ -21,8 +21,14 @@ inline bool InClip(const RasterView &v, std::int32_t x, std::int32_t y) {
            static_cast<std::uint32_t>(y - v.clip_top) <
                static_cast<std::uint32_t>(v.clip_bottom - v.clip_top);
 }
-inline std::uint32_t &PixelAt(const RasterView &v, std::int32_t x, std::int32_t y) {
+inline std::uint32_t PixelAt(const RasterView &v, std::int32_t x, std::int32_t y) {
     return v.pixels[static_cast<std::ptrdiff_t>(y) * v.stride + x];
+}
+inline void WritePixel(const RasterView &v, std::int32_t x, std::int32_t y, std::uint32_t pixel) {
+    const std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(y) * v.stride + x;
+    v.pixels[offset] = pixel;
+    if (v.journal)
+        v.journal->Note(offset);
 }
 
 class RasterSurface : public PixelSurface {

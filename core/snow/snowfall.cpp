@@ -33,7 +33,7 @@ struct DirectPixels {
     }
     void Set(std::int32_t x, std::int32_t y, ColorValue c) const {
         if (InClip(r, x, y))
-            PixelAt(r, x, y) = ToPixel(c);
+            WritePixel(r, x, y, ToPixel(c));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -181,7 +182,9 @@ void QtSaverWindow::resizeEvent(QResizeEvent *) {
     screen_ = QImage(size(), QImage::Format_RGB32);
     surface_.SetView(RasterView{reinterpret_cast<std::uint32_t *>(screen_.bits()),
                                 static_cast<std::int32_t>(screen_.bytesPerLine() / 4), 0, 0,
-                                screen_.width(), screen_.height()});
+                                screen_.width(), screen_.height(), &journal_});
+    journal_.Clear();
+    unsynced_ = rect();
     Recompose(rect());
 }
 
@@ -193,10 +196,39 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
         restore.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &r : pending_)
             restore.drawImage(r, persistent_, r);
+        unsynced_ += pending_;
         pending_ = QRegion();
     }
     QPainter painter(this);
-    painter.drawImage(event->rect(), screen_, event->rect());
+    // The window's backing store keeps what was painted before (the window paints opaquely), so
+    // it lacks only what changed since: the pixels the snow wrote, and the unsynced areas. Those
+    // alone are copied, instead of the whole screen image every step.
+    QPaintDevice *device = painter.paintEngine()->paintDevice();
+    auto *store =
+        device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    const bool direct = store && store->size() == screen_.size() &&
+                        store->devicePixelRatio() == 1 &&
+                        (store->format() == QImage::Format_RGB32 ||
+                         store->format() == QImage::Format_ARGB32_Premultiplied) &&
+                        !journal_.overflowed;
+    if (!direct) {
+        painter.drawImage(event->rect(), screen_, event->rect());
+        unsynced_ -= event->region();
+        journal_.Clear();
+        return;
+    }
+    const QRegion copy = unsynced_.intersected(event->region());
+    for (const QRect &r : copy)
+        painter.drawImage(r, screen_, r);
+    unsynced_ -= copy;
+    const auto *from = reinterpret_cast<const std::uint32_t *>(screen_.constBits());
+    const int stride = static_cast<int>(screen_.bytesPerLine() / 4);
+    for (std::size_t i = 0; i < journal_.count; ++i) {
+        const std::uint32_t offset = journal_.offsets[i];
+        const int y = static_cast<int>(offset / stride), x = static_cast<int>(offset % stride);
+        reinterpret_cast<std::uint32_t *>(store->scanLine(y))[x] = from[offset];
+    }
+    journal_.Clear();
 }
 
 void QtSaverWindow::keyReleaseEvent(QKeyEvent *event) {

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <QImage>
-#include <QScreen>
 #include <QRegion>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "common/ports.hpp"
 #include "snow/raster_surface.hpp"
@@ -66,6 +67,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     void closeEvent(QCloseEvent *event) override;
 
   private:
+    static constexpr std::size_t kJournalCapacity = 1 << 18;
     // Draws picture and labels into the persistent image; the screen gets it at the next paint.
     void Recompose(const QRegion &damaged);
 
@@ -77,7 +79,11 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     QImage persistent_;
     QImage screen_;
     RasterSurface surface_;
-    QRegion pending_; // where the screen image still lacks a change of the persistent one
+    QRegion pending_;  // where the screen image still lacks a change of the persistent one
+    QRegion unsynced_; // where the window's backing store may differ from the screen image
+    // Pixels of the screen image written since the last paint.
+    std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
+    PixelJournal journal_{journal_space_.data(), journal_space_.size()};
     int pointer_count_ = 0;
     std::array<LabelState, kLabelCount> labels_{};
 };

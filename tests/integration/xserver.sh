@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Helpers for integration tests that run the real programs under X servers of their own.
-# Source it, then call start_xvfb [WxHxD]; DISPLAY is exported and the server ends with the
+# Source it, then call start_xvfb [WxHxD] or start_xorg_dummy; DISPLAY is exported and the server ends with the
 # test (trap installed by start_*). Several tests may run at once: each server takes a free
 # display number through -displayfd.
 
@@ -38,5 +38,24 @@ start_xvfb() {
     trap stop_xservers EXIT
     local number
     number=$(_await_display "$fifo") || { echo "Xvfb did not start" >&2; return 1; }
+    export DISPLAY=":$number"
+}
+
+# Xorg with the dummy video driver (runs as root): real RandR modes, 1024x768 at start, 800x600 at
+# 60, 75 and 85 Hz, 640x480 (xorg-dummy.conf beside this file).
+start_xorg_dummy() {
+    local here fifo="$XSERVER_WORK/xorg.fd"
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    mkfifo "$fifo"
+    Xorg -displayfd 3 -config "$here/xorg-dummy.conf" -noreset -nolisten tcp \
+        -logfile "$XSERVER_WORK/xorg.log" 3>"$fifo" >"$XSERVER_WORK/xorg.out" 2>&1 &
+    XSERVER_PIDS+=($!)
+    trap stop_xservers EXIT
+    local number
+    number=$(_await_display "$fifo") || {
+        echo "Xorg did not start; its log:" >&2
+        cat "$XSERVER_WORK/xorg.log" "$XSERVER_WORK/xorg.out" >&2 2>/dev/null
+        return 1
+    }
     export DISPLAY=":$number"
 }

@@ -2,6 +2,7 @@
 #include "saver_app.hpp"
 
 #include <QDir>
+#include <QIcon>
 #include <QLabel>
 #include <QWindow>
 #include <csignal>
@@ -11,6 +12,7 @@
 
 #include "music/silent_player.hpp"
 #include "setup_dialog_qt.hpp"
+#include "x11_display_modes.hpp"
 #include "x11_windows.hpp"
 
 namespace glimmer::linux_saver {
@@ -26,6 +28,22 @@ extern "C" void OnTerminationSignal(int signal_number) {
 
 QImage BuiltinPicture(const char *name) { return QImage(QString(":/resources/") + name); }
 
+// The saver window's display-mode steps, with the hidden list they hand the choice over in.
+class SaverDisplayModes final : public DisplayModeSteps {
+  public:
+    SaverDisplayModes(DisplayModePort &port, MessageBoxes &boxes, const Trace &trace)
+        : control_(port, boxes, Combo1_, trace) {}
+    void FillDisplayModeList() override { control_.FillDisplayModeList(Combo1_); }
+    void OrigSetting() override { control_.OrigSetting(); }
+    void SelectFromList() override { control_.SelectFromList(); }
+    void ClickButton() override { control_.ClickButton(); }
+    void RestoreOriginalMode() override { control_.RestoreOriginalMode(); }
+
+  private:
+    TextList Combo1_;
+    DisplayModeControl control_;
+};
+
 } // namespace
 
 SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, StartMode mode)
@@ -39,6 +57,10 @@ void SaverApp::EnsureApplication() {
         return;
     app_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setApplicationName("Glimmerfall");
+    QIcon icon;
+    for (const char *size : {"16", "32", "48"})
+        icon.addFile(QString(":/resources/glimmerfall-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
     WatchTerminationSignals();
 }
 
@@ -70,8 +92,13 @@ void SaverApp::LoadSaverWindow() {
     timer2_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer2));
     timer3_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer3));
     timer_midi_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimerMidi));
-    const SaverPorts ports{*window_, *window_, *timer1_, *timer2_, *timer3_, *timer_midi_, store_,
-                           random_,  clock_,   *sound_,  *grab_,   nullptr,  trace_};
+    if (full_screen) {
+        display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
+        display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
+    }
+    const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
+                           *timer_midi_, store_,         random_,  clock_,   *sound_,
+                           *grab_,       display_.get(), trace_};
     saver_ = std::make_unique<SaverWindow>(ports, DataFolder());
     window_->Attach(saver_.get(), [this] { EndNow(); });
     window_->Dispatch([](SaverWindow &s) { s.Load(); });

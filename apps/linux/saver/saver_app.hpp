@@ -10,7 +10,9 @@
 #include "common/random.hpp"
 #include "common/trace.hpp"
 #include "dialogs_qt.hpp"
+#include "display/display_modes.hpp"
 #include "instance_lock.hpp"
+#include "mode_guard.hpp"
 #include "saver/saver_window.hpp"
 #include "saver_window_qt.hpp"
 #include "settings_store_qt.hpp"
@@ -38,6 +40,9 @@ class SaverApp final : public StartupShell {
     // Runs the event loop of the windows a mode left behind.
     int Exec();
 
+    // Where the full-screen saver reports its display-mode switches to its supervisor.
+    void SetModeSwitchReporter(x11::ModeSwitchReporter *reporter) { mode_reporter_ = reporter; }
+
     // The installation's data folder with its trailing separator; GLIMMERFALL_DATA_DIR wins.
     static std::string DataFolder();
 
@@ -59,6 +64,10 @@ class SaverApp final : public StartupShell {
     qt::QtShellOpen shell_open_;
     FastRandom random_;
     std::unique_ptr<SoundPlayer> sound_;
+    x11::ModeSwitchReporter *mode_reporter_ = nullptr;
+    // The port outlives the steps, whose end may still switch back.
+    std::unique_ptr<DisplayModePort> display_port_;
+    std::unique_ptr<DisplayModeSteps> display_;
 
     std::unique_ptr<qt::QtSaverWindow> window_;
     std::unique_ptr<qt::QtGrabFlag> grab_;

@@ -62,14 +62,8 @@ QImage paintAppIcon(int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(QPointF(n / 2.0, n / 2.0), n * 0.45, n * 0.45);
-    const double stroke = size <= 16 ? 1.6 * px : (size <= 32 ? 2.3 * px : 3.0 * px);
-    snowflake(p, QPointF(n / 2.0, n / 2.0), n * 0.37, stroke, size <= 16 ? 1 : 2);
-    if (size > 16) {
-        // Two falling flakes as tiny dots.
-        p.setBrush(QColor(220, 235, 255));
-        p.drawEllipse(QPointF(n * 0.2, n * 0.22), px * 1.1, px * 1.1);
-        p.drawEllipse(QPointF(n * 0.82, n * 0.78), px * 1.1, px * 1.1);
-    }
+    const double stroke = size <= 16 ? 1.5 * px : (size <= 32 ? 1.8 * px : 2.3 * px);
+    snowflake(p, QPointF(n / 2.0, n / 2.0), n * 0.38, stroke, size <= 32 ? 1 : 2);
     p.end();
     return downsample(big, size);
 }

@@ -8,9 +8,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPainterPath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace picgen;

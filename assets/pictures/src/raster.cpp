@@ -179,12 +179,4 @@ void darkenRegion(QImage &img, QRectF rect, double amount, double feather) {
     }
 }
 
-QImage flatten(const QImage &img, QColor background) {
-    QImage out(img.size(), QImage::Format_RGB32);
-    out.fill(background);
-    QPainter p(&out);
-    p.drawImage(0, 0, img);
-    return out;
-}
-
 } // namespace picgen

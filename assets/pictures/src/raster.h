@@ -62,7 +62,4 @@ void finish(QImage &img, Rng &rng, double grain, double vignette);
 // Lowers brightness inside a rectangle with a soft edge, so overlay text stays legible.
 void darkenRegion(QImage &img, QRectF rect, double amount, double feather);
 
-// Every pixel with alpha below 255 gets blended onto an opaque background.
-QImage flatten(const QImage &img, QColor background);
-
 } // namespace picgen

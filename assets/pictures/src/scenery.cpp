@@ -169,11 +169,12 @@ void Scene::aurora(const std::vector<AuroraBand> &bands) {
             for (int y = 0; y < height(); ++y) {
                 const double d = base - y; // height above the lower hem
                 double v;
+                // Below the hem a faint diffuse glow; above it the rays fade upwards.
                 if (d < 0)
-                    v = std::exp(-(d * d) / 45.0);
+                    v = std::exp(-(d * d) / 45.0) * 0.85 + 0.15 * std::exp(d / 70.0);
                 else
                     v = std::exp(-d / (b.height * (0.7 + 0.6 * rays)));
-                v *= gain;
+                v *= gain * (0.25 + 0.75 * smoothstep(0, 160, y));
                 if (v < 0.003)
                     continue;
                 const Rgb c = mix(b.low, b.high, smoothstep(b.height * 0.2, b.height * 1.6, d));
@@ -207,7 +208,7 @@ void Scene::clouds(double top, double bottom, Rgb color, double density, double 
                             (1 - smoothstep(bottom - (bottom - top) * 0.3, bottom, y));
         for (int x = 0; x < width(); ++x) {
             const double n = noise_.fbm(x * 0.004, y * 0.018 + 50, 5);
-            const double a = alpha * edge * smoothstep(0.45 - density, 0.75 - density * 0.5, n);
+            const double a = alpha * edge * smoothstep(0.0 - density, 0.4 - density * 0.5, n);
             if (a <= 0)
                 continue;
             setPixel(img_, x, y, mix(pixel(img_, x, y), color, a));
@@ -282,7 +283,7 @@ void Scene::mountains(const std::vector<double> &top, double bottom, Rgb snowLit
             const double tilt = n.at(px * 0.37 + 0.5) * 0.3;
             const double cover = clamp01(y + 1 - t);
             const double below = std::max(0.0, y - py);
-            const double spur = px + tilt * below + n.fbm(below * 0.02 + px, 3) * below * 0.45;
+            const double spur = px + tilt * below + n.fbm(below * 0.008 + px, 2) * below * 0.35;
             const double across = x - spur;
             const double edge = 1.2 + below * 0.06;
             // Faces meet sharply near the summits and blur into each other lower down.
@@ -335,7 +336,7 @@ void Scene::snowField(const std::vector<double> &top, double bottom, Rgb far, Rg
             const double depth = y - t;
             const double dist = smoothstep(0, bottom - t + 1, depth);
             // Drifts look flattened by perspective, so the noise is stretched sideways.
-            const double n = drift.fbm(x * 0.006, y * 0.03, 5);
+            const double n = drift.fbm(x * 0.004, y * 0.02, 3);
             const double crestLight =
                 clamp01(0.5 + side * slope * 0.12 * (1 - smoothstep(0, 25, depth)));
             // Fine wind ripples show only close to the viewer.
@@ -428,7 +429,7 @@ void Scene::ice(double waterline, double bottom, Rgb iceColor, Rgb snowColor, do
 QPainterPath Scene::pinePath(double x, double baseY, double h, double w, Rng &r,
                              std::vector<QPolygonF> &snowLit, std::vector<QPolygonF> &snowShade,
                              double snow) const {
-    const double trunkH = h * 0.07;
+    const double trunkH = h * 0.035;
     const double apexY = baseY - h;
     const double crownH = h - trunkH;
     const int tiers = std::clamp(static_cast<int>(h / 10), 4, 15);
@@ -466,7 +467,7 @@ QPainterPath Scene::pinePath(double x, double baseY, double h, double w, Rng &r,
             const QPointF tuft(tip.x() - dir * r.range(1.5, 3.5), tip.y() + r.range(1, 2.5));
             path.lineTo(tuft);
             prevTip = tuft;
-            if (snow > 0 && h > 14) {
+            if (snow > 0 && h > 22) {
                 QPolygonF lens;
                 const double thick =
                     std::max(1.0, (tr.y - tr.notchY) * 0.45 * snow * r.range(0.55, 1.3));
@@ -510,6 +511,30 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     Rng r = rng_.fork(static_cast<std::uint64_t>(x * 131 + baseY * 7 + h));
     std::vector<QPolygonF> lit, shade;
     const QPainterPath path = pinePath(x, baseY, h, w, r, lit, shade, look.snow);
+    if (shadowAlpha_ > 0 && h > shadowMin_) {
+        const QPointF base(x, baseY), tip = base + shadowDir_ * h;
+        const QPointF along = tip - base;
+        const double len = std::hypot(along.x(), along.y());
+        const QPointF nrm = QPointF(-along.y(), along.x()) / std::max(1.0, len);
+        QPolygonF shadow;
+        // A cone's shadow is widest at its foot, where the lowest boughs spread.
+        shadow << base - nrm * (w * 0.3) << base + along * 0.12 - nrm * (w * 0.36) << tip
+               << base + along * 0.12 + nrm * (w * 0.36) << base + nrm * (w * 0.3);
+        const QRect box = shadow.boundingRect().toAlignedRect().adjusted(-12, -12, 12, 12);
+        QImage layer = newLayer(box.size());
+        {
+            QPainter sp(&layer);
+            sp.setRenderHint(QPainter::Antialiasing);
+            sp.translate(-box.topLeft());
+            sp.setPen(Qt::NoPen);
+            sp.setBrush(QColor(4, 8, 22, static_cast<int>(shadowAlpha_ * 255)));
+            sp.drawPolygon(shadow);
+        }
+        blur(layer, 3);
+        QPainter ip(&img_);
+        ip.drawImage(box.topLeft(), layer);
+    }
+
     QPainter p(&img_);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -520,11 +545,11 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     g.setColorAt(1.0, qcolor(lightLeft_ ? darkBody : litBody));
     p.setBrush(g);
     p.drawPath(path);
-    if (h <= 14) {
+    if (h <= 22) {
         // Tiny distant trees only get a speckle of snow.
         if (look.snow > 0) {
-            p.setBrush(qcolor(look.snowShade, 0.7 * look.snow));
-            for (int i = 0; i < static_cast<int>(h / 3); ++i)
+            p.setBrush(qcolor(look.snowShade, 0.35 * look.snow));
+            for (int i = 0; i < static_cast<int>(h / 5); ++i)
                 p.drawEllipse(
                     QPointF(x + r.range(-w * 0.25, w * 0.25), baseY - r.range(h * 0.15, h * 0.85)),
                     r.range(0.5, 1.2), 0.5);
@@ -558,12 +583,12 @@ void Scene::pine(double x, double baseY, double h, double w, const PineLook &loo
     p.drawEllipse(QPointF(x, baseY - h + h * 0.035), w * 0.02 + 0.5, h * 0.012 + 0.5);
     // Snow drifted around the foot of the trunk hides where the tree meets the ground.
     const Rgb ground = pixel(img_, static_cast<int>(x), static_cast<int>(baseY + 3));
-    QRadialGradient mound(QPointF(x, baseY), w * 0.3);
+    QRadialGradient mound(QPointF(x, baseY), w * 0.14);
     mound.setColorAt(0, qcolor(add(ground, Rgb{12, 12, 16})));
     mound.setColorAt(0.7, qcolor(ground, 0.9));
     mound.setColorAt(1, qcolor(ground, 0));
     p.setBrush(mound);
-    p.drawEllipse(QPointF(x, baseY), w * 0.3, std::max(1.5, h * 0.03));
+    p.drawEllipse(QPointF(x, baseY), w * 0.14, std::max(1.5, h * 0.02));
 }
 
 void Scene::forest(const std::vector<double> &ground, double x0, double x1, int count, double minH,
@@ -748,7 +773,7 @@ void Scene::lamp(double x, double baseY, double h, Rgb lightColor, double streng
     groundLight(QPointF(x, baseY + h * 0.05), h * 0.9, h * 0.22, lightColor, 0.28 * strength);
 }
 
-void Scene::house(const HouseSpec &s) {
+void Scene::house(const HousePlan &s) {
     Rng r = rng_.fork(static_cast<std::uint64_t>(s.x * 13 + s.baseY * 3));
     auto hz = [&](Rgb c) { return mix(c, s.hazeColor, s.haze); };
     const Rgb wall = hz(s.wall), wallSide = hz(s.wallSide), trim = hz(s.trim);
@@ -959,7 +984,7 @@ void Scene::house(const HouseSpec &s) {
     for (int i = 0; i < 5; ++i) {
         const double t = r.range(0.15, 0.85);
         const double yy = apexY + (eave - apexY) * t;
-        p.setPen(QPen(qcolor(snowDark, 0.18), std::max(1.0, snowT * 0.6)));
+        p.setPen(QPen(qcolor(snowDark, 0.08), std::max(1.5, snowT * 1.2)));
         p.drawLine(QPointF(x, yy), QPointF(x + total + ov * 3, yy + r.range(-2, 2)));
     }
     p.restore();
@@ -1043,7 +1068,7 @@ void Scene::house(const HouseSpec &s) {
 
 void Scene::church(double x, double baseY, double k, Rgb wall, Rgb wallSide, Rgb glass) {
     // Nave as a long house, with a tower at the gable end.
-    HouseSpec nave;
+    HousePlan nave;
     nave.x = x;
     nave.baseY = baseY;
     nave.gableW = 70 * k;

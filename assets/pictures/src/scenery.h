@@ -16,7 +16,7 @@ struct PineLook {
     double snow = 1.0; // 0 = bare needles, 1 = heavily laden
 };
 
-struct HouseSpec {
+struct HousePlan {
     double x = 0, baseY = 0;         // left edge of the gable wall, ground line
     double gableW = 80, sideW = 120; // visible width of the gable end and of the long wall
     double wallH = 60, roofH = 45;
@@ -46,6 +46,13 @@ class Scene {
     int width() const { return img_.width(); }
     int height() const { return img_.height(); }
     void setLightFromLeft(bool left) { lightLeft_ = left; }
+    // Trees taller than `minHeight` cast a soft shadow along `perHeight` (ground offset per pixel
+    // of tree height), as under a low moon.
+    void setTreeShadows(QPointF perHeight, double alpha, double minHeight = 50) {
+        shadowDir_ = perHeight;
+        shadowAlpha_ = alpha;
+        shadowMin_ = minHeight;
+    }
 
     void sky(const std::vector<Stop> &stops, const std::vector<SkyGlow> &glows = {});
     // Stars thin out towards `horizon`; `brightness` scales the whole field.
@@ -74,7 +81,7 @@ class Scene {
     void forest(const std::vector<double> &ground, double x0, double x1, int count, double minH,
                 double maxH, const PineLook &look, double sink = 2);
     void bareTree(double x, double baseY, double h, Rgb bark, Rgb snow, double thickness);
-    void house(const HouseSpec &spec);
+    void house(const HousePlan &spec);
     void church(double x, double baseY, double scale, Rgb wall, Rgb wallSide, Rgb glass);
     void lamp(double x, double baseY, double h, Rgb lightColor, double strength);
     void window(QPainter &p, QRectF r, Rgb glass, bool lit, bool arched, Rgb frame);
@@ -105,6 +112,9 @@ class Scene {
     Rng rng_;
     Noise noise_;
     bool lightLeft_ = true;
+    QPointF shadowDir_;
+    double shadowAlpha_ = 0;
+    double shadowMin_ = 50;
 };
 
 } // namespace picgen

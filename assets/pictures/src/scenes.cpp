@@ -16,7 +16,7 @@ constexpr int W = 800, H = 600;
 
 // Snowflakes and overlay text are drawn on top of every scene, so the bottom corners and the
 // top band are kept a little darker than the picture alone would need.
-void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.25, 80); }
+void overlayCare(QImage &img) { darkenRegion(img, QRectF(-100, 600, 1000, 100), 0.3, 80); }
 
 double at(const std::vector<double> &v, double x) {
     return v[static_cast<std::size_t>(std::clamp(static_cast<int>(x), 0, W - 1))];
@@ -44,9 +44,33 @@ void castShadow(Scene &s, QPointF base, QPointF reach, double width, double alph
         poly << base + nrm * 0.3 << base - nrm * 0.3 << base + reach - nrm << base + reach + nrm;
         p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 255)));
         p.drawPolygon(poly);
+        // The crown's shadow: a broad, thinner patch at the far end.
+        p.setBrush(QColor(6, 10, 24, static_cast<int>(alpha * 160)));
+        p.drawEllipse(base + reach * 0.82, width * 1.1, width * 0.45);
     }
     blur(layer, 4);
     composite(s.image(), layer, QPainter::CompositionMode_SourceOver);
+}
+
+// Banks of frozen water: a soft shadow on the ice under the overhanging snow, a bright lip above.
+void iceBanks(Scene &s, const QPainterPath &water) {
+    QImage edge = newLayer(s.image().size());
+    {
+        QPainter p(&edge);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setClipPath(water);
+        p.setPen(QPen(qcolor(hex(0x0a1430), 0.55), 7));
+        p.drawPath(water);
+        p.setClipping(false);
+        QPainterPath outside;
+        outside.addRect(QRectF(s.image().rect()));
+        p.setClipPath(outside.subtracted(water));
+        p.setPen(QPen(qcolor(hex(0xb4c8e8), 0.45), 3));
+        p.drawPath(water);
+    }
+    blur(edge, 1);
+    composite(s.image(), edge, QPainter::CompositionMode_SourceOver);
 }
 
 PineLook nightPine(double haze, Rgb hazeColor) {
@@ -409,6 +433,7 @@ void scene1Village(Scene &s) {
     s.stars(1100, 360, 0.9);
     s.moon(640, 95, 20, 0.9);
     s.flushLights();
+    s.setTreeShadows(QPointF(-0.45, 0.12), 0.3);
     const auto far = s.ridge(350, 30, 0.004, 4, 0.4, 1);
     s.mountains(far, 420, hex(0x7d8fb5), hex(0x4a5b82), hex(0x2a3450), hazeC, 0.35, 0.25);
     s.forest(far, 0, W, 160, 7, 15, nightPine(0.55, hazeC), 3);
@@ -422,7 +447,7 @@ void scene1Village(Scene &s) {
     };
     for (const H1 &h : {H1{60, 34, 50, false}, H1{190, 40, 60, true}, H1{330, 30, 44, false},
                         H1{560, 38, 58, false}, H1{690, 32, 46, true}}) {
-        HouseSpec hs;
+        HousePlan hs;
         hs.x = h.x;
         hs.baseY = at(mid, h.x + 30) + 4;
         hs.gableW = h.w;
@@ -440,7 +465,7 @@ void scene1Village(Scene &s) {
     s.flushLights();
     const auto nearR = s.ridge(470, 22, 0.0025, 3, 0.0, 3);
     s.snowField(nearR, H, hex(0x7a8cb2), hex(0xa5b5d6), hex(0x54648c), 0.4, 0.5);
-    HouseSpec big;
+    HousePlan big;
     big.x = 250;
     big.baseY = at(nearR, 330) + 8;
     big.gableW = 110;
@@ -468,6 +493,7 @@ void scene2Forest(Scene &s) {
     s.stars(500, 300, 0.7);
     s.moon(420, 150, 26, 1.0);
     s.flushLights(0.9, 0.9, 0.7);
+    s.setTreeShadows(QPointF(-0.03, 0.35), 0.35, 45);
     // Rows of pines from far to near, each darker and larger, fog between them; a clearing
     // opens in the middle so the moonlit snow leads the eye in.
     struct Row {
@@ -498,6 +524,10 @@ void scene2Forest(Scene &s) {
             s.fog(row.y + 6, 10 + (0.8 - row.haze) * 20, mix(hex(0x3d6078), hazeC, 0.4), 0.3, 0.6);
     }
     s.groundLight(QPointF(410, 470), 140, 40, hex(0x6080a0), 0.3);
+    // Two big trees close by frame the clearing.
+    s.setTreeShadows(QPointF(0.05, 0.3), 0.35, 45);
+    s.pine(30, 640, 470, 180, nightPine(0, hazeC));
+    s.pine(790, 630, 420, 170, nightPine(0, hazeC));
     s.flushLights();
 }
 
@@ -513,11 +543,11 @@ void scene3Lake(Scene &s) {
     s.stars(260, 160, 0.55);
     s.flushLights();
     const auto peaks = s.ridge(250, 120, 0.0045, 5, 0.65, 21);
-    s.mountains(peaks, 345, hex(0xd9b3b8), hex(0x4e5478), hex(0x2e2e46), hazeC, 0.28, 0.35);
+    s.mountains(peaks, 345, hex(0xd9b3b8), hex(0x4e5478), hex(0x2a2838), hazeC, 0.28, 0.6);
     const auto second = s.ridge(300, 45, 0.006, 4, 0.5, 22);
     s.mountains(second, 345, hex(0xb898a8), hex(0x3e4466), hex(0x262a40), hex(0x4a4a6a), 0.4, 0.5);
     s.fog(335, 12, hex(0x6a6688), 0.5, 0.5);
-    treeLine(s, 345, 8, 22, 220, nightPine(0.55, hex(0x3a3c5a)), 24);
+    treeLine(s, 345, 9, 28, 300, nightPine(0.5, hex(0x3a3c5a)), 24);
     s.ice(347, H, hex(0x3a4466), hex(0x9aa6c6), 0.75, 0.35);
     const auto nearR = s.ridge(485, 18, 0.004, 3, 0.1, 23);
     s.snowField(nearR, H, hex(0x8a90b4), hex(0xb2b6d6), hex(0x565c84), 0.45, 0.4);
@@ -538,6 +568,20 @@ void scene4Moonfield(Scene &s) {
     treeLine(s, 366, 6, 16, 220, nightPine(0.45, hex(0x1e2c48)), 34);
     const auto f1 = s.ridge(380, 8, 0.003, 3, 0, 32);
     s.snowField(f1, H, hex(0x51648c), hex(0x8a9cc4), hex(0x4a5a82), 0.3, 0);
+    // A farm far across the fields, its windows the only warm light.
+    HousePlan farm;
+    farm.x = 690;
+    farm.baseY = at(f1, 700) + 4;
+    farm.gableW = 18;
+    farm.sideW = 26;
+    farm.wallH = 12;
+    farm.roofH = 10;
+    farm.haze = 0.35;
+    farm.hazeColor = hex(0x33476e);
+    farm.sideWindows = 2;
+    farm.door = false;
+    s.house(farm);
+    s.flushLights(1.0, 1.0, 0.5, 4, 20);
     const auto f2 = s.ridge(440, 30, 0.002, 3, 0, 33);
     s.snowField(f2, H, hex(0x6a7ca4), hex(0xa8b8da), hex(0x4e5e88), 0.5, 0.4);
     // Moonlight path on the snow below the moon.
@@ -557,6 +601,7 @@ void scene5Church(Scene &s) {
           {{160, 90, 200, 150, hex(0x283660), 0.6}});
     s.stars(900, 330, 0.85);
     s.moon(160, 80, 16, 0.9);
+    s.setTreeShadows(QPointF(0.45, 0.12), 0.3);
     s.clouds(60, 180, hex(0x2a3558), 0.1, 0.45);
     s.flushLights();
     const auto far = s.ridge(340, 25, 0.005, 4, 0.3, 41);
@@ -596,10 +641,11 @@ void scene5Church(Scene &s) {
 void scene6Aurora(Scene &s) {
     s.sky({{0.0, hex(0x010309)}, {0.4, hex(0x041020)}, {0.6, hex(0x0b2434)}});
     s.stars(1200, 360, 1.0);
-    s.aurora({{230, 50, 0.0022, 120, 0.9, 0.0, hex(0x3cff96), hex(0x8a3cc8)}});
+    s.aurora({{250, 70, 0.0018, 120, 0.9, 0.0, hex(0x3cff96), hex(0x8a3cc8)},
+              {300, 25, 0.004, 60, 0.4, 5.1, hex(0x46f0a8), hex(0x4a60c0)}});
     s.flushLights();
     const auto far = s.ridge(350, 35, 0.004, 5, 0.55, 61);
-    s.mountains(far, 380, hex(0x3a6474), hex(0x182c38), hex(0x0e1820), hex(0x12303c), 0.35, 0.3);
+    s.mountains(far, 380, hex(0x2e5462), hex(0x142632), hex(0x0e1820), hex(0x12303c), 0.4, 0.3);
     treeLine(s, 378, 6, 18, 160, nightPine(0.3, hex(0x0c1c26)), 63);
     s.ice(380, H, hex(0x142a38), hex(0x6a8a9c), 0.9, 0.3);
     const auto nearR = s.ridge(505, 14, 0.004, 3, 0, 62);
@@ -622,25 +668,58 @@ void scene7Square(Scene &s) {
     s.stars(400, 200, 0.7);
     s.flushLights();
     Rng r = s.rng().fork(7);
-    // A row of houses around the square, warm and cool fronts alternating.
+    // Roofs of the streets behind the square, half lost in the cold haze.
+    const Rgb backWalls[] = {hex(0x3a3a50), hex(0x44384a), hex(0x36404e)};
+    double bx = -30;
+    int bi = 0;
+    while (bx < W) {
+        const double w = r.range(70, 100);
+        const double top = r.range(140, 185);
+        facade(s, QRectF(bx, top, w, 300 - top), backWalls[bi % 3], bi % 4 == 2, 0.35, r);
+        bx += w + 1;
+        ++bi;
+    }
+    s.church(520, 300, 0.7, hex(0x4a4658), hex(0x34304a), hex(0xffb860));
+    s.flushLights(0.8, 0.7, 0.3);
+    s.fog(230, 70, hex(0x1e2848), 0.55, 0.3);
+    // The houses around the square, warm and cool fronts alternating.
     const Rgb walls[] = {hex(0x7a5048), hex(0x5a6478), hex(0x8a7050), hex(0x6a4a5a),
                          hex(0x4e6a64), hex(0x806058), hex(0x5a5a70)};
     double x = -20;
     int i = 0;
     while (x < W) {
         const double w = r.range(90, 130);
-        const double top = r.range(190, 250);
-        facade(s, QRectF(x, top, w, 430 - top), scale(walls[i % 7], 0.75), i % 3 == 1, 0.7, r);
+        const double top = r.range(215, 265);
+        facade(s, QRectF(x, top, w, 430 - top), scale(walls[i % 7], 0.62), i % 3 == 1, 0.7, r);
         x += w + 2;
         ++i;
     }
     s.flushLights();
     std::vector<double> ground(static_cast<std::size_t>(W), 428.0);
-    s.snowField(ground, H, hex(0x6e6e8e), hex(0x9ea4c4), hex(0x54587c), 0.4, 0.5);
-    s.groundLight(QPointF(400, 470), 280, 70, hex(0xffb060), 0.35);
-    christmasTree(s, 400, 470, 300);
-    s.lamp(150, 500, 130, hex(0xffcf80), 0.9);
-    s.lamp(660, 495, 130, hex(0xffcf80), 0.9);
+    s.snowField(ground, H, hex(0x5e6282), hex(0x9096b8), hex(0x484c70), 0.45, 0.5);
+    // Trodden snow: paths worn across the square towards the tree.
+    QImage paths = newLayer(s.image().size());
+    {
+        QPainter p(&paths);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        for (const auto &[from, to] : {std::pair{QPointF(-40, 600), QPointF(380, 470)},
+                                       {QPointF(840, 590), QPointF(420, 470)},
+                                       {QPointF(120, 430), QPointF(390, 468)},
+                                       {QPointF(700, 432), QPointF(410, 468)}}) {
+            const double w = from.y() > 500 ? 40 : 10;
+            p.setPen(QPen(qcolor(hex(0x2a2c48), 0.35), w, Qt::SolidLine, Qt::RoundCap));
+            QPainterPath path(from);
+            path.quadTo(QPointF((from.x() + to.x()) / 2, (from.y() + to.y()) / 2 + 12), to);
+            p.drawPath(path);
+        }
+    }
+    blur(paths, 6);
+    composite(s.image(), paths, QPainter::CompositionMode_SourceOver);
+    s.groundLight(QPointF(400, 475), 300, 70, hex(0xffb060), 0.4);
+    christmasTree(s, 400, 472, 300);
+    s.lamp(150, 505, 130, hex(0xffcf80), 0.9);
+    s.lamp(660, 500, 130, hex(0xffcf80), 0.9);
     s.flushLights(1.0, 0.9, 0.6);
 }
 
@@ -653,7 +732,7 @@ void scene8Dawn(Scene &s) {
            {0.6, hex(0xe0a07a)}},
           {{600, 360, 260, 90, hex(0x805040), 0.7}});
     s.stars(120, 100, 0.5);
-    s.clouds(170, 260, hex(0x8a6a88), 0.05, 0.35);
+    s.clouds(150, 270, hex(0xb07a90), 0.1, 0.5);
     s.flushLights();
     const auto peaks = s.ridge(290, 80, 0.004, 5, 0.6, 81);
     s.mountains(peaks, 360, hex(0xf0b8a8), hex(0x6a6488), hex(0x3a3450), hex(0x9a7a94), 0.35, 0.3);
@@ -662,8 +741,11 @@ void scene8Dawn(Scene &s) {
     s.forest(hills, 0, W, 110, 10, 26, nightPine(0.5, hex(0x4a4868)), 3);
     s.fog(372, 12, hex(0xa08898), 0.45, 0.5);
     const auto field = s.ridge(400, 14, 0.003, 3, 0, 83);
-    s.snowField(field, H, hex(0x8a88aa), hex(0xd6c0c4), hex(0x6a6a90), 0.45, 0.4);
-    HouseSpec cabin;
+    s.snowField(field, H, hex(0x8a88aa), hex(0xd6c0c4), hex(0x6a6a90), 0.25, 0.4);
+    PineLook behind = nightPine(0.35, hex(0x4a4868));
+    behind.snowLit = hex(0xe0c8cc);
+    s.forest(field, 60, 500, 14, 50, 95, behind, 3);
+    HousePlan cabin;
     cabin.x = 140;
     cabin.baseY = at(field, 250) + 40;
     cabin.gableW = 130;
@@ -687,67 +769,108 @@ void scene8Dawn(Scene &s) {
 }
 
 void scene9River(Scene &s) {
-    const Rgb hazeC = hex(0x3a5684);
+    const Rgb hazeC = hex(0x46649a);
     s.sky(
-        {{0.0, hex(0x081430)}, {0.3, hex(0x16305e)}, {0.55, hex(0x34568c)}, {0.62, hex(0x4a6a9c)}});
-    s.stars(300, 180, 0.6);
+        {{0.0, hex(0x07112a)}, {0.3, hex(0x142c5a)}, {0.52, hex(0x30548e)}, {0.65, hex(0x6680b0)}},
+        {{420, 380, 300, 70, hex(0x4a3a5a), 0.45}});
+    s.stars(260, 170, 0.55);
+    s.clouds(210, 300, hex(0x3e5a8e), 0.05, 0.35);
     s.flushLights();
-    const auto far = s.ridge(345, 35, 0.0035, 4, 0.4, 91);
-    s.mountains(far, 380, hex(0x8aa4cc), hex(0x4a6294), hex(0x2a3a5a), hazeC, 0.4, 0.3);
-    const auto banks = s.ridge(370, 6, 0.004, 2, 0, 92);
-    s.snowField(banks, H, hex(0x5a76a4), hex(0x8aa4cc), hex(0x3e5684), 0.4, 0.4);
-    // Distant village lights on the horizon.
-    Rng r = s.rng().fork(9);
-    for (int i = 0; i < 14; ++i) {
-        const double x = r.range(520, 700), y = at(banks, x) - r.range(1, 6);
-        s.glowAt(QPointF(x, y), r.range(4, 9), hex(0xffc070), 0.9);
+    const auto far = s.ridge(345, 60, 0.004, 5, 0.55, 91);
+    s.mountains(far, 400, hex(0x86a0c8), hex(0x42608e), hex(0x2a3a5a), hazeC, 0.45, 0.45);
+    s.fog(378, 10, hex(0x6a86b4), 0.35, 0.5);
+    // The valley: slopes come down from both sides to the river.
+    const auto wobble = s.ridge(0, 5, 0.02, 3, 0, 92);
+    std::vector<double> banks(static_cast<std::size_t>(W));
+    for (int x = 0; x < W; ++x)
+        banks[static_cast<std::size_t>(x)] =
+            392 - 90 * smoothstep(400, 0, x) - 70 * smoothstep(450, 800, x) + at(wobble, x);
+    s.snowField(banks, H, hex(0x5a78a8), hex(0x8aa6d0), hex(0x3e5686), 0.4, 0.4);
+    const PineLook slopeLook = nightPine(0.45, hazeC);
+    s.forest(banks, -10, 360, 120, 8, 24, slopeLook, 2);
+    s.forest(banks, 575, W + 10, 80, 8, 22, slopeLook, 2);
+    // Woods further down the slopes, nearer and so a little larger.
+    std::vector<double> lower(banks);
+    for (int x = 0; x < W; ++x)
+        lower[static_cast<std::size_t>(x)] +=
+            18 + 22 * smoothstep(400, 0, x) + 14 * smoothstep(450, 800, x);
+    s.forest(lower, -10, 300, 40, 16, 38, nightPine(0.35, hazeC), 2);
+    s.forest(lower, 640, W + 10, 26, 16, 34, nightPine(0.35, hazeC), 2);
+    // A hamlet on the far bank, windows lit for the evening.
+    for (const auto &[hx, hw] :
+         {std::pair{486.0, 10.0}, {505.0, 12.0}, {530.0, 9.0}, {548.0, 11.0}}) {
+        HousePlan h;
+        h.x = hx;
+        h.baseY = at(banks, hx + hw) + 2;
+        h.gableW = hw;
+        h.sideW = hw * 1.3;
+        h.wallH = hw * 0.7;
+        h.roofH = hw * 0.55;
+        h.haze = 0.5;
+        h.hazeColor = hazeC;
+        h.sideWindows = 1;
+        h.door = false;
+        h.lit = 1.0;
+        s.house(h);
     }
-    s.forest(banks, 0, 300, 40, 12, 30, nightPine(0.4, hazeC), 2);
-    s.forest(banks, 480, W, 30, 10, 24, nightPine(0.45, hazeC), 2);
-    // The river winds from the horizon to the bottom edge.
+    s.flushLights(1.0, 1.0, 0.6, 4, 20);
+    // The river narrows into the distance; its width grows with the square of nearness.
+    QPolygonF left, right;
+    const Noise bankNoise(909);
+    for (int i = 0; i <= 180; ++i) {
+        const double t = i / 180.0;
+        const double y = 392 + (H + 4 - 392) * std::pow(t, 1.5);
+        const double cx = 430 + 130 * std::sin(t * 5.2 + 0.4) * t - 150 * t * t;
+        const double w = 3 + 380 * std::pow(t, 2.2);
+        // Ragged banks: drifts and overhangs push the edges in and out.
+        const double ragged = 1.5 + 16 * t * t;
+        left << QPointF(cx - w / 2 + bankNoise.fbm(t * 9, 4) * ragged, y);
+        right << QPointF(cx + w / 2 + bankNoise.fbm(t * 9 + 40, 4) * ragged, y);
+    }
     QPainterPath river;
-    river.moveTo(380, 372);
-    river.cubicTo(330, 400, 470, 430, 420, 470);
-    river.cubicTo(360, 520, 180, 540, 160, 600);
-    river.lineTo(560, 600);
-    river.cubicTo(520, 540, 600, 500, 520, 465);
-    river.cubicTo(480, 440, 380, 400, 420, 372);
+    river.moveTo(left.first());
+    for (const QPointF &p : left)
+        river.lineTo(p);
+    for (auto it = right.rbegin(); it != right.rend(); ++it)
+        river.lineTo(*it);
     river.closeSubpath();
-    s.ice(370, H, hex(0x1e3460), hex(0x98b0d8), 0.0, 0.3, &river);
-    // Soft bright banks along the water.
-    QImage &img = s.image();
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(qcolor(hex(0xa8bede), 0.5), 2.5));
-        p.drawPath(river);
-    }
-    s.bareTree(90, 560, 300, hex(0x141a2c), hex(0xb4c6e4), 10);
-    s.bareTree(640, 520, 210, hex(0x16203a), hex(0xaabcdc), 7);
-    s.pine(730, 640, 330, 130, nightPine(0.05, hazeC));
-    s.pine(20, 640, 240, 100, nightPine(0.05, hazeC));
+    s.ice(392, H, hex(0x1c3262), hex(0x8aa4d0), 0.65, 0.5, &river);
+    iceBanks(s, river);
+    s.bareTree(110, 570, 330, hex(0x121a2c), hex(0xb4c6e4), 11);
+    s.bareTree(640, 500, 200, hex(0x18223a), hex(0xaabcdc), 7);
+    s.pine(740, 640, 360, 140, nightPine(0.05, hazeC));
+    s.pine(10, 650, 250, 100, nightPine(0.05, hazeC));
     s.flushLights();
 }
 
 void scene10Ridge(Scene &s) {
-    s.sky({{0.0, hex(0x010208)}, {0.45, hex(0x060c1c)}, {0.7, hex(0x13203a)}});
-    s.stars(1800, 420, 1.0);
-    s.milkyWay(QPointF(80, 0), QPointF(760, 430), 70, 0.32);
+    s.sky({{0.0, hex(0x010208)}, {0.45, hex(0x050b1a)}, {0.75, hex(0x122038)}},
+          {{250, 470, 380, 90, hex(0x16303a), 0.6}});
+    s.stars(2000, 470, 1.0);
+    s.milkyWay(QPointF(40, -20), QPointF(700, 470), 80, 0.45);
     s.flushLights();
-    const auto far = s.ridge(400, 40, 0.004, 5, 0.5, 101);
-    s.mountains(far, 460, hex(0x39486a), hex(0x1c2640), hex(0x10182a), hex(0x1a2640), 0.4, 0.3);
-    const auto ridgeLine = s.ridge(430, 90, 0.0022, 4, 0.2, 102);
-    std::vector<double> slope(static_cast<std::size_t>(W));
+    const auto far = s.ridge(440, 45, 0.004, 5, 0.5, 101);
+    s.mountains(far, 520, hex(0x34445e), hex(0x18223a), hex(0x10182a), hex(0x1a2640), 0.45, 0.3);
+    s.fog(470, 14, hex(0x1c2a44), 0.5, 0.5);
+    // The ridge climbs to the right; its crest is a dense saw of pines against the stars.
+    const auto bumps = s.ridge(0, 14, 0.006, 4, 0.2, 102);
+    std::vector<double> crest(static_cast<std::size_t>(W));
     for (int x = 0; x < W; ++x)
-        slope[static_cast<std::size_t>(x)] = at(ridgeLine, x) + 90 - x * 0.22;
-    s.snowField(slope, H, hex(0x2a3654), hex(0x52628a), hex(0x1e2844), 0.45, 0.3);
+        crest[static_cast<std::size_t>(x)] = 470 - 170 * smoothstep(120, 760, x) + at(bumps, x);
+    s.snowField(crest, H, hex(0x1c2640), hex(0x3e4c70), hex(0x161e36), 0.45, 0.25);
     PineLook dark = nightPine(0.0, hex(0x10182a));
-    dark.snow = 0.6;
-    dark.snowLit = hex(0x9aa8c8);
-    dark.snowShade = hex(0x404c6c);
-    s.forest(slope, 0, W, 28, 40, 150, dark, 5);
-    s.pine(70, 640, 360, 130, dark);
+    dark.body = hex(0x101c22);
+    dark.bodyDark = hex(0x060c10);
+    dark.snow = 0.45;
+    dark.snowLit = hex(0x7c8aaa);
+    dark.snowShade = hex(0x34405c);
+    s.forest(crest, 0, W, 110, 30, 110, dark, 6);
+    std::vector<double> slope(crest);
+    for (int x = 0; x < W; ++x)
+        slope[static_cast<std::size_t>(x)] += 60 + 40 * smoothstep(0, 800, x);
+    s.forest(slope, 300, W, 10, 90, 170, dark, 4);
+    s.pine(60, 650, 400, 150, dark);
+    s.pine(150, 640, 250, 95, dark);
     s.flushLights();
 }
 
@@ -810,7 +933,7 @@ QImage paintStart() {
     s.flushLights();
     const auto ground = s.ridge(470, 10, 0.0025, 3, 0, 203);
     s.snowField(ground, H, hex(0x7484aa), hex(0xaab6d6), hex(0x56638c), 0.4, 0.5);
-    HouseSpec home;
+    HousePlan home;
     home.x = 70;
     home.baseY = 478;
     home.gableW = 130;
@@ -850,7 +973,7 @@ QImage paintPreview() {
     s.snowField(field, H, hex(0x8a8cb2), hex(0xd0c4d2), hex(0x60648e), 0.4, 0);
     s.forest(field, 0, 230, 20, 40, 90, nightPine(0.3, hazeC), 3);
     s.forest(field, 600, W, 20, 40, 90, nightPine(0.3, hazeC), 3);
-    HouseSpec cabin;
+    HousePlan cabin;
     cabin.x = 260;
     cabin.baseY = 440;
     cabin.gableW = 150;
@@ -868,7 +991,8 @@ QImage paintPreview() {
     stream.lineTo(800, 560);
     stream.cubicTo(500, 580, 250, 530, 0, 560);
     stream.closeSubpath();
-    s.ice(440, H, hex(0x3a4270), hex(0xb0b4d4), 0.0, 0.25, &stream);
+    s.ice(466, H, hex(0x3a4270), hex(0xb0b4d4), 0.5, 0.25, &stream);
+    iceBanks(s, stream);
     PineLook look = nightPine(0.0, hazeC);
     look.snowLit = hex(0xf0dce0);
     s.pine(90, 520, 330, 140, look);

@@ -1,0 +1,71 @@
+// The supervisor's account of the saver's display-mode switches.
+#include "display/mode_guard.hpp"
+
+namespace glimmer {
+
+std::string_view ConfigurationKey(std::string_view configuration) {
+    return configuration.substr(0, configuration.find(';'));
+}
+
+std::string ModeSwitchLedger::StartingLine(std::string_view from, std::string_view to) {
+    std::string line = "switch\t";
+    line += from;
+    line += '\t';
+    line += to;
+    return line;
+}
+
+std::string ModeSwitchLedger::FinishedLine(bool ok) { return ok ? "switched\t1" : "switched\t0"; }
+
+bool ModeSwitchLedger::Take(std::string_view line) {
+    const auto tab = line.find('\t');
+    if (tab == std::string_view::npos)
+        return false;
+    const std::string_view verb = line.substr(0, tab), rest = line.substr(tab + 1);
+    if (verb == "switch") {
+        const auto second = rest.find('\t');
+        if (second == std::string_view::npos || rest.find('\t', second + 1) != rest.npos)
+            return false;
+        SwitchStarting(std::string(rest.substr(0, second)), std::string(rest.substr(second + 1)));
+        return true;
+    }
+    if (verb == "switched" && (rest == "0" || rest == "1")) {
+        SwitchFinished(rest == "1");
+        return true;
+    }
+    return false;
+}
+
+void ModeSwitchLedger::SwitchStarting(std::string from, std::string to) {
+    if (!original_)
+        original_ = from;
+    pending_from_ = std::move(from);
+    pending_to_ = std::move(to);
+}
+
+void ModeSwitchLedger::SwitchFinished(bool ok) {
+    if (!pending_to_)
+        return;
+    settled_ = ok ? std::move(pending_to_) : std::move(pending_from_);
+    pending_from_.reset();
+    pending_to_.reset();
+}
+
+std::optional<std::string> ModeSwitchLedger::RestoreNeeded(std::string_view now) const {
+    if (!original_)
+        return std::nullopt;
+    const std::string_view key = ConfigurationKey(now);
+    if (key == ConfigurationKey(*original_))
+        return std::nullopt;
+    const auto shows = [&](const std::optional<std::string> &c) {
+        return c && ConfigurationKey(*c) == key;
+    };
+    // Killed in the middle of a switch, the saver may have left either side of it.
+    const bool saver_left_it =
+        pending_to_ ? shows(pending_to_) || shows(pending_from_) : shows(settled_);
+    if (!saver_left_it)
+        return std::nullopt;
+    return original_;
+}
+
+} // namespace glimmer

@@ -1,0 +1,49 @@
+// The Linux sound player: MIDI songs rendered by FluidSynth with a General MIDI SoundFont.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+
+namespace glimmer::fluid {
+
+// The SoundFonts tried, in order, when GLIMMERFALL_SOUNDFONT names none that loads.
+std::vector<std::string> DefaultSoundFonts();
+
+// One synthesiser and one audio output for the player's whole life; one MIDI file player per
+// song. When no sound can be made (no SoundFont, no audio output) the player is unavailable:
+// every call is then harmless and silent, and the trace says why once.
+//
+// The audio output is the FluidSynth driver named by GLIMMERFALL_AUDIO_DRIVER when set, otherwise
+// PulseAudio, then ALSA; `file` writes a WAV file in real time, named by GLIMMERFALL_AUDIO_FILE.
+class FluidSoundPlayer final : public SoundPlayer {
+  public:
+    explicit FluidSoundPlayer(const Trace &trace,
+                              const std::vector<std::string> &soundfonts = DefaultSoundFonts());
+    ~FluidSoundPlayer() override;
+    FluidSoundPlayer(const FluidSoundPlayer &) = delete;
+    FluidSoundPlayer &operator=(const FluidSoundPlayer &) = delete;
+
+    // The two numbers are ignored: a song plays once, from its start.
+    void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) override;
+    void StopPlaying() override;
+    bool IsPlaying() override;
+
+    bool Available() const { return engine_ != nullptr; }
+
+  private:
+    struct Engine;
+    void Silence();
+    void ReportFailure(const std::string &path, const std::string &why);
+
+    Trace trace_;
+    std::unique_ptr<Engine> engine_;
+    std::set<std::string> failed_files_;
+};
+
+} // namespace glimmer::fluid

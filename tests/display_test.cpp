@@ -1,0 +1,377 @@
+// Display modes: the catalogue, the choice of the saver's mode, the switch and the way back, and
+// the supervisor's account of the switches.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/maker.hpp"
+#include "display/display_modes.hpp"
+#include "display/mode_guard.hpp"
+#include "fakes.hpp"
+
+namespace glimmer {
+namespace {
+
+DisplayModeRecord Mode(int width, int height, int bits, int rate) {
+    return {width, height, bits, rate,
+            std::to_string(width) + "x" + std::to_string(height) + "@" + std::to_string(rate) +
+                "/" + std::to_string(bits)};
+}
+
+// A display whose modes, screen values and answers to switches the test sets.
+class FakeDisplay : public DisplayModePort {
+  public:
+    bool EnumerateMode(std::int32_t n, DisplayModeRecord &record) override {
+        enumerated.push_back(n);
+        if (n < 0 || n >= static_cast<std::int32_t>(modes.size()) ||
+            (fail_second_pass_at == n && enumerated_once_past_end))
+            return false;
+        if (n + 1 == static_cast<std::int32_t>(modes.size()))
+            enumerated_once_past_end = true;
+        record = modes[static_cast<std::size_t>(n)];
+        return true;
+    }
+    ScreenSettings CurrentScreen() override { return screen; }
+    bool SwitchTo(const DisplayModeRecord &record) override {
+        switched_to.push_back(record.platform);
+        return accept_switches;
+    }
+
+    std::vector<DisplayModeRecord> modes;
+    ScreenSettings screen;
+    bool accept_switches = true;
+    std::optional<std::int32_t> fail_second_pass_at;
+    bool enumerated_once_past_end = false;
+    std::vector<std::int32_t> enumerated;
+    std::vector<std::string> switched_to;
+};
+
+class RecordingBoxes : public MessageBoxes {
+  public:
+    struct Shown {
+        std::string text, title;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+    MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
+                       MessageButtons buttons) override {
+        shown.push_back({std::string(text), std::string(title), icon, buttons});
+        return MessageResult::Ok;
+    }
+    std::vector<Shown> shown;
+};
+
+// A catalogue of `count` filler modes (640 x 480 at 70 Hz) with the given modes at their places.
+std::vector<DisplayModeRecord>
+Catalogue(int count, std::initializer_list<std::pair<int, DisplayModeRecord>> placed) {
+    std::vector<DisplayModeRecord> modes;
+    for (int i = 0; i < count; ++i)
+        modes.push_back(Mode(640, 480, 24, 70));
+    for (const auto &[index, mode] : placed)
+        modes[static_cast<std::size_t>(index)] = mode;
+    return modes;
+}
+
+struct Saver {
+    FakeDisplay display;
+    RecordingBoxes boxes;
+    TextList Combo1;
+    test::MemoryTraceSink sink;
+    Trace trace{&sink, "glimmerfall"};
+    std::optional<DisplayModeControl> control;
+
+    Saver(std::vector<DisplayModeRecord> modes, ScreenSettings screen) {
+        display.modes = std::move(modes);
+        display.screen = screen;
+        control.emplace(display, boxes, Combo1, trace);
+    }
+    // The load sequence's four calls.
+    void Load() {
+        control->FillDisplayModeList(Combo1);
+        control->OrigSetting();
+        control->SelectFromList();
+        control->ClickButton();
+    }
+};
+
+TEST(DisplayModeDescription, ColourWordAndRate) {
+    const struct {
+        int width, height, bits, rate;
+        const char *text;
+    } cases[] = {
+        {800, 600, 32, 85, "800 x 600, 32bit color, 85 Hz"},
+        {800, 600, 16, 60, "800 x 600, 24bit color, 60 Hz"},
+        {800, 600, 15, 60, "800 x 600, 24bit color, 60 Hz"},
+        {800, 600, 24, 75, "800 x 600, 24bit color, 75 Hz"},
+        {640, 480, 8, 0, "640 x 480, 256 colors, (Hardware default)"},
+        {640, 480, 4, 1, "640 x 480, 16 colors, (Hardware default)"},
+        {1024, 768, 1, 2, "1024 x 768, 24bit color, 2 Hz"},
+        {1280, 1024, 25, 85, "1280 x 1024, 32bit color, 85 Hz"},
+        {0, 0, 0, 0, "0 x 0, 24bit color, (Hardware default)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DescribeDisplayMode(Mode(c.width, c.height, c.bits, c.rate)), c.text);
+}
+
+TEST(DisplayModeCatalogue, CountsUpToTheFirstFailureThenFillsEachEntry) {
+    Saver s(Catalogue(10, {{7, Mode(800, 600, 16, 60)}}), {800, 600, 16, 60});
+    s.control->FillDisplayModeList(s.Combo1);
+
+    const std::vector<std::int32_t> expected_calls = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10,
+                                                      0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(s.display.enumerated, expected_calls);
+    ASSERT_EQ(s.Combo1.Count(), 10);
+    EXPECT_EQ(s.Combo1.Item(7), "800 x 600, 24bit color, 60 Hz");
+    EXPECT_EQ(s.control->DisplayModes()[7].platform, "800x600@60/16");
+    EXPECT_EQ(s.control->CurrentDisplayMode(), 7);
+    EXPECT_EQ(s.Combo1.Selection(), 7);
+    EXPECT_TRUE(s.boxes.shown.empty());
+    EXPECT_EQ(s.sink.lines.size(), 1u);
+    EXPECT_NE(s.sink.lines[0].find("display.catalogue count=10 current=7"), std::string::npos);
+}
+
+TEST(DisplayModeCatalogue, AModeLostBetweenThePassesIsAClearedEntry) {
+    Saver s(Catalogue(3, {{1, Mode(800, 600, 24, 85)}}), {640, 480, 24, 70});
+    s.display.fail_second_pass_at = 1;
+    s.control->FillDisplayModeList(s.Combo1);
+    ASSERT_EQ(s.Combo1.Count(), 3);
+    EXPECT_EQ(s.Combo1.Item(1), "0 x 0, 24bit color, (Hardware default)");
+    EXPECT_EQ(s.control->DisplayModes()[1].platform, "");
+}
+
+TEST(DisplayModeCatalogue, FindsTheModeInForce) {
+    const struct {
+        const char *name;
+        std::vector<DisplayModeRecord> modes;
+        ScreenSettings screen;
+        std::int32_t current;
+    } cases[] = {
+        {"two equal entries give the lower index",
+         Catalogue(6, {{2, Mode(1024, 768, 32, 60)}, {4, Mode(1024, 768, 32, 60)}}),
+         {1024, 768, 32, 60},
+         2},
+        {"every field counts",
+         Catalogue(4, {{3, Mode(1024, 768, 32, 60)}}),
+         {1024, 768, 24, 60},
+         -1},
+        {"a rate reported as 0 against 60 matches nothing",
+         Catalogue(4, {{3, Mode(1024, 768, 32, 60)}}),
+         {1024, 768, 32, 0},
+         -1},
+        {"an empty catalogue", {}, {1024, 768, 32, 60}, -1},
+    };
+    for (const auto &c : cases) {
+        Saver s(c.modes, c.screen);
+        s.control->FillDisplayModeList(s.Combo1);
+        EXPECT_EQ(s.control->CurrentDisplayMode(), c.current) << c.name;
+        EXPECT_EQ(s.Combo1.Selection(), c.current) << c.name;
+        if (c.current == -1) {
+            ASSERT_EQ(s.boxes.shown.size(), 1u) << c.name;
+            EXPECT_EQ(s.boxes.shown[0].text, "Error: Could not read current settings!");
+            EXPECT_EQ(s.boxes.shown[0].title, "Glimmerfall");
+            EXPECT_EQ(s.boxes.shown[0].icon, MessageIcon::Stop);
+            EXPECT_EQ(s.boxes.shown[0].buttons, MessageButtons::Ok);
+        } else {
+            EXPECT_TRUE(s.boxes.shown.empty()) << c.name;
+        }
+    }
+}
+
+TEST(DisplayModeChoice, RankFirstThenLowestIndex) {
+    const struct {
+        const char *name;
+        std::vector<DisplayModeRecord> modes;
+        std::int32_t chosen;
+    } cases[] = {
+        {"rank 1 late in the list beats rank 4 early",
+         Catalogue(50, {{3, Mode(800, 600, 24, 60)}, {40, Mode(800, 600, 32, 85)}}), 40},
+        {"16-bit modes read as 24bit color: the first of rank 2 wins",
+         Catalogue(30, {{20, Mode(800, 600, 16, 85)}, {25, Mode(800, 600, 24, 85)}}), 20},
+        {"equal entries give the lower index",
+         Catalogue(10, {{4, Mode(800, 600, 24, 75)}, {6, Mode(800, 600, 24, 75)}}), 4},
+        {"the hardware default rate is the last resort",
+         Catalogue(10, {{1, Mode(800, 600, 24, 0)}, {8, Mode(800, 600, 24, 60)}}), 8},
+        {"rate 1 is a hardware default too", Catalogue(10, {{5, Mode(800, 600, 24, 1)}}), 5},
+        {"32-bit at 75 Hz is no preferred mode",
+         Catalogue(10, {{2, Mode(800, 600, 32, 75)}, {9, Mode(800, 600, 16, 60)}}), 9},
+    };
+    for (const auto &c : cases) {
+        Saver s(c.modes, {640, 480, 24, 70});
+        s.Load();
+        EXPECT_EQ(s.control->CurrentDisplayMode(), c.chosen) << c.name;
+        ASSERT_EQ(s.display.switched_to.size(), 1u) << c.name;
+        EXPECT_EQ(s.display.switched_to[0], c.modes[static_cast<std::size_t>(c.chosen)].platform)
+            << c.name;
+        EXPECT_EQ(s.Combo1.Selection(), c.chosen) << c.name;
+        EXPECT_TRUE(s.boxes.shown.empty()) << c.name;
+    }
+}
+
+TEST(DisplayModeChoice, WithoutAPreferredModeTheModeInForceStays) {
+    // Only 800 x 600 at 70 and 72 Hz: no preferred mode, and the last entry is another size.
+    Saver s({Mode(1024, 768, 24, 60), Mode(800, 600, 24, 70), Mode(800, 600, 24, 72),
+             Mode(1280, 1024, 24, 60)},
+            {1024, 768, 24, 60});
+    s.Load();
+
+    ASSERT_EQ(s.boxes.shown.size(), 1u);
+    EXPECT_EQ(s.boxes.shown[0].text,
+              "There is a problem involing your display, Please contact Quellon at " +
+                  std::string(MakerEmailAddress));
+    EXPECT_EQ(s.boxes.shown[0].title, "Quellon Error!");
+    EXPECT_EQ(s.boxes.shown[0].icon, MessageIcon::None);
+    EXPECT_TRUE(s.display.switched_to.empty());
+    EXPECT_EQ(s.control->CurrentDisplayMode(), 0);
+    EXPECT_EQ(s.Combo1.Selection(), 0);
+
+    s.control->RestoreOriginalMode();
+    EXPECT_TRUE(s.display.switched_to.empty());
+}
+
+TEST(DisplayModeChoice, AnEmptyCatalogueSwitchesNothing) {
+    Saver s({}, {1024, 768, 24, 60});
+    s.Load();
+    EXPECT_EQ(s.boxes.shown.size(), 2u); // the mode in force is unknown, and nothing is preferred
+    EXPECT_TRUE(s.display.switched_to.empty());
+    EXPECT_EQ(s.Combo1.Selection(), -1);
+}
+
+TEST(DisplayModeSwitch, SwitchesAndGoesBackOnce) {
+    auto modes = Catalogue(50, {{12, Mode(1024, 768, 24, 60)}, {40, Mode(800, 600, 24, 85)}});
+    Saver s(modes, {1024, 768, 24, 60});
+    s.Load();
+    EXPECT_EQ(s.control->OriginalMode(), 12);
+    EXPECT_EQ(s.control->CurrentDisplayMode(), 40);
+    EXPECT_EQ(s.Combo1.Selection(), 40);
+
+    s.control->RestoreOriginalMode();
+    s.control.reset(); // the destructor does not go back a second time
+    const std::vector<std::string> expected = {"800x600@85/24", "1024x768@60/24"};
+    EXPECT_EQ(s.display.switched_to, expected);
+
+    std::vector<std::string> events;
+    for (std::string line : s.sink.lines) {
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        events.push_back(line.substr(line.find(" display.") + 1));
+    }
+    const std::vector<std::string> expected_events = {
+        "display.catalogue count=50 current=12",
+        "display.chosen index=40 description=\"800 x 600, 24bit color, 85 Hz\"",
+        "display.switch index=40 description=\"800 x 600, 24bit color, 85 Hz\" ok=1",
+        "display.restore index=12 ok=1",
+    };
+    EXPECT_EQ(events, expected_events);
+}
+
+TEST(DisplayModeSwitch, AWindowClosedFromOutsideStillGivesTheModeBack) {
+    Saver s(Catalogue(3, {{0, Mode(1024, 768, 24, 60)}, {2, Mode(800, 600, 24, 60)}}),
+            {1024, 768, 24, 60});
+    s.Load();
+    s.control.reset();
+    const std::vector<std::string> expected = {"800x600@60/24", "1024x768@60/24"};
+    EXPECT_EQ(s.display.switched_to, expected);
+}
+
+TEST(DisplayModeSwitch, ARefusedSwitchKeepsTheModeInForceAndRestoresNothing) {
+    Saver s(Catalogue(50, {{12, Mode(1024, 768, 24, 60)}, {40, Mode(800, 600, 24, 85)}}),
+            {1024, 768, 24, 60});
+    s.display.accept_switches = false;
+    s.Load();
+    EXPECT_EQ(s.control->CurrentDisplayMode(), 12);
+    EXPECT_EQ(s.Combo1.Selection(), 12);
+    s.control->RestoreOriginalMode();
+    EXPECT_EQ(s.display.switched_to.size(), 1u); // the refused switch only
+}
+
+TEST(DisplayModeSwitch, RestoresOnlyAKnownOriginalThatDiffers) {
+    const struct {
+        const char *name;
+        ScreenSettings screen; // the mode in force at the start
+        std::int32_t switched; // the mode in force after the load, as the saver believes
+        bool restores;
+    } cases[] = {
+        {"from 1024 x 768 to the preferred mode", {1024, 768, 24, 60}, 1, true},
+        {"already in the preferred mode: the switch is made, nothing to restore",
+         {800, 600, 24, 85},
+         1,
+         false},
+        {"the mode in force was unknown", {1024, 768, 24, 0}, 1, false},
+    };
+    for (const auto &c : cases) {
+        Saver s({Mode(1024, 768, 24, 60), Mode(800, 600, 24, 85)}, c.screen);
+        s.Load();
+        EXPECT_EQ(s.control->CurrentDisplayMode(), c.switched) << c.name;
+        EXPECT_EQ(s.display.switched_to.size(), 1u) << c.name;
+        s.control->RestoreOriginalMode();
+        EXPECT_EQ(s.display.switched_to.size(), c.restores ? 2u : 1u) << c.name;
+        if (c.restores) {
+            EXPECT_EQ(s.display.switched_to.back(), "1024x768@60/24") << c.name;
+        }
+    }
+}
+
+TEST(DisplayModeSwitch, NoPlatformCallOutsideTheCatalogue) {
+    Saver s(Catalogue(3, {}), {640, 480, 24, 70});
+    s.control->FillDisplayModeList(s.Combo1);
+    for (std::int32_t index : {-1, 3, 1000}) {
+        EXPECT_FALSE(s.control->ApplyDisplayMode(index));
+        EXPECT_FALSE(s.control->SwitchDisplayMode(index));
+    }
+    EXPECT_TRUE(s.display.switched_to.empty());
+    EXPECT_EQ(s.control->CurrentDisplayMode(), 0);
+}
+
+// The supervisor's view: A is the user's mode, B the saver's, C one the user picked meanwhile.
+TEST(ModeSwitchLedger, RestoresOnlyWhatTheSaverLeftBehind) {
+    using Lines = std::vector<std::string>;
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175",
+                      C = "crtc=1 mode=30;mm=200x150";
+    const auto start = ModeSwitchLedger::StartingLine;
+    const auto done = ModeSwitchLedger::FinishedLine;
+    const struct {
+        const char *name;
+        Lines reports;
+        std::string now;
+        bool restores;
+    } cases[] = {
+        {"no switch was made", {}, B, false},
+        {"switched and died", {start(A, B), done(true)}, B, true},
+        {"only the part that names the mode counts",
+         {start(A, B), done(true)},
+         "crtc=1 mode=20;mm=1x1",
+         true},
+        {"died in the middle of the switch, before it took", {start(A, B)}, A, false},
+        {"died in the middle of the switch, after it took", {start(A, B)}, B, true},
+        {"the switch was refused", {start(A, B), done(false)}, A, false},
+        {"went back itself", {start(A, B), done(true), start(B, A), done(true)}, A, false},
+        {"died while going back", {start(A, B), done(true), start(B, A)}, B, true},
+        {"the user changed the mode meanwhile", {start(A, B), done(true)}, C, false},
+        {"the user changed it while a switch was pending", {start(A, B)}, C, false},
+    };
+    for (const auto &c : cases) {
+        ModeSwitchLedger ledger;
+        for (const auto &line : c.reports)
+            ASSERT_TRUE(ledger.Take(line)) << c.name << ": " << line;
+        const auto restore = ledger.RestoreNeeded(c.now);
+        EXPECT_EQ(restore.has_value(), c.restores) << c.name;
+        if (restore) {
+            EXPECT_EQ(*restore, A) << c.name; // the original in full, never anything else
+        }
+    }
+}
+
+TEST(ModeSwitchLedger, IgnoresWhatIsNoReport) {
+    ModeSwitchLedger ledger;
+    for (const char *line : {"", "switch", "switch\tonly-one", "switch\ta\tb\tc", "switched\t2",
+                             "switched\t", "hello\tworld"})
+        EXPECT_FALSE(ledger.Take(line)) << line;
+    EXPECT_FALSE(ledger.Original().has_value());
+    EXPECT_TRUE(ledger.Take("switched\t1")); // an answer with no question changes nothing
+    EXPECT_FALSE(ledger.RestoreNeeded("x").has_value());
+}
+
+} // namespace
+} // namespace glimmer
