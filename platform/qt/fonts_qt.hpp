@@ -4,8 +4,8 @@
 namespace glimmer::qt {
 
 // Makes "MS Sans Serif" and Tahoma (regular and bold) known to Qt from Debian's fonts-wine files,
-// which are metric-compatible with the originals but not registered with fontconfig. Where the
-// files are missing, Qt falls back to a close sans face.
+// which are metric-compatible with the originals but not registered with fontconfig; Arial is
+// Liberation Sans. Where the files are missing, a close sans face stands in. Once per process.
 void LoadClassicFonts();
 
 } // namespace glimmer::qt
