@@ -7,7 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xserver.sh"
 source "$here/lib.sh"
 
-work=$(mktemp -d)
 savers=()
 cleanup() {
     local p
@@ -20,9 +19,11 @@ start_xvfb 800x600x24 || exit 1
 display_keys=$DISPLAY
 start_xvfb 800x600x24 || exit 1 # the sound-off run has a screen and keyboard of its own
 display_off=$DISPLAY
+work=$(mktemp -d)
 trap cleanup EXIT
 
-export GLIMMERFALL_DATA_DIR=$(cd "$here/../../data" && pwd)
+GLIMMERFALL_DATA_DIR=$(cd "$here/../../data" && pwd)
+export GLIMMERFALL_DATA_DIR
 export GLIMMERFALL_AUDIO_DRIVER=file GLIMMERFALL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 # One WAV frame: 16-bit stereo at 44.1 kHz.
 bytes_per_second=176400
