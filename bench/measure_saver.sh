@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 saver=${1:-$here/../build/glimmerfall}
 seconds=${2:-60}
 source "$here/../tests/integration/xserver.sh"
-start_xvfb 1024x768x24
+start_xvfb 800x600x24 # a screen with an 800 x 600 mode: no display message
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace
@@ -15,6 +15,10 @@ export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
 "$saver" /s >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q saver.running "$work/trace" 2>/dev/null && break; sleep 0.1; done
+# A saver that switches display modes runs as the child of a small supervising parent.
+parent=$pid
+child=$(pgrep -P "$parent" | head -n 1 || true)
+[ -n "$child" ] && pid=$child
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 start_cpu=$(cpu)
@@ -23,8 +27,8 @@ sleep "$seconds"
 end_cpu=$(cpu)
 end_ns=$(date +%s%N)
 peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null || true
+kill -TERM "$parent"
+wait "$parent" 2>/dev/null || true
 first_frame=$(awk '/saver.running/ {print $1; exit}' "$work/trace")
 awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v ns=$((end_ns - start_ns)) -v kb="$peak_kb" \
     -v ff="$first_frame" 'BEGIN {
