@@ -59,7 +59,8 @@ for kv in sys.argv[2:]:
 with open(sys.argv[1], "w") as f:
     c.write(f, space_around_delimiters=False)
 PY
-    DISPLAY=$display XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
+    # The clock writes the date and time in the locale's formats: one fixed locale fixes its width.
+    DISPLAY=$display LC_ALL=C.UTF-8 XDG_CONFIG_HOME=$home/config XDG_RUNTIME_DIR=$home/run \
         GLIMMERFALL_TRACE=$work/$name.trace "${wrapper[@]}" "$saver" /s >>"$work/saver.log" 2>&1 &
     pid=$!
     # faketime waits for the program it starts and passes no signal on: the saver is its child.
@@ -83,15 +84,15 @@ screenshot() { # screenshot NAME
     DISPLAY=$shots_display import -window root "$work/$1.png"
 }
 
-# count_yellow PNG WxH+X+Y: prints "count mean_x" of the yellow pixels (red and green high, blue
-# low) in that rectangle; mean_x is -1 when there are none.
+# count_yellow PNG WxH+X+Y: prints "count mean_x span" of the yellow pixels (red and green high,
+# blue low) in that rectangle: how many, their mean x (-1 when none) and the width they span.
 count_yellow() {
     /usr/bin/convert "$1" -crop "$2" +repage -depth 8 rgb:- | python3 -c '
 import sys
 w = int(sys.argv[1])
 px = sys.stdin.buffer.read()
 xs = [i // 3 % w for i in range(0, len(px), 3) if px[i] > 200 and px[i + 1] > 200 and px[i + 2] < 90]
-print(len(xs), round(sum(xs) / len(xs)) if xs else -1)' "${2%%x*}"
+print(len(xs), round(sum(xs) / len(xs)) if xs else -1, max(xs) - min(xs) + 1 if xs else 0)' "${2%%x*}"
 }
 
 # The screen's pixel signature against a scene picture: RMSE (0..1) of 32 x 24 thumbnails, which
@@ -146,14 +147,18 @@ sleep 2.5 # the clock is written at the first tick of the rotation timer
 screenshot all
 finish "$all_pid"
 [ -n "$shot_copy" ] && cp "$work/all.png" "$shot_copy"
-read -r msg msg_x < <(count_yellow "$work/all.png" $msg_band)
-read -r days days_x < <(count_yellow "$work/all.png" $days_band)
-read -r cal cal_x < <(count_yellow "$work/all.png" $cal_band)
-echo "   yellow pixels (mean x): message $msg ($msg_x), countdown $days ($days_x), clock $cal ($cal_x)"
+read -r msg msg_x _ < <(count_yellow "$work/all.png" $msg_band)
+read -r days days_x _ < <(count_yellow "$work/all.png" $days_band)
+read -r cal _ cal_span < <(count_yellow "$work/all.png" $cal_band)
+echo "   yellow pixels: message $msg (mean x $msg_x), countdown $days (mean x $days_x)," \
+    "clock $cal (spanning $cal_span px)"
 check "the message is drawn in yellow across the top ($msg)" test "$msg" -gt 300
 check "... centred on the screen (mean x $msg_x)" test $((10 + msg_x)) -gt 370 -a $((10 + msg_x)) -lt 430
 check "the countdown is drawn at the bottom left ($days)" test "$days" -gt 200
 check "the date and time are drawn at the bottom right ($cal)" test "$cal" -gt 100
+# "20 Dec 2026---21:05:03" in 12-point bold fills most of its 206-pixel label; a face too wide for
+# it breaks the line at the blank and the time falls below the label, out of sight.
+check "the clock shows the time beside the date (text $cal_span px wide)" test "$cal_span" -gt 170
 
 echo "== the countdown follows the date, read once at start"
 # Each run starts its clock at the given moment and lets it run, so the saver's timers still tick.
