@@ -17,6 +17,8 @@ done
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
 export GLIMMERFALL_DATA_DIR=$data
+# faketime preloads its library ahead of everything; a sanitizer build must accept that.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 # Two screens: one for the screenshots, one for runs that are only read from their trace, so that
 # the minute-long rotation run goes on beside the others.
 start_xvfb 800x600x24 || exit 1
