@@ -115,7 +115,8 @@ launch rotate "$trace_display" Settings/CkRotate=1 Settings/RotateBG=1
 rotate_pid=$pid
 
 echo "== scene 1 off: the saver starts on scene 2, and shows it"
-launch plain "$shots_display" Settings/BG1=0 System/Calendar=1
+launch plain "$shots_display" Settings/BG1=0 System/Calendar=1 System/ShowMsg=0 \
+    "System/Message=Merry Christmas"
 plain_pid=$pid
 check "the trace names scene 2" wait_for "$work/plain.trace" 'scene\.loaded scene=2 '
 check "... and no other scene" test "$(grep -c 'scene\.loaded' "$work/plain.trace")" -eq 1
