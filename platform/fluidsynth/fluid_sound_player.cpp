@@ -327,12 +327,13 @@ void FluidSoundPlayer::Silence() {
             return;
         engine_->player.reset();
     }
-    // No player is left to start a note, so nothing sounds after this.
-    fluid_synth_all_notes_off(engine_->synth.get(), -1);
-    fluid_synth_all_sounds_off(engine_->synth.get(), -1);
-    // And the next song starts from the General MIDI defaults, not from what this one set (the
-    // player does the same itself when a song runs to its end).
+    // The next song starts from the General MIDI defaults, not from what this one set (the player
+    // does the same itself when a song runs to its end). The reset releases the sounding notes
+    // like a note-off, letting strings ring for a second and more, even when it follows the cut
+    // below: so it comes first, and the cut silences everything at once. No player is left to
+    // start a note, so nothing sounds after this.
     fluid_synth_system_reset(engine_->synth.get());
+    fluid_synth_all_sounds_off(engine_->synth.get(), -1);
 }
 
 void FluidSoundPlayer::ReportFailure(const std::string &path, const std::string &why) {

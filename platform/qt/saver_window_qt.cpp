@@ -3,7 +3,6 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -28,13 +27,6 @@ constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing 
 QRect LabelRect(const OverlayLayout &layout) {
     return QRect(layout.left / kTwipsPerPixel, layout.top / kTwipsPerPixel,
                  layout.width / kTwipsPerPixel, layout.height / kTwipsPerPixel);
-}
-
-// Debian installs Tahoma, the labels' face, with fonts-wine in a folder that fontconfig does not
-// scan; the fallbacks are wider, so that the clock's line would break and lose the time.
-void AddLabelFaces() {
-    for (const char *file : {"tahoma.ttf", "tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + file);
 }
 
 QColor LabelColor(ColorValue c) {
@@ -71,7 +63,6 @@ QtSaverWindow::QtSaverWindow(QImage builtin_picture, bool topmost)
     setFocusPolicy(Qt::StrongFocus);
     if (!picture_.isNull())
         picture_ = picture_.convertToFormat(QImage::Format_RGB32);
-    AddLabelFaces();
 }
 
 void QtSaverWindow::Attach(SaverWindow *core, std::function<void()> end_program) {

@@ -30,7 +30,8 @@ _await_display() {
 }
 
 start_xvfb() {
-    local screen=${1:-1024x768x24} fifo="$XSERVER_WORK/xvfb.${#XSERVER_PIDS[@]}.fd"
+    local screen=${1:-1024x768x24} fifo
+    fifo=$(mktemp -u "$XSERVER_WORK/xvfb.XXXXXX") # a test may start several
     mkfifo "$fifo"
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$fifo" \
         >"$XSERVER_WORK/xvfb.log" 2>&1 &

@@ -113,11 +113,4 @@ void FeedbackWindowQt::closeEvent(QCloseEvent *event) {
         form_->Closed();
 }
 
-void LoadClassicFonts() {
-    for (const char *file :
-         {"/usr/share/wine/fonts/ms_sans_serif.ttf", "/usr/share/wine/fonts/tahoma.ttf",
-          "/usr/share/wine/fonts/tahomabd.ttf"})
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-}
-
 } // namespace glimmer::qt

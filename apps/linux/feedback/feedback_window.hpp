@@ -32,9 +32,4 @@ class FeedbackWindowQt final : public QWidget, public FeedbackWindow {
     FeedbackForm *form_ = nullptr;
 };
 
-// Makes the classic Windows faces the layout names available: "MS Sans Serif" and "Tahoma" from
-// Wine's metric-compatible fonts when they are installed. "Arial" resolves to Liberation Sans
-// through fontconfig's aliases.
-void LoadClassicFonts();
-
 } // namespace glimmer::qt

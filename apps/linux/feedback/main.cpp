@@ -7,6 +7,7 @@
 #include "dialogs_qt.hpp"
 #include "feedback/feedback.hpp"
 #include "feedback_window.hpp"
+#include "fonts_qt.hpp"
 
 int main(int argc, char **argv) {
     // The prompt takes no arguments; Qt sees only the program's name, so none of its options

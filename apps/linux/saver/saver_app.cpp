@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "fluid_sound_player.hpp"
+#include "fonts_qt.hpp"
+#include "setup_dialog_qt.hpp"
 #include "x11_display_modes.hpp"
 #include "x11_windows.hpp"
 
@@ -60,6 +62,7 @@ void SaverApp::EnsureApplication() {
     for (const char *size : {"16", "32", "48"})
         icon.addFile(QString(":/resources/glimmerfall-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
+    qt::LoadClassicFonts(); // the overlays' Tahoma
     WatchTerminationSignals();
 }
 
@@ -148,8 +151,7 @@ bool SaverApp::ShowPreview(std::int32_t host) {
 
 void SaverApp::RunSetupDialog() {
     EnsureApplication();
-    // The configuration dialog is not part of this build yet: it shows nothing and ends.
-    trace_.Event("setup.unavailable");
+    qt::RunSetupDialog(store_, boxes_, shell_open_, trace_);
 }
 
 void SaverApp::ShowPasswordDialog() {

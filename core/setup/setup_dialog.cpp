@@ -1,0 +1,204 @@
+// The configuration dialog's load, handlers and commands.
+#include "setup/setup_dialog.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "common/convert.hpp"
+#include "common/maker.hpp"
+#include "common/navigate.hpp"
+#include "settings/settings_schema.hpp"
+
+namespace glimmer::setup {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+} // namespace
+
+std::string HomePageAddress() { return "http://" + std::string(MakerWebHost); }
+
+std::string HelpText() {
+    std::string text = "For techincal support go to ";
+    text += MakerWebHost;
+    text += "/support.htm";
+    text += kCrLf;
+    text += "If you can not find your answer there then contact us at:";
+    text += kCrLf;
+    text += MakerEmailAddress;
+    return text;
+}
+
+std::string AboutText() {
+    const std::string lines[] = {
+        "Glimmerfall v 1.15",
+        "",
+        "Developed by Quellon",
+        "",
+        std::string(MakerRightsNotice),
+        "",
+        "Our email address: " + std::string(MakerEmailAddress),
+        "Our website address: " + std::string(MakerWebHost),
+        "",
+        "Quellon",
+        std::string(MakerPostalAddress[0]),
+        std::string(MakerPostalAddress[1]),
+        std::string(MakerPostalAddress[2]),
+    };
+    std::string text;
+    for (const std::string &line : lines) {
+        text += line;
+        text += kCrLf;
+    }
+    return text;
+}
+
+// A check box shows only 0 and 1; anything else, text that is no number included, shows unchecked.
+int CheckStateFromText(std::string_view text) {
+    const auto value = TextToInt16(text);
+    return value && *value == 1 ? 1 : 0;
+}
+
+// A bar shows a value inside its range: one outside is clamped, text that is no number shows the
+// minimum.
+int BarValueFromText(std::string_view text, int minimum, int maximum) {
+    const auto value = TextToInt16(text);
+    if (!value)
+        return minimum;
+    return std::clamp<int>(*value, minimum, maximum);
+}
+
+// A stored number whose value is 0 opens as "Never"; anything else, empty text and text that is no
+// number included, shows as it is in the edit field.
+std::string SoundOffTextFromStored(std::string_view text) {
+    const auto value = ParseDecimal(text);
+    if (value && *value == 0.0)
+        return "Never";
+    return std::string(text);
+}
+
+std::string SoundOffValueFromChoice(std::string_view item) {
+    return item == "Never" ? "0" : std::string(item);
+}
+
+SetupDialog::SetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell,
+                         const Trace &trace)
+    : store_(store), boxes_(boxes), shell_(shell), trace_(trace) {}
+
+const ControlSpec &SetupDialog::Control(std::string_view name, ControlKind kind) const {
+    const ControlSpec *control = FindControl(name);
+    if (!control || control->kind != kind)
+        throw std::logic_error("no such control: " + std::string(name));
+    return *control;
+}
+
+void SetupDialog::Load() {
+    for (const std::string &name : LoadOrder())
+        LoadControl(*FindControl(name));
+}
+
+void SetupDialog::LoadControl(const ControlSpec &control) {
+    const Binding &b = *control.binding;
+    const std::string stored =
+        ReadSetting(store_, kApplication, b.section, b.key, b.dialog_default);
+    switch (control.kind) {
+    case ControlKind::CheckBox:
+        CheckClicked(control.name, CheckStateFromText(stored));
+        break;
+    case ControlKind::ScrollBar:
+        BarChanged(control.name, BarValueFromText(stored, control.minimum, control.maximum));
+        break;
+    case ControlKind::TextBox:
+        TextChanged(control.name, stored);
+        break;
+    case ControlKind::ComboBox:
+        SetText(control, SoundOffTextFromStored(stored)); // setting the text runs no handler
+        break;
+    default:
+        throw std::logic_error("control without a value: " + control.name);
+    }
+}
+
+void SetupDialog::Write(const ControlSpec &control, std::string_view value) {
+    const Binding &b = *control.binding;
+    WriteSetting(store_, kApplication, b.section, b.key, value);
+    trace_.Event("dialog.write", {{"section", b.section}, {"key", b.key}, {"value", value}});
+}
+
+void SetupDialog::SetCheck(const ControlSpec &control, int state) {
+    numbers_[control.name] = state;
+    if (view_)
+        view_->ShowCheck(control, state);
+}
+
+void SetupDialog::SetBar(const ControlSpec &control, int value) {
+    numbers_[control.name] = value;
+    if (view_)
+        view_->ShowBarValue(control, value);
+}
+
+void SetupDialog::SetText(const ControlSpec &control, std::string_view text) {
+    texts_[control.name] = std::string(text);
+    if (view_)
+        view_->ShowText(control, text);
+}
+
+void SetupDialog::CheckClicked(std::string_view name, int state) {
+    const ControlSpec &control = Control(name, ControlKind::CheckBox);
+    SetCheck(control, state);
+    Write(control, std::to_string(state));
+}
+
+void SetupDialog::BarChanged(std::string_view name, int value) {
+    const ControlSpec &control = Control(name, ControlKind::ScrollBar);
+    value = std::clamp(value, control.minimum, control.maximum);
+    SetBar(control, value);
+    const std::string text = std::to_string(value);
+    SetText(Control(control.echo, ControlKind::EchoBox), text); // the echo box first
+    Write(control, text);
+}
+
+void SetupDialog::TextChanged(std::string_view name, std::string_view text) {
+    const ControlSpec &control = Control(name, ControlKind::TextBox);
+    SetText(control, text);
+    Write(control, text);
+}
+
+void SetupDialog::ComboChosen(std::string_view item) {
+    const ControlSpec &control = Control("cboSoundOff", ControlKind::ComboBox);
+    SetText(control, item);
+    Write(control, SoundOffValueFromChoice(item));
+}
+
+void SetupDialog::ComboEdited(std::string_view text) { texts_["cboSoundOff"] = std::string(text); }
+
+void SetupDialog::HelpClicked() {
+    trace_.Event("dialog.message", {{"title", kHelpTitle}});
+    boxes_.Show(HelpText(), kHelpTitle, MessageIcon::Information, MessageButtons::Ok);
+}
+
+void SetupDialog::AboutClicked() {
+    trace_.Event("dialog.message", {{"title", kAboutTitle}});
+    boxes_.Show(AboutText(), kAboutTitle, MessageIcon::None, MessageButtons::Ok);
+}
+
+void SetupDialog::WebsiteClicked() { Navigate(shell_, trace_, HomePageAddress()); }
+
+int SetupDialog::CheckState(std::string_view name) const {
+    const auto it = numbers_.find(Control(name, ControlKind::CheckBox).name);
+    return it == numbers_.end() ? 0 : it->second;
+}
+
+int SetupDialog::BarValue(std::string_view name) const {
+    const ControlSpec &control = Control(name, ControlKind::ScrollBar);
+    const auto it = numbers_.find(control.name);
+    return it == numbers_.end() ? control.minimum : it->second;
+}
+
+std::string SetupDialog::Text(std::string_view name) const {
+    const auto it = texts_.find(name);
+    return it == texts_.end() ? std::string() : it->second;
+}
+
+} // namespace glimmer::setup

@@ -1,0 +1,83 @@
+// The configuration dialog's behaviour: what it reads when it opens, what each control writes, and
+// the Help, About and web-site commands. A platform layer shows the controls and forwards events.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+#include "setup/setup_layout.hpp"
+
+namespace glimmer::setup {
+
+// What the dialog's window shows; the model calls it whenever a control's value changes, whether
+// the user or the model changed it. A platform shows the value without reporting it back.
+class SetupView {
+  public:
+    virtual ~SetupView() = default;
+    virtual void ShowCheck(const ControlSpec &control, int state) = 0;
+    virtual void ShowBarValue(const ControlSpec &control, int value) = 0;
+    virtual void ShowText(const ControlSpec &control, std::string_view text) = 0;
+};
+
+// The texts of the Help and About boxes and the home page address, from the maker's details.
+std::string HelpText();
+std::string AboutText();
+std::string HomePageAddress();
+inline constexpr std::string_view kHelpTitle = "Glimmerfall Help";
+inline constexpr std::string_view kAboutTitle = "Glimmerfall";
+
+class SetupDialog {
+  public:
+    SetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell, const Trace &trace);
+
+    // The view may be set before Load or not at all (tests read the values below).
+    void SetView(SetupView *view) { view_ = view; }
+
+    // Fills every bound control from the store in the dialog's load order; each value shown is
+    // written straight back through the control's handler, so a missing key is stored with the
+    // dialog's default. The combo box's text is shown without being written.
+    void Load();
+
+    // Events from the controls, named as in the control table.
+    void CheckClicked(std::string_view name, int state);
+    void BarChanged(std::string_view name, int value); // each step, dragging included
+    void TextChanged(std::string_view name, std::string_view text);
+    void ComboChosen(std::string_view item); // an entry chosen from the list
+    void ComboEdited(std::string_view text); // typing in its edit field: stores nothing
+    void HelpClicked();
+    void AboutClicked();
+    void WebsiteClicked();
+
+    int CheckState(std::string_view name) const;
+    int BarValue(std::string_view name) const;
+    std::string Text(std::string_view name) const; // text boxes, echo boxes, the combo box
+
+  private:
+    const ControlSpec &Control(std::string_view name, ControlKind kind) const;
+    void LoadControl(const ControlSpec &control);
+    void Write(const ControlSpec &control, std::string_view value);
+    void SetCheck(const ControlSpec &control, int state);
+    void SetBar(const ControlSpec &control, int value);
+    void SetText(const ControlSpec &control, std::string_view text);
+
+    SettingsStore &store_;
+    MessageBoxes &boxes_;
+    ShellOpen &shell_;
+    const Trace &trace_;
+    SetupView *view_ = nullptr;
+    std::map<std::string, int, std::less<>> numbers_;       // check states and bar values
+    std::map<std::string, std::string, std::less<>> texts_; // text, echo and combo boxes
+};
+
+// What a stored text shows as in each kind of control when the dialog opens.
+int CheckStateFromText(std::string_view text);
+int BarValueFromText(std::string_view text, int minimum, int maximum);
+std::string SoundOffTextFromStored(std::string_view text);
+// What choosing an entry of the sound-off list stores.
+std::string SoundOffValueFromChoice(std::string_view item);
+
+} // namespace glimmer::setup

@@ -1,0 +1,334 @@
+// The configuration dialog's control table.
+#include "setup/setup_layout.hpp"
+
+#include "common/convert.hpp"
+#include "common/maker.hpp"
+#include "settings/settings_schema.hpp"
+
+namespace glimmer::setup {
+
+namespace {
+
+constexpr FontSpec kFrameSans{"MS Sans Serif", 8.25, true};
+constexpr FontSpec kFrameArial{"Arial", 8.25, true};
+constexpr FontSpec kBoldSans{"MS Sans Serif", 8.25, true};
+constexpr FontSpec kBoldArial{"Arial", 8.25, true};
+constexpr FontSpec kSmallArial{"Arial", 6.75, false};
+
+constexpr int kClientWidth = 8205;
+constexpr int kClientHeight = 6270;
+constexpr int kBarHeight = 525;
+constexpr int kNoticeYear = 2026;
+
+// Song titles, as the song check boxes show them (song i+1 for index i).
+constexpr std::string_view kSongTitles[30] = {
+    "Winter",
+    "Tranquil ",
+    "Ambiant",
+    "Orfeo",
+    "Rocky's",
+    "Mystic",
+    "Evergreen",
+    "Good King Wencesles",
+    "Jingle Bells Rock",
+    "Deck the Halls",
+    "Joy to the World",
+    "Slient Night",
+    "Greensleeves",
+    "Nut Cracker",
+    "Hark the Herald Angel",
+    "Holy Night",
+    "Rudolph",
+    "Santa's Comin' to Town",
+    "Feliz Navidad",
+    "O Tannenbaum",
+    "Jingle Bells",
+    "Away in the Manger",
+    "Lit'l Town of Bethlehem",
+    "O Come all ye Faithful",
+    "Little Drummer Boy",
+    "God Rest ye Merry Gents",
+    "Home for the Holidays",
+    "Let it Snow",
+    "12 Days of Christmas",
+    "Frosty the Snowman",
+};
+
+// Positions are kept on the pixel grid, as a form designer stores them.
+int SnapToPixel(int twips) { return TwipsToPixels(twips) * kTwipsPerPixel; }
+
+class TableBuilder {
+  public:
+    ControlSpec &Add(std::string name, ControlKind kind, std::string container, std::string caption,
+                     int left, int top, int width = 0, int height = 0) {
+        ControlSpec c;
+        c.name = std::move(name);
+        c.kind = kind;
+        c.container = std::move(container);
+        c.caption = std::move(caption);
+        c.left = left, c.top = top, c.width = width, c.height = height;
+        return table.emplace_back(std::move(c));
+    }
+    ControlSpec &Frame(std::string name, std::string container, std::string caption, FontSpec font,
+                       int left, int top, int width, int height) {
+        ControlSpec &c = Add(std::move(name), ControlKind::Frame, std::move(container),
+                             std::move(caption), left, top, width, height);
+        c.font = font;
+        c.fore = kNavy;
+        return c;
+    }
+    ControlSpec &Check(std::string name, std::string container, std::string caption, int left,
+                       int top, std::string_view section, std::string key) {
+        ControlSpec &c = Add(std::move(name), ControlKind::CheckBox, std::move(container),
+                             std::move(caption), left, top);
+        c.binding = Binding{section, std::move(key), "1"};
+        return c;
+    }
+    ControlSpec &Bar(std::string name, std::string container, int left, int top, int width,
+                     int height, int minimum, int maximum, std::string_view section,
+                     std::string key, std::string echo) {
+        ControlSpec &c = Add(std::move(name), ControlKind::ScrollBar, std::move(container), "",
+                             left, top, width, height);
+        c.minimum = minimum, c.maximum = maximum;
+        c.binding = Binding{section, std::move(key), "1"};
+        c.echo = std::move(echo);
+        return c;
+    }
+    ControlSpec &Echo(std::string name, std::string container, int left, int top, int width,
+                      int height) {
+        ControlSpec &c = Add(std::move(name), ControlKind::EchoBox, std::move(container), "", left,
+                             top, width, height);
+        TextBoxLook(c);
+        c.align = TextAlign::Center;
+        return c;
+    }
+    ControlSpec &Text(std::string name, std::string container, int left, int top, int width,
+                      int height, std::string_view section, std::string key) {
+        ControlSpec &c = Add(std::move(name), ControlKind::TextBox, std::move(container), "", left,
+                             top, width, height);
+        TextBoxLook(c);
+        c.binding = Binding{section, std::move(key), "1"};
+        return c;
+    }
+    ControlSpec &Label(std::string name, std::string container, std::string caption, int left,
+                       int top, int width = 0, int height = 0) {
+        return Add(std::move(name), ControlKind::Label, std::move(container), std::move(caption),
+                   left, top, width, height);
+    }
+
+    std::vector<ControlSpec> table;
+
+  private:
+    static void TextBoxLook(ControlSpec &c) {
+        c.font = kBoldSans;
+        c.back = kNavy;
+        c.fore = kTextBoxText;
+    }
+};
+
+void AddSettingsTab(TableBuilder &b) {
+    const std::string tab = "tabSettings";
+    b.Add(tab, ControlKind::Tab, "SSTab1", "Settings", 0, 0);
+
+    b.Frame("Frame3", tab, "Snow Settings", kFrameSans, 225, 465, 3555, 4605);
+    b.Label("Label3", "Frame3", "Wind Direction", 120, 225);
+    b.Bar("hsbWind", "Frame3", 120, 450, 3270, 240, -10, 10, kSectionSettings, "Wind", "txtWind");
+    b.Echo("txtWind", "Frame3", 1545, 735, 450, 285);
+    b.Label("Label4", "Frame3", "Weight of Snow Flakes", 135, 1200);
+    b.Bar("hsbWeight", "Frame3", 120, 1425, 3270, 240, -10, 10, kSectionSettings, "Weight",
+          "txtWeight");
+    b.Echo("txtWeight", "Frame3", 1575, 1710, 450, 285);
+    b.Label("Label5", "Frame3", "Storm Intensity", 135, 2175);
+    b.Bar("hsbIntensity", "Frame3", 135, 2385, 3270, 240, 1, 100, kSectionSettings, "Intense",
+          "txtIntensity");
+    b.Echo("txtIntensity", "Frame3", 1575, 2685, 450, 285);
+    b.Label("Label6", "Frame3", "Random Directions", 150, 3165);
+    b.Bar("hsbRandom", "Frame3", 120, 3375, 3270, 240, 0, 20, kSectionSettings, "Random",
+          "txtRandom");
+    b.Echo("txtRandom", "Frame3", 1590, 3675, 450, 285);
+    b.Text("txtNumFlakes", "Frame3", 585, 4140, 540, 330, kSectionSettings, "Flakes");
+    b.Label("Label7", "Frame3", "Number of Snow Flakes", 1260, 4200);
+    const int line_tops[] = {1080, 2055, 3030, 4050};
+    for (int i = 0; i < 4; ++i)
+        b.Add("Line" + std::to_string(i + 1), ControlKind::Line, "Frame3", "", 165, line_tops[i],
+              3330 - 165, kTwipsPerPixel);
+
+    b.Frame("Frame25", tab, "Show Message", kFrameArial, 4110, 450, 3510, 1620);
+    b.Check("chkShowMessage", "Frame25", "Show Message", 105, 240, kSectionSystem, "ShowMsg");
+    b.Label("Label38", "Frame25", "Font Size:", 2085, 255);
+    b.Text("txtFontSizeMsg", "Frame25", 2835, 225, 495, 285, kSectionSystem, "FontSize").align =
+        TextAlign::Center;
+    b.Label("Label39", "Frame25", "Type your message below:", 90, 615);
+    b.Text("txtMessage", "Frame25", 90, 825, 3270, 540, kSectionSystem, "Message").font =
+        kDialogFont;
+
+    b.Frame("Frame23", tab, "Mouse Sensitivity", kFrameArial, 4125, 2220, 3495, 855).tooltip =
+        "Change the sensitivity of the mouse";
+    b.Bar("hsbMouseS", "Frame23", 75, 300, 2730, 255, 2, 20, kSectionSystem, "MouseSen",
+          "txtMouseS");
+    b.Echo("txtMouseS", "Frame23", 2850, 285, 495, 285);
+    b.Label("Label32", "Frame23", "Light Touch", 300, 555).font = kSmallArial;
+    b.Label("Label33", "Frame23", "HeavyTouch", 2040, 585).font = kSmallArial;
+
+    b.Frame("Frame7", tab, "Christmas Countdown", kFrameSans, 3990, 3465, 2085, 1230);
+    b.Check("chkCount", "Frame7", "Yes, show countdown", 405, 360, kSectionSystem, "CountD");
+    b.Label("Label9", "Frame7", "Font Size", 435, 795);
+    b.Text("txtFSCD", "Frame7", 1155, 750, 480, 285, kSectionSystem, "FontCD").align =
+        TextAlign::Center;
+
+    b.Frame("Frame6", tab, "Calendar/Clock", kFrameArial, 6255, 3720, 1530, 735);
+    b.Check("chkCalendar", "Frame6", "Show", 405, 315, kSectionSystem, "Calendar");
+
+    ControlSpec &hint = b.Label("Label10", tab,
+                                "Press the UP or DOWN arrows to increase or decrease the number of "
+                                "flakes while the screensaver is running",
+                                225, 5100, 4050, 420);
+    hint.transparent = true;
+    hint.word_wrap = true;
+}
+
+void AddPicturesTab(TableBuilder &b) {
+    const std::string tab = "tabPics";
+    b.Add(tab, ControlKind::Tab, "SSTab1", "Backgound Pics", 0, 0);
+
+    b.Frame("Frame1", tab, "Background Pictures", kFrameSans, 555, 420, 6750, 3960);
+    const int check_tops[] = {345, 1083, 1821, 2559, 3300};
+    const int thumb_tops[] = {240, 975, 1725, 2460, 3210};
+    for (int scene = 1; scene <= 10; ++scene) {
+        const int row = (scene - 1) % 5;
+        const bool right = scene > 5;
+        const std::string n = std::to_string(scene);
+        b.Check("chkBG(" + std::to_string(scene - 1) + ")", "Frame1", "Picture " + n,
+                right ? 4410 : 105, check_tops[row], kSectionSettings, SceneKey(scene));
+        b.Add("Picture" + std::to_string(scene + 1), ControlKind::PictureBox, "Frame1", "",
+              right ? 5535 : 1170, thumb_tops[row], 810, 630)
+            .scene = scene;
+    }
+
+    b.Frame("Frame2", tab, "Rotate Background", kFrameSans, 600, 4560, 6750, 885);
+    b.Check("chkRotate", "Frame2", "Rotate the Background Pictures", 90, 435, kSectionSettings,
+            "CkRotate");
+    b.Label("Label1", "Frame2", "Rotate background every:", 3930, 210);
+    b.Bar("hsbRotate", "Frame2", 3375, 540, 2100, 270, 1, 60, kSectionSettings, "RotateBG",
+          "txtRotate");
+    b.Echo("txtRotate", "Frame2", 5550, 540, 345, 285);
+    b.Label("Label2", "Frame2", "minute(s)", 5970, 555);
+}
+
+void AddMusicTab(TableBuilder &b) {
+    const std::string tab = "tabMusic";
+    b.Add(tab, ControlKind::Tab, "SSTab1", "Music", 0, 0);
+
+    b.Frame("Frame4", tab, "Winter Music", kFrameSans, 165, 465, 1785, 2805);
+    const int winter_tops[] = {315, 660, 1005, 1350, 1710, 2085, 2445};
+    b.Frame("Frame5", tab, "Christmas Music ", kFrameSans, 2175, 465, 5580, 3990);
+    for (int i = 0; i < 30; ++i) {
+        std::string container;
+        int left = 0, top = 0;
+        if (i < 7) {
+            container = "Frame4", left = 135, top = winter_tops[i];
+        } else if (i < 19) {
+            container = "Frame5", left = 120, top = SnapToPixel(255 + 312 * (i - 7));
+        } else {
+            container = "Frame5", left = 3030, top = SnapToPixel(255 + 312 * (i - 19));
+        }
+        b.Check("chkMidi(" + std::to_string(i) + ")", container, std::string(kSongTitles[i]), left,
+                top, SongSection(i + 1), SongKey(i + 1));
+    }
+
+    ControlSpec &stop =
+        b.Label("Label46", tab, "Stop sound after:" + std::string(28, ' ') + "minute(s)", 3285,
+                4620, 3240, 255);
+    stop.transparent = true;
+    ControlSpec &combo =
+        b.Add("cboSoundOff", ControlKind::ComboBox, tab, "", 4560, 4590, 1185, 315);
+    combo.binding = Binding{kSectionMusic1, "SoundOff", ""};
+    combo.items = {"Never", "1",  "2",  "3",   "4",   "5",   "10",  "15",  "20",  "30",
+                   "45",    "60", "90", "120", "180", "240", "300", "360", "420", "480"};
+    combo.back = {255, 255, 255};
+    b.Label("Label8", tab,
+            "While the screensaver is running you can press the \"N\" key to advance the song, "
+            "press the \"Q\" key to stop the music and press the \"S\" key to start the music",
+            195, 5085, 7545, 420)
+        .word_wrap = true;
+    b.Label("Label11", tab, "There will be a delay while the song changes", 4140, 5280, 3750, 210)
+        .font = kBoldArial;
+}
+
+std::vector<ControlSpec> BuildTable() {
+    TableBuilder b;
+    ControlSpec &window =
+        b.Add("Setup", ControlKind::Window, "", WindowCaption(), 0, 0, kClientWidth, kClientHeight);
+    window.back = kNavy;
+
+    b.Add("SSTab1", ControlKind::TabControl, "Setup", "", 105, 90, 7995, 5595).font = kTabFont;
+    AddSettingsTab(b);
+    AddPicturesTab(b);
+    AddMusicTab(b);
+
+    ControlSpec &bar = b.Add("Picture1", ControlKind::Panel, "Setup", "", 0,
+                             kClientHeight - kBarHeight, kClientWidth, kBarHeight);
+    bar.back = kBarColor;
+    b.Add("Command2", ControlKind::Button, "Picture1", "&Help", 1800, 90, 750, 375).font =
+        kBoldArial;
+    b.Add("cmdWebsite", ControlKind::Button, "Picture1", "&Our website", 5175, 90, 1200, 375);
+    b.Add("cmdAbout", ControlKind::Button, "Picture1", "&About", 6465, 90, 795, 375);
+    ControlSpec &ok = b.Add("cmdOK", ControlKind::Button, "Picture1", "&OK", 7335, 90, 765, 375);
+    ok.font = kBoldArial;
+    ok.tooltip = "Exit";
+    return std::move(b.table);
+}
+
+std::vector<std::string> BuildLoadOrder() {
+    std::vector<std::string> order;
+    for (int i = 0; i < 10; ++i)
+        order.push_back("chkBG(" + std::to_string(i) + ")");
+    for (const char *name : {"chkRotate", "hsbRotate", "hsbWind", "hsbWeight", "hsbIntensity",
+                             "hsbRandom", "txtNumFlakes"})
+        order.emplace_back(name);
+    for (int i = 0; i < 30; ++i)
+        order.push_back("chkMidi(" + std::to_string(i) + ")");
+    for (const char *name : {"cboSoundOff", "chkShowMessage", "txtFontSizeMsg", "txtMessage",
+                             "hsbMouseS", "chkCount", "chkCalendar", "txtFSCD"})
+        order.emplace_back(name);
+    return order;
+}
+
+} // namespace
+
+const std::vector<ControlSpec> &DialogControls() {
+    static const std::vector<ControlSpec> table = BuildTable();
+    return table;
+}
+
+const ControlSpec *FindControl(std::string_view name) {
+    for (const ControlSpec &c : DialogControls())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+std::vector<const ControlSpec *> ControlsIn(std::string_view container) {
+    std::vector<const ControlSpec *> out;
+    for (const ControlSpec &c : DialogControls())
+        if (c.container == container)
+            out.push_back(&c);
+    return out;
+}
+
+const std::vector<std::string> &LoadOrder() {
+    static const std::vector<std::string> order = BuildLoadOrder();
+    return order;
+}
+
+std::string WindowCaption() {
+    std::string_view domain = MakerWebHost;
+    if (domain.starts_with("www."))
+        domain.remove_prefix(4);
+    return "Glimmerfall Control Box \xC2\xA9 " + std::to_string(kNoticeYear) + " " +
+           std::string(domain);
+}
+
+int TwipsToPixels(int twips) { return NearestInt(static_cast<double>(twips) / kTwipsPerPixel); }
+
+} // namespace glimmer::setup

@@ -1,0 +1,102 @@
+// The configuration dialog's controls as data: every platform layer builds its dialog from this one
+// table, so the layout, captions, colours, fonts, ranges and bindings live here and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace glimmer::setup {
+
+enum class ControlKind {
+    Window,     // the dialog itself; its size is the client area
+    Panel,      // a borderless panel (the bottom bar)
+    Button,     // a push button
+    TabControl, // the tab control; its tabs are controls of kind Tab inside it
+    Tab,        // one tab: its caption, and the controls it shows
+    Frame,      // a frame with a caption
+    Label,      // static text
+    CheckBox,   // a check box bound to a flag
+    ScrollBar,  // a horizontal scroll bar bound to an integer, with an echo box
+    EchoBox,    // the text box beside a scroll bar that shows the bar's value; stores nothing
+    TextBox,    // a text box bound to a text that is stored as typed
+    ComboBox,   // a combo box with an edit field and a list
+    PictureBox, // a sunken box holding a scene thumbnail
+    Line,       // a horizontal separator line
+};
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const Rgb &, const Rgb &) = default;
+};
+
+struct FontSpec {
+    std::string_view family;
+    double points = 8.25;
+    bool bold = false;
+    friend bool operator==(const FontSpec &, const FontSpec &) = default;
+};
+
+enum class TextAlign { Left, Center };
+
+// Where a control's value lives in the settings store, and what the dialog reads when the key is
+// absent.
+struct Binding {
+    std::string_view section;
+    std::string key;
+    std::string_view dialog_default;
+};
+
+inline constexpr Rgb kNavy{0, 0, 128};
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kBarColor{192, 192, 255};
+inline constexpr Rgb kTextBoxText{255, 192, 255};
+// The classic system face colour of tab pages, frames, labels, check boxes and buttons.
+inline constexpr Rgb kFaceColor{212, 208, 200};
+
+inline constexpr FontSpec kDialogFont{"MS Sans Serif", 8.25, false};
+inline constexpr FontSpec kTabFont{"Tahoma", 8.25, false};
+
+// 15 twips are one pixel at 96 dots per inch.
+inline constexpr int kTwipsPerPixel = 15;
+
+struct ControlSpec {
+    std::string name; // as the program names it; control arrays as "chkBG(0)"
+    ControlKind kind = ControlKind::Label;
+    std::string container; // the window, panel, tab or frame that holds it; empty for the window
+    std::string caption;   // caption, label text, tab caption or window title
+    // Twips relative to the container; a control on a tab is placed relative to the tab control.
+    // A width or height of 0 means the control fits its caption.
+    int left = 0, top = 0, width = 0, height = 0;
+    int minimum = 0, maximum = 0; // scroll bars
+    std::optional<Binding> binding;
+    std::string echo; // a scroll bar's echo box
+    FontSpec font = kDialogFont;
+    Rgb back = kFaceColor;
+    Rgb fore = kBlack;
+    bool transparent = false; // a label that shows what lies behind it
+    bool word_wrap = false;   // a label with a fixed size wraps its text
+    TextAlign align = TextAlign::Left;
+    std::string tooltip;
+    std::vector<std::string> items; // a combo box's list
+    int scene = 0;                  // a picture box's scene, 1..10
+};
+
+// Every control, containers before what they hold, in the order of the dialog's tab stops.
+const std::vector<ControlSpec> &DialogControls();
+const ControlSpec *FindControl(std::string_view name);
+// The controls whose container is the given one, in table order.
+std::vector<const ControlSpec *> ControlsIn(std::string_view container);
+
+// The names of the bound controls in the order the dialog reads them when it opens.
+const std::vector<std::string> &LoadOrder();
+
+// The window caption: the product's title, then a notice with the year and the maker's domain.
+std::string WindowCaption();
+
+// Twips to pixels at 96 dots per inch, to the nearest pixel.
+int TwipsToPixels(int twips);
+
+} // namespace glimmer::setup

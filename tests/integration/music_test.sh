@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# The saver's music under private X servers, heard through FluidSynth's file output: the playlist
+# in turn, the keys N, Q and S, a missing song passed over, and the one-minute sound-off limit.
+set -u
+saver=$1
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xserver.sh"
+source "$here/lib.sh"
+
+savers=()
+cleanup() {
+    local p
+    for p in "${savers[@]}"; do kill -TERM "$p" 2>/dev/null; done
+    for p in "${savers[@]}"; do wait "$p" 2>/dev/null; done
+    stop_xservers
+    rm -rf "$work"
+}
+start_xvfb 800x600x24 || exit 1
+display_keys=$DISPLAY
+start_xvfb 800x600x24 || exit 1 # the sound-off run has a screen and keyboard of its own
+display_off=$DISPLAY
+work=$(mktemp -d)
+trap cleanup EXIT
+
+GLIMMERFALL_DATA_DIR=$(cd "$here/../../data" && pwd)
+export GLIMMERFALL_DATA_DIR
+export GLIMMERFALL_AUDIO_DRIVER=file GLIMMERFALL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
+# One WAV frame: 16-bit stereo at 44.1 kHz.
+bytes_per_second=176400
+# Peak sample (of 32767) under which the WAV counts as silent: about -50 dBFS. Songs peak at
+# several thousand.
+silent=100
+
+# start_saver NAME DISPLAY FLAGS [SOUNDOFF]: runs the saver with settings of its own (FLAGS:
+# thirty 0/1 song flags, song 1 first; SOUNDOFF: minutes, 0 by default) and a lock of its own;
+# sets $pid, traces to $work/NAME.trace, sounds into $work/NAME.wav.
+start_saver() {
+    local name=$1 display=$2 flags=$3 sound_off=${4:-0} n
+    local dir=$work/$name
+    mkdir -p "$dir/config/Glimmerfall" "$dir/run"
+    chmod 700 "$dir/run"
+    {
+        echo "[Settings]"
+        echo "SetReg=2"
+        echo "Flakes=2000"; echo "Wind=3"; echo "Weight=5"; echo "Random=5"; echo "CkRotate=0"
+        echo "[System]"
+        echo "MouseSen=4"; echo "ShowMsg=0"; echo "CountD=0"; echo "Calendar=0"
+        echo "[Music1]"
+        echo "SoundOff=$sound_off"
+        for n in $(seq 1 15); do echo "Music$n=${flags:n-1:1}"; done
+        echo "[Music2]"
+        for n in $(seq 16 30); do echo "Music$n=${flags:n-1:1}"; done
+    } >"$dir/config/Glimmerfall/GlimmerQ.ini"
+    DISPLAY=$display XDG_CONFIG_HOME=$dir/config XDG_RUNTIME_DIR=$dir/run \
+        GLIMMERFALL_TRACE=$work/$name.trace GLIMMERFALL_AUDIO_FILE=$work/$name.wav \
+        "$saver" /s >>"$work/saver.log" 2>&1 &
+    pid=$!
+    savers+=("$pid")
+}
+
+# The WAV file's size now: with the file output writing in real time, where the sound is up to.
+wav_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# wav_peak FILE FROM [TO]: the loudest sample between two file offsets (TO: the end). The header's
+# lengths are not trusted, as the file may still be growing.
+wav_peak() {
+    python3 - "$@" <<'PY'
+import array, struct, sys
+data = open(sys.argv[1], "rb").read()
+pos, start = 12, None
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    if tag == b"data":
+        start = pos + 8
+        break
+    pos += 8 + size + (size & 1)
+if start is None:
+    print(-1)
+    sys.exit()
+lo = max(start, int(sys.argv[2]))
+hi = min(len(data), int(sys.argv[3])) if len(sys.argv) > 3 else len(data)
+lo += (lo - start) % 4 and 4 - (lo - start) % 4
+hi -= (hi - start) % 4
+samples = array.array("h")
+samples.frombytes(data[lo:hi] if hi > lo else b"")
+print(max((abs(s) for s in samples), default=-1))
+PY
+}
+
+# time_of TRACE PATTERN [AFTER_LINE]: the trace time of the first matching line after a line
+# number, or nothing.
+time_of() {
+    tail -n +"$((${3:-0} + 1))" "$1" | grep -Em1 -- "$2" | cut -d' ' -f1
+}
+lines_of() { wc -l <"$1"; }
+# within A B LIMIT: B - A <= LIMIT, all in seconds with fractions.
+within() { python3 -c "import sys; sys.exit(not (0 <= $2 - $1 <= $3))"; }
+# wait_after TRACE LINE PATTERN [SECONDS]: like wait_for, on the lines after a line number only.
+wait_after() {
+    local file=$1 line=$2 pattern=$3 seconds=${4:-15} i
+    for ((i = 0; i < seconds * 10; i++)); do
+        tail -n +"$((line + 1))" "$file" | grep -Eq -- "$pattern" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+started_after() { tail -n +"$(($2 + 1))" "$1" | grep -c 'song.started'; }
+
+# The sound-off run takes a minute: it plays meanwhile on its own X server, and is judged last.
+start_saver off "$display_off" 111111100000000000000000000000 1
+off_pid=$pid
+off_trace=$work/off.trace
+
+echo "== with the default flags the songs play in turn; N moves on within a second"
+trace=$work/keys.trace
+wav=$work/keys.wav
+start_saver keys "$display_keys" 111111100000000000000000000000
+export DISPLAY=$display_keys
+check "the sound player writes to the file" wait_for "$trace" 'sound.ready .*driver=file' 10
+check "song 1 starts first" wait_for "$trace" 'song.started song=1 file=[^ ]*/Music/midi1.mid' 10
+sleep 2
+check "song 1 is heard" test "$(wav_peak "$wav" "$(($(wav_size "$wav") - bytes_per_second))")" -gt "$((10 * silent))"
+order="1"
+for expected in 2 3 4 5 6 7 1; do
+    before=$(lines_of "$trace")
+    xdotool key n
+    wait_after "$trace" "$before" "song.started song=$expected " 3
+    stopped=$(time_of "$trace" 'song.stopped .*why=next' "$before")
+    started=$(time_of "$trace" 'song.started' "$before")
+    order+=" $(tail -n +"$((before + 1))" "$trace" | grep -m1 'song.started' | sed 's/.*song=\([0-9]*\).*/\1/')"
+    check "N: song $expected follows within 1.5 s (stopped ${stopped:-never}, started ${started:-never})" \
+        within "${stopped:-0}" "${started:--99}" 1.5
+done
+check "the order is 1 2 3 4 5 6 7 1 ($order)" test "$order" = "1 2 3 4 5 6 7 1"
+sleep 1
+check "the songs after N are heard" test "$(wav_peak "$wav" "$(($(wav_size "$wav") - bytes_per_second))")" -gt "$((10 * silent))"
+
+echo "== Q stops all sound until S"
+before=$(lines_of "$trace")
+at_q=$(wav_size "$wav")
+xdotool key q
+check "Q stops the song" wait_for "$trace" 'song.stopped .*why=quiet' 3
+sleep 5
+check "no song starts in the 5 s after Q" test "$(started_after "$trace" "$before")" -eq 0
+# Half a second for the key to arrive and the last notes to fade.
+peak=$(wav_peak "$wav" "$((at_q + bytes_per_second / 2))")
+check "the sound written from 0.5 s after Q on is silent (peak $peak)" test "$peak" -ge 0 -a "$peak" -lt "$silent"
+before=$(lines_of "$trace")
+xdotool key s
+# S plays the current song only if it is in the playlist; otherwise the ticks move on to one that
+# is, passing over the other 23 two at a time.
+check "S brings the music back" wait_after "$trace" "$before" 'song.started song=[1-7] ' 20
+check "... a song of the playlist, once" test "$(started_after "$trace" "$before")" -eq 1
+sleep 2
+check "... and it is heard" test "$(wav_peak "$wav" "$(($(wav_size "$wav") - bytes_per_second))")" -gt "$((10 * silent))"
+kill -TERM "$pid"
+check "the saver ends on SIGTERM" wait_gone "$pid" 5
+
+echo "== a song without a file is passed over"
+trace=$work/missing.trace
+start_saver missing "$display_keys" 000000011100000000000000000000
+check "song 8 is the first in the playlist" wait_for "$trace" 'song.started song=8 ' 10
+check "... and nothing played before it" test "$(grep -c 'song.started' "$trace")" -eq 1
+xdotool key n
+check "N moves on to song 9" wait_for "$trace" 'song.started song=9 file=[^ ]*/Music/midi9.mid' 3
+check "... whose file is missing" wait_for "$trace" 'sound.failed file=[^ ]*/Music/midi9.mid' 3
+check "song 10 follows without a key" wait_for "$trace" 'song.started song=10 ' 3
+kill -TERM "$pid"
+wait_gone "$pid" 5
+
+echo "== with sound off after one minute the music stops at the 60th second"
+export DISPLAY=$display_off
+check "song 1 plays before the limit" grep -q 'song.started song=1 ' "$off_trace"
+check "the limit is reached at tick 60" wait_for "$off_trace" 'sound.off_reached ticks=60$' 75
+off_at=$(time_of "$off_trace" 'sound.off_reached')
+check "... not before the 59th second of the run ($off_at s)" within 59 "${off_at:-0}" 30
+at_off=$(wav_size "$work/off.wav")
+before=$(lines_of "$off_trace")
+sleep 4
+check "no song starts after the limit" test "$(started_after "$off_trace" "$before")" -eq 0
+check "... nor before it, after song 1" test "$(grep -c 'song.started' "$off_trace")" -eq 1
+# The file offset at the limit is taken up to a second late: judge from a second after it.
+peak=$(wav_peak "$work/off.wav" "$((at_off + bytes_per_second))")
+check "the sound written after the limit is silent (peak $peak)" test "$peak" -ge 0 -a "$peak" -lt "$silent"
+peak=$(wav_peak "$work/off.wav" "$((at_off - 6 * bytes_per_second))" "$((at_off - bytes_per_second))")
+check "... and song 1 was heard just before it (peak $peak)" test "$peak" -gt "$((10 * silent))"
+before=$(lines_of "$off_trace")
+xdotool key s
+check "S after the limit starts the song again" wait_after "$off_trace" "$before" 'song.started song=1 ' 3
+at_s=$(wav_size "$work/off.wav")
+sleep 3
+check "... which the next second's count stops again" test "$(started_after "$off_trace" "$before")" -eq 1
+peak=$(wav_peak "$work/off.wav" "$((at_s + 3 * bytes_per_second / 2))")
+check "... so the sound written from 1.5 s after S on is silent (peak $peak)" test "$peak" -ge 0 -a "$peak" -lt "$silent"
+kill -TERM "$off_pid"
+check "the sound-off saver ends on SIGTERM" wait_gone "$off_pid" 5
+
+summary

@@ -1,0 +1,195 @@
+// The configuration dialog on Qt: every widget where the control table puts it, and the widgets'
+// events reaching the store through the dialog model.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "common/maker.hpp"
+#include "fakes.hpp"
+#include "setup/setup_layout.hpp"
+#include "setup_dialog_qt.hpp"
+
+namespace glimmer::qt {
+namespace {
+
+using setup::ControlKind;
+using setup::TwipsToPixels;
+
+class RecordingBoxes : public MessageBoxes {
+  public:
+    MessageResult Show(std::string_view, std::string_view title, MessageIcon,
+                       MessageButtons) override {
+        titles.emplace_back(title);
+        return MessageResult::Ok;
+    }
+    std::vector<std::string> titles;
+};
+
+class RecordingShell : public ShellOpen {
+  public:
+    bool Open(std::string_view address) override {
+        opened.emplace_back(address);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+class SetupDialogQt : public ::testing::Test {
+  protected:
+    // One application for the suite, gone before the program's exit handlers run.
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "qt_tests";
+        static char *argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = new QApplication(argc, argv);
+    }
+    static void TearDownTestSuite() {
+        delete app_;
+        app_ = nullptr;
+    }
+
+    // Runs the dialog and hands its window to the check while it is open; the check must close it.
+    void RunWith(const std::function<void(QWidget *)> &check) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *window = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == "Setup" && w->isVisible())
+                    window = w;
+            ran = window != nullptr;
+            if (window) {
+                check(window);
+                window->close(); // in case the check ended early
+            }
+        });
+        RunSetupDialog(store_, boxes_, shell_, Trace());
+        EXPECT_TRUE(ran) << "the dialog's window was never shown";
+    }
+    template <class W> static W *Find(QWidget *window, const char *name) {
+        W *w = window->findChild<W *>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    std::vector<std::string> WritesOf(std::string_view key) const {
+        std::vector<std::string> out;
+        for (const auto &w : store_.writes)
+            if (w.key == key)
+                out.push_back(w.value);
+        return out;
+    }
+
+    static inline QApplication *app_ = nullptr;
+    test::MapStore store_;
+    RecordingBoxes boxes_;
+    RecordingShell shell_;
+};
+
+TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
+    RunWith([](QWidget *window) {
+        EXPECT_EQ(window->size(), QSize(547, 418));
+        EXPECT_TRUE(window->windowTitle().startsWith("Glimmerfall Control Box "));
+        EXPECT_FALSE(window->windowIcon().isNull());
+        for (const setup::ControlSpec &spec : setup::DialogControls()) {
+            if (spec.kind == ControlKind::Window || spec.kind == ControlKind::Tab)
+                continue;
+            const QWidget *w = window->findChild<QWidget *>(QString::fromStdString(spec.name));
+            ASSERT_NE(w, nullptr) << spec.name;
+            // A control on a tab lies on a page that covers the whole tab control.
+            EXPECT_EQ(w->parentWidget()->objectName().toStdString(), spec.container) << spec.name;
+            EXPECT_EQ(w->parentWidget()->mapTo(window, QPoint(0, 0)),
+                      spec.container == "Setup"
+                          ? QPoint(0, 0)
+                          : window->findChild<QWidget *>(QString::fromStdString(spec.container))
+                                ->mapTo(window, QPoint(0, 0)));
+            EXPECT_EQ(w->pos(), QPoint(TwipsToPixels(spec.left), TwipsToPixels(spec.top)))
+                << spec.name;
+            if (spec.width) {
+                EXPECT_EQ(w->width(), TwipsToPixels(spec.width)) << spec.name;
+            }
+            if (spec.height) {
+                EXPECT_EQ(w->height(), TwipsToPixels(spec.height)) << spec.name;
+            }
+            if (spec.kind == ControlKind::PictureBox) { // the scene's thumbnail is built in
+                EXPECT_EQ(static_cast<const QLabel *>(w)->pixmap().size(), QSize(50, 38))
+                    << spec.name;
+            }
+        }
+        const QWidget *page = Find<QWidget>(window, "tabSettings");
+        EXPECT_EQ(page->mapTo(window, QPoint(0, 0)), QPoint(7, 6)); // the tab control's corner
+        EXPECT_EQ(Find<QWidget>(window, "Picture1")->geometry(), QRect(0, 383, 547, 35));
+        EXPECT_EQ(Find<QLineEdit>(window, "txtWind")->palette().color(QPalette::Base),
+                  QColor(0, 0, 128));
+    });
+}
+
+TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
+    store_.Set("Settings", "Wind", "-4");
+    store_.Set("Music1", "SoundOff", "45");
+    RunWith([this](QWidget *window) {
+        EXPECT_EQ(Find<QScrollBar>(window, "hsbWind")->value(), -4);
+        EXPECT_EQ(Find<QLineEdit>(window, "txtWind")->text(), "-4");
+        EXPECT_EQ(Find<QLineEdit>(window, "txtMouseS")->text(), "2");
+        auto *combo = Find<QComboBox>(window, "cboSoundOff");
+        EXPECT_EQ(combo->currentText(), "45");
+        store_.writes.clear();
+
+        Find<QCheckBox>(window, "chkBG(2)")->click();
+        EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "BG3"), "0");
+
+        auto *bar = Find<QScrollBar>(window, "hsbIntensity");
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        bar->setSliderDown(true); // a drag reports each position
+        for (int v : {3, 4, 5})
+            bar->setSliderPosition(v);
+        bar->setSliderDown(false);
+        EXPECT_EQ(WritesOf("Intense"), (std::vector<std::string>{"2", "3", "4", "5"}));
+        EXPECT_EQ(Find<QLineEdit>(window, "txtIntensity")->text(), "5");
+
+        auto *flakes = Find<QLineEdit>(window, "txtNumFlakes");
+        flakes->selectAll();
+        QTest::keyClick(flakes, Qt::Key_Backspace);
+        QTest::keyClicks(flakes, "2500");
+        EXPECT_EQ(WritesOf("Flakes"), (std::vector<std::string>{"", "2", "25", "250", "2500"}));
+
+        QTest::keyClicks(Find<QLineEdit>(window, "txtWind"), "7"); // an echo box stores nothing
+        EXPECT_TRUE(WritesOf("Wind").empty());
+
+        // Typing in the combo box's edit field, Enter included, stores nothing, even when the
+        // text typed is an entry of the list; choosing from the list does.
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), "480");
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(WritesOf("SoundOff").empty());
+        EXPECT_TRUE(window->isVisible()) << "Enter must not close the dialog";
+        combo->setCurrentIndex(0);
+        QTest::keyClick(combo, Qt::Key_Down); // "1"
+        QTest::keyClick(combo, Qt::Key_Up);   // "Never"
+        EXPECT_EQ(WritesOf("SoundOff"), (std::vector<std::string>{"1", "0"}));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible()) << "there is no Cancel";
+
+        Find<QPushButton>(window, "Command2")->click();
+        Find<QPushButton>(window, "cmdAbout")->click();
+        EXPECT_EQ(boxes_.titles, (std::vector<std::string>{"Glimmerfall Help", "Glimmerfall"}));
+        Find<QPushButton>(window, "cmdWebsite")->click();
+        EXPECT_EQ(shell_.opened, std::vector<std::string>{"http://" + std::string(MakerWebHost)});
+        EXPECT_TRUE(window->isVisible());
+
+        Find<QPushButton>(window, "cmdOK")->click();
+        EXPECT_FALSE(window->isVisible());
+    });
+    EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "SetReg"), std::nullopt);
+}
+
+} // namespace
+} // namespace glimmer::qt
