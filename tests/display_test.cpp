@@ -14,6 +14,8 @@
 namespace glimmer {
 namespace {
 
+using test::RecordingBoxes;
+
 DisplayModeRecord Mode(int width, int height, int bits, int rate) {
     return {width, height, bits, rate,
             std::to_string(width) + "x" + std::to_string(height) + "@" + std::to_string(rate) +
@@ -46,21 +48,6 @@ class FakeDisplay : public DisplayModePort {
     bool enumerated_once_past_end = false;
     std::vector<std::int32_t> enumerated;
     std::vector<std::string> switched_to;
-};
-
-class RecordingBoxes : public MessageBoxes {
-  public:
-    struct Shown {
-        std::string text, title;
-        MessageIcon icon;
-        MessageButtons buttons;
-    };
-    MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
-                       MessageButtons buttons) override {
-        shown.push_back({std::string(text), std::string(title), icon, buttons});
-        return MessageResult::Ok;
-    }
-    std::vector<Shown> shown;
 };
 
 // A catalogue of `count` filler modes (640 x 480 at 70 Hz) with the given modes at their places.

@@ -208,6 +208,22 @@ class FakeFlag : public ScreenSaverFlag {
     bool running = false;
 };
 
+// Message boxes that answer OK and remember what they showed.
+class RecordingBoxes : public MessageBoxes {
+  public:
+    struct Shown {
+        std::string text, title;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+    MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
+                       MessageButtons buttons) override {
+        shown.push_back({std::string(text), std::string(title), icon, buttons});
+        return MessageResult::Ok;
+    }
+    std::vector<Shown> shown;
+};
+
 class MemoryTraceSink : public TraceSink {
   public:
     void WriteLine(std::string_view line) override { lines.emplace_back(line); }

@@ -12,21 +12,7 @@ namespace glimmer::setup {
 namespace {
 
 using test::MapStore;
-
-class RecordingBoxes : public MessageBoxes {
-  public:
-    struct Shown {
-        std::string text, title;
-        MessageIcon icon;
-        MessageButtons buttons;
-    };
-    MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
-                       MessageButtons buttons) override {
-        shown.push_back({std::string(text), std::string(title), icon, buttons});
-        return MessageResult::Ok;
-    }
-    std::vector<Shown> shown;
-};
+using test::RecordingBoxes;
 
 class RecordingShell : public ShellOpen {
   public:
