@@ -19,17 +19,10 @@ fail() {
     exit 1
 }
 
-# "<width>x<height> <mode>@<rate>" of the screen and its output's current mode, as xrandr sees it.
-measure() {
-    local size rate
-    size=$(xrandr | sed -n 's/^Screen 0:.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
-    rate=$(xrandr | awk '/^ / { for (i = 2; i <= NF; i++) if ($i ~ /\*/) { sub(/[*+]+/, "", $i); print $1 "@" $i } }')
-    echo "$size $rate"
-}
 
 expect_screen() {
     local got
-    got=$(measure)
+    got=$(xrandr_screen)
     [ "$got" = "$1" ] || fail "$2: screen is '$got', expected '$1'"
 }
 

@@ -36,6 +36,19 @@ wait_gone() {
     return 1
 }
 
+# initialised_settings SOUND_OFF: an INI settings store that the saver takes as initialised, with
+# its snow defaults, rotation off, the mouse sensitivity 4, no overlays and the given sound-off
+# minutes. It ends inside [Music1], so that a caller may add song flags there.
+initialised_settings() {
+    echo "[Settings]"
+    echo "SetReg=2"
+    echo "Flakes=2000"; echo "Wind=3"; echo "Weight=5"; echo "Random=5"; echo "CkRotate=0"
+    echo "[System]"
+    echo "MouseSen=4"; echo "ShowMsg=0"; echo "CountD=0"; echo "Calendar=0"
+    echo "[Music1]"
+    echo "SoundOff=$1"
+}
+
 summary() {
     echo "$PASSED passed, $FAILED failed"
     [ "$FAILED" -eq 0 ]

@@ -40,13 +40,7 @@ start_saver() {
     mkdir -p "$dir/config/Glimmerfall" "$dir/run"
     chmod 700 "$dir/run"
     {
-        echo "[Settings]"
-        echo "SetReg=2"
-        echo "Flakes=2000"; echo "Wind=3"; echo "Weight=5"; echo "Random=5"; echo "CkRotate=0"
-        echo "[System]"
-        echo "MouseSen=4"; echo "ShowMsg=0"; echo "CountD=0"; echo "Calendar=0"
-        echo "[Music1]"
-        echo "SoundOff=$sound_off"
+        initialised_settings "$sound_off"
         for n in $(seq 1 15); do echo "Music$n=${flags:n-1:1}"; done
         echo "[Music2]"
         for n in $(seq 16 30); do echo "Music$n=${flags:n-1:1}"; done

@@ -26,15 +26,7 @@ start_saver() { # start_saver TRACE ARGS...: starts the saver in the background,
 prepare_settings() {
     local ini=$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini
     mkdir -p "$(dirname "$ini")"
-    {
-        echo "[Settings]"
-        echo "SetReg=2"
-        echo "Flakes=2000"; echo "Wind=3"; echo "Weight=5"; echo "Random=5"; echo "CkRotate=0"
-        echo "[System]"
-        echo "MouseSen=4"; echo "ShowMsg=0"; echo "CountD=0"; echo "Calendar=0"
-        echo "[Music1]"
-        echo "SoundOff=0"
-    } >"$ini"
+    initialised_settings 0 >"$ini"
     local kv
     for kv in "$@"; do
         python3 - "$ini" "$kv" <<'PY'

@@ -60,3 +60,11 @@ start_xorg_dummy() {
     }
     export DISPLAY=":$number"
 }
+
+# "<width>x<height> <mode>@<rate>" of screen 0 and its output's current mode, as xrandr sees them.
+xrandr_screen() {
+    local size rate
+    size=$(xrandr | sed -n 's/^Screen 0:.*current \([0-9]*\) x \([0-9]*\),.*/\1x\2/p')
+    rate=$(xrandr | awk '/^ / { for (i = 2; i <= NF; i++) if ($i ~ /\*/) { sub(/[*+]+/, "", $i); print $1 "@" $i } }')
+    echo "$size $rate"
+}
