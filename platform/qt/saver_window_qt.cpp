@@ -144,8 +144,10 @@ void QtSaverWindow::SetLabel(LabelId id, const LabelState &state) {
 void QtSaverWindow::Recompose(const QRegion &damaged) {
     if (persistent_.isNull())
         return;
-    persistent_.fill(kBackColor);
+    // Only the damaged area is drawn again: the clock's label changes every second.
     QPainter painter(&persistent_);
+    painter.setClipRegion(damaged);
+    painter.fillRect(damaged.boundingRect(), QColor::fromRgb(kBackColor));
     if (!picture_.isNull())
         painter.drawImage(0, 0, picture_);
     // Shadows first, fronts over them.
@@ -163,12 +165,13 @@ void QtSaverWindow::Recompose(const QRegion &damaged) {
             font.setBold(layout.bold);
             painter.setFont(font);
             painter.setPen(LabelColor(layout.color));
-            painter.setClipRect(rect);
+            painter.save();
+            painter.setClipRect(rect, Qt::IntersectClip);
             painter.drawText(rect,
                              Qt::TextWordWrap | Qt::AlignTop |
                                  (layout.centred ? Qt::AlignHCenter : Qt::AlignLeft),
                              QString::fromStdString(label.text));
-            painter.setClipping(false);
+            painter.restore();
         }
     }
     pending_ += damaged;
