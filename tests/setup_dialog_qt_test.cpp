@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <tuple>
 
 #include "common/maker.hpp"
 #include "fakes.hpp"
@@ -110,8 +111,22 @@ TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
                           ? QPoint(0, 0)
                           : window->findChild<QWidget *>(QString::fromStdString(spec.container))
                                 ->mapTo(window, QPoint(0, 0)));
-            EXPECT_EQ(w->pos(), QPoint(TwipsToPixels(spec.left), TwipsToPixels(spec.top)))
-                << spec.name;
+            const auto *box = qobject_cast<const QCheckBox *>(w);
+            if (box && box->text().contains('\n')) {
+                // A caption wrapped onto more lines keeps the middle of its one-line form.
+                QCheckBox one_line(QString::fromStdString(spec.caption));
+                one_line.setFont(box->font());
+                one_line.setStyle(box->style());
+                const int top = TwipsToPixels(spec.top);
+                EXPECT_EQ(w->x(), TwipsToPixels(spec.left)) << spec.name;
+                EXPECT_LE(
+                    std::abs(2 * w->y() + w->height() - (2 * top + one_line.sizeHint().height())),
+                    1)
+                    << spec.name;
+            } else {
+                EXPECT_EQ(w->pos(), QPoint(TwipsToPixels(spec.left), TwipsToPixels(spec.top)))
+                    << spec.name;
+            }
             if (spec.width) {
                 EXPECT_EQ(w->width(), TwipsToPixels(spec.width)) << spec.name;
             }
@@ -128,6 +143,78 @@ TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
         EXPECT_EQ(Find<QWidget>(window, "Picture1")->geometry(), QRect(0, 383, 547, 35));
         EXPECT_EQ(Find<QLineEdit>(window, "txtWind")->palette().color(QPalette::Base),
                   QColor(0, 0, 128));
+    });
+}
+
+// Every caption and value is seen whole where the table lays it out: frame captions inside their
+// frames, check boxes inside their containers with their whole caption, labels of a fixed size
+// holding their text, text boxes showing their widest values.
+TEST_F(SetupDialogQt, EveryTextFitsWhereItIsLaidOut) {
+    for (const auto &[section, key, value] : {std::tuple{"Settings", "Wind", "-10"},
+                                              {"Settings", "Weight", "-10"},
+                                              {"Settings", "Intense", "100"},
+                                              {"Settings", "Random", "20"},
+                                              {"Settings", "RotateBG", "60"},
+                                              {"Settings", "Flakes", "2000"},
+                                              {"System", "MouseSen", "20"},
+                                              {"System", "FontSize", "20"},
+                                              {"System", "FontCD", "14"}})
+        store_.Set(section, key, value);
+    RunWith([](QWidget *window) {
+        constexpr int kFrameEdge = 2;     // a frame's etched border
+        constexpr int kEditMargins = 8;   // a text box's frame and inner margins, both sides
+        constexpr int kCaptionOffset = 8; // where a frame's caption starts
+        for (const setup::ControlSpec &spec : setup::DialogControls()) {
+            const QWidget *w = window->findChild<QWidget *>(QString::fromStdString(spec.name));
+            if (!w)
+                continue;
+            const QString caption = QString::fromStdString(spec.caption);
+            const QWidget *container = w->parentWidget();
+            switch (spec.kind) {
+            case ControlKind::Frame:
+                EXPECT_LE(kCaptionOffset + w->fontMetrics().horizontalAdvance(caption),
+                          w->width() - kFrameEdge)
+                    << spec.name;
+                break;
+            case ControlKind::CheckBox: {
+                const auto *box = static_cast<const QCheckBox *>(w);
+                EXPECT_EQ(box->text().replace('\n', ' '), caption) << spec.name;
+                EXPECT_LE(box->sizeHint().width(), box->width()) << spec.name;
+                EXPECT_LE(box->sizeHint().height(), box->height()) << spec.name;
+                EXPECT_LE(box->geometry().right(), container->width() - kFrameEdge) << spec.name;
+                EXPECT_LE(box->geometry().bottom(), container->height() - kFrameEdge) << spec.name;
+                break;
+            }
+            case ControlKind::Label:
+                if (spec.width && spec.word_wrap) {
+                    EXPECT_LE(w->heightForWidth(w->width()), w->height()) << spec.name;
+                } else if (spec.width) {
+                    EXPECT_LE(w->sizeHint().width(), w->width()) << spec.name;
+                    EXPECT_LE(w->fontMetrics().height(), w->height()) << spec.name;
+                }
+                break;
+            case ControlKind::EchoBox:
+            case ControlKind::TextBox:
+                if (spec.name != "txtMessage") {
+                    const auto *edit = static_cast<const QLineEdit *>(w);
+                    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + kEditMargins,
+                              edit->width())
+                        << spec.name << " \"" << edit->text().toStdString() << "\"";
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        // "Stop sound after:" and "minute(s)" lie either side of the combo box laid over the gap.
+        const auto *stop = Find<QLabel>(window, "Label46");
+        const QRect combo = Find<QComboBox>(window, "cboSoundOff")->geometry();
+        const QFontMetrics metrics = stop->fontMetrics();
+        const QString text = stop->text();
+        EXPECT_LE(stop->x() + metrics.horizontalAdvance(text.left(text.indexOf(':') + 1)),
+                  combo.left());
+        EXPECT_GT(stop->x() + metrics.horizontalAdvance(text.left(text.indexOf("minute"))),
+                  combo.right());
     });
 }
 

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "fonts_qt.hpp"
+
 namespace glimmer::qt {
 
 namespace {
@@ -37,6 +39,7 @@ MessageResult QtMessageBoxes::Show(std::string_view text, std::string_view title
                     owner_);
     box.setTextFormat(Qt::PlainText);            // a text is always shown as it is, never as markup
     box.setWindowFlag(Qt::WindowStaysOnTopHint); // above a full-screen saver too
+    box.setFont(MessageBoxFont());
     const int result = box.exec();
     if (buttons == MessageButtons::Ok)
         return MessageResult::Ok;

@@ -1,25 +1,58 @@
-// Loading of the classic faces from fonts-wine.
+// Loading of the classic faces from fonts-wine, and the faces that set each classic face request.
 #include "fonts_qt.hpp"
 
-#include <QFont>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
+
+#include "common/convert.hpp"
 
 namespace glimmer::qt {
 
+namespace {
+
+// The bold face for both bold "MS Sans Serif" and bold Tahoma; Liberation Sans Bold where it is
+// missing (a little wider, but bold).
+const QStringList kBoldSans = {"DejaVu Sans Condensed", "Liberation Sans"};
+
+} // namespace
+
 void LoadClassicFonts() {
+    // Application fonts belong to the application object: a later one (tests make several) loads
+    // them again.
     static bool done = false;
-    if (done)
+    if (done || !QCoreApplication::instance())
         return;
     done = true;
+    QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [] { done = false; });
+    // Not tahomabd.ttf: its outlines are the regular face's, so its bold would not look bold.
     for (const char *file :
-         {"/usr/share/wine/fonts/ms_sans_serif.ttf", "/usr/share/wine/fonts/tahoma.ttf",
-          "/usr/share/wine/fonts/tahomabd.ttf"})
+         {"/usr/share/wine/fonts/ms_sans_serif.ttf", "/usr/share/wine/fonts/tahoma.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
     // Where a face is missing, the closest one at hand.
     QFont::insertSubstitution("Arial", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
-    QFont::insertSubstitution("Tahoma", "DejaVu Sans");
+    QFont::insertSubstitution("Tahoma", "DejaVu Sans Condensed");
 }
+
+QFont ClassicFont(std::string_view family, double points, bool bold) {
+    LoadClassicFonts();
+    const QString name = QString::fromUtf8(family.data(), static_cast<int>(family.size()));
+    QFont font;
+    if (bold && (name == "MS Sans Serif" || name == "Tahoma"))
+        font.setFamilies(kBoldSans);
+    else if (name == "Arial")
+        font.setFamilies({"Liberation Sans"});
+    else
+        font.setFamilies({name});
+    font.setPixelSize(std::max(1, NearestInt(points * 96.0 / 72.0)));
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+QFont MessageBoxFont() { return ClassicFont("Tahoma", 8, false); }
 
 } // namespace glimmer::qt

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "fonts_qt.hpp"
 #include "saver/saver_window.hpp"
 #include "scenes/scenes.hpp"
 
@@ -157,13 +158,10 @@ void QtSaverWindow::Recompose(const QRegion &damaged) {
             if (layout.front != front || !label.visible || label.text.empty())
                 continue;
             const QRect rect = LabelRect(layout);
-            QFont font(QStringList{"Tahoma", "DejaVu Sans", "Liberation Sans"});
             const double points = label.font_points > 0
                                       ? std::min(label.font_points, kLargestFontPoints)
                                       : layout.font_points;
-            font.setPointSizeF(points);
-            font.setBold(layout.bold);
-            painter.setFont(font);
+            painter.setFont(ClassicFont("Tahoma", points, layout.bold));
             painter.setPen(LabelColor(layout.color));
             painter.save();
             painter.setClipRect(rect, Qt::IntersectClip);

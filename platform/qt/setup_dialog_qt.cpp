@@ -23,7 +23,6 @@
 #include <map>
 #include <memory>
 
-#include "common/convert.hpp"
 #include "dialogs_qt.hpp"
 #include "setup/setup_dialog.hpp"
 
@@ -45,16 +44,7 @@ QColor ToQ(setup::Rgb c) { return QColor(c.red, c.green, c.blue); }
 int Px(int twips) { return setup::TwipsToPixels(twips); }
 
 // Point sizes are taken at 96 dots per inch, as the twips are, whatever the X server reports.
-// Wine's "MS Sans Serif" is a bitmap face with no bold strike, which FreeType cannot embolden:
-// its bold text is set in Tahoma Bold, the outline face closest to it.
-QFont ToQ(const setup::FontSpec &spec) {
-    const bool bitmap_bold = spec.bold && spec.family == "MS Sans Serif";
-    QFont font(bitmap_bold ? QString("Tahoma") : ToQ(spec.family));
-    font.setPixelSize(NearestInt(spec.points * 96.0 / 72.0));
-    font.setBold(spec.bold);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
+QFont ToQ(const setup::FontSpec &spec) { return ClassicFont(spec.family, spec.points, spec.bold); }
 
 // A frame with a caption: an etched rectangle whose top edge runs through the caption's middle.
 class CaptionFrame final : public QWidget {
@@ -186,10 +176,44 @@ class SetupWindow final : public QDialog, public setup::SetupView {
             w->setToolTip(ToQ(spec.tooltip));
     }
     void Place(QWidget *w, const ControlSpec &spec) {
+        int raised = 0;
+        if (auto *box = qobject_cast<QCheckBox *>(w); box && !spec.width)
+            raised = WrapCaption(box, spec);
         w->adjustSize();
         const int width = spec.width ? Px(spec.width) : w->width();
         const int height = spec.height ? Px(spec.height) : w->height();
-        w->setGeometry(Px(spec.left), Px(spec.top), width, height);
+        w->setGeometry(Px(spec.left), Px(spec.top) - raised, width, height);
+    }
+
+    // A check box whose caption would run past its container's inner edge breaks the caption at
+    // blanks onto further lines, as the classic multi-line check box does. Its box stays centred
+    // beside the text, and where one line would have put it: the lines grow up and down around
+    // that line's middle. Returns how far the check box's top rises for that.
+    static int WrapCaption(QCheckBox *box, const ControlSpec &spec) {
+        constexpr int kContainerBorder = 2; // a frame's etched edge
+        const int room = box->parentWidget()->width() - kContainerBorder - Px(spec.left);
+        box->adjustSize();
+        if (box->width() <= room)
+            return 0;
+        const int one_line = box->height();
+        const QFontMetrics metrics(box->font());
+        const QString caption = ToQ(spec.caption);
+        const int text_room = room - (box->width() - metrics.horizontalAdvance(caption));
+        QStringList lines;
+        QString line;
+        for (const QString &word : caption.split(' ')) {
+            const QString longer = line.isEmpty() ? word : line + ' ' + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > text_room) {
+                lines.append(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.append(line);
+        box->setText(lines.join('\n'));
+        box->adjustSize();
+        return (box->height() - one_line) / 2;
     }
 
     void Build(const ControlSpec &spec) {

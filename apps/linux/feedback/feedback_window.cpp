@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "common/convert.hpp"
+#include "fonts_qt.hpp"
 
 namespace glimmer::qt {
 
@@ -26,16 +27,6 @@ QRect TwipsRect(const FeedbackControl &c) {
                  TwipsToPixels(c.height));
 }
 
-// Points at 96 dots per inch, in the same pixels as the geometry, so that text and controls keep
-// their proportions whatever DPI the X server claims.
-QFont MakeFont(std::string_view face, double points, bool bold) {
-    QFont font(ToQ(face));
-    font.setPixelSize(NearestInt(points * 96.0 / 72.0));
-    font.setBold(bold);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
-
 } // namespace
 
 FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
@@ -48,7 +39,7 @@ FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
                                               BlueOf(layout.background)));
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(MakeFont(layout.font_face, layout.font_points, false));
+    setFont(ClassicFont(layout.font_face, layout.font_points, false));
 
     for (const FeedbackControl &c : layout.controls) {
         QWidget *control = nullptr;
@@ -72,9 +63,9 @@ FeedbackWindowQt::FeedbackWindowQt(const FeedbackLayout &layout)
         }
         control->setObjectName(ToQ(c.name));
         if (!c.font_face.empty() || c.font_points != 0 || c.bold)
-            control->setFont(MakeFont(c.font_face.empty() ? layout.font_face : c.font_face,
-                                      c.font_points != 0 ? c.font_points : layout.font_points,
-                                      c.bold));
+            control->setFont(ClassicFont(c.font_face.empty() ? layout.font_face : c.font_face,
+                                         c.font_points != 0 ? c.font_points : layout.font_points,
+                                         c.bold));
         control->setGeometry(TwipsRect(c));
     }
 }
