@@ -124,7 +124,8 @@ class ScriptedRandom : public RandomSource {
     FastRandom rest_;
 };
 
-// The settings store as a map, with a log of every write in order.
+// The settings store as a map, with a log of every write in order. Set `fail` to make every
+// write fail with it, storing nothing; `fail_after` lets that many writes succeed first.
 class MapStore : public SettingsStore {
   public:
     using Key = std::tuple<std::string, std::string, std::string>;
@@ -135,10 +136,19 @@ class MapStore : public SettingsStore {
             return std::nullopt;
         return it->second;
     }
-    void Write(std::string_view app, std::string_view section, std::string_view key,
-               std::string_view value) override {
+    StoreWrite Write(std::string_view app, std::string_view section, std::string_view key,
+                     std::string_view value) override {
+        const Written w{std::string(section), std::string(key), std::string(value)};
+        if (!fail.ok() && fail_after-- <= 0) {
+            refused.push_back(w);
+            return fail;
+        }
         values[Key(app, section, key)] = std::string(value);
-        writes.push_back({std::string(section), std::string(key), std::string(value)});
+        writes.push_back(w);
+        return {};
+    }
+    std::string Location(std::string_view app) const override {
+        return "/home/user/.config/" + std::string(app) + ".ini";
     }
     void Set(std::string_view section, std::string_view key, std::string_view value) {
         values[Key("GlimmerQ", section, key)] = std::string(value);
@@ -148,7 +158,10 @@ class MapStore : public SettingsStore {
         std::string section, key, value;
     };
     std::map<Key, std::string> values;
-    std::vector<Written> writes;
+    std::vector<Written> writes;  // stored
+    std::vector<Written> refused; // failed
+    StoreWrite fail;
+    int fail_after = 0;
 };
 
 class FakeClock : public Clock {

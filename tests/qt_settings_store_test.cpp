@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "fakes.hpp"
 #include "settings_store_qt.hpp"
 
 namespace glimmer::qt {
@@ -36,7 +37,7 @@ TEST_F(StoreTest, WritesAreSeenByAnotherStoreAtOnce) {
     EXPECT_TRUE(Path().startsWith(dir_.path() + "/Glimmerfall/"));
     QtSettingsStore saver(trace_), dialog(trace_);
     EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), std::nullopt);
-    dialog.Write("GlimmerQ", "Music1", "Music3", "0");
+    EXPECT_TRUE(dialog.Write("GlimmerQ", "Music1", "Music3", "0").ok());
     EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), "0"); // no restart needed
     dialog.Write("GlimmerQ", "Music1", "Music3", "1");
     EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), "1");
@@ -50,7 +51,7 @@ TEST_F(StoreTest, WritesAreSeenByAnotherStoreAtOnce) {
     EXPECT_TRUE(Contents().contains("[System]"));
 }
 
-TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsKeptAside) {
+TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {
     const QByteArray damaged = "[Settings\nWind=7\n";
     WriteRaw(damaged);
     {
@@ -59,15 +60,64 @@ TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsKeptAside) {
     }
     EXPECT_EQ(Contents(), damaged) << "reading alone must never rewrite the file";
 
-    QtSettingsStore store(trace_);
-    store.Write("GlimmerQ", "Settings", "Wind", "3");
+    // Earlier damaged files lying where this one would go are never replaced.
+    const QString folder = QFileInfo(Path()).path();
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 3; ++s) {
+        const QString name = "GlimmerQ.ini.damaged-" + now.addSecs(s).toString("yyyyMMdd-hhmmss");
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier " + name.toUtf8());
+        earlier << name;
+    }
+
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "t");
+    QtSettingsStore store(trace);
+    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
     EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Wind"), "3");
-    const QStringList copies =
-        QDir(QFileInfo(Path()).path()).entryList({"GlimmerQ.ini.damaged-*"}, QDir::Files);
-    ASSERT_EQ(copies.size(), 1);
-    QFile copy(QFileInfo(Path()).path() + "/" + copies[0]);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), damaged);
+    EXPECT_EQ(Contents(), "[Settings]\nWind=3\n");
+    const QStringList copies = QDir(folder).entryList({"GlimmerQ.ini.damaged-*"}, QDir::Files);
+    ASSERT_EQ(copies.size(), 4) << copies.join(" ").toStdString();
+    for (const QString &name : copies) {
+        QFile copy(folder + "/" + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        if (earlier.contains(name)) {
+            EXPECT_EQ(copy.readAll(), "earlier " + name.toUtf8());
+            continue;
+        }
+        EXPECT_EQ(copy.readAll(), damaged);
+        // The trace names the file that now holds the damaged settings.
+        ASSERT_EQ(sink.lines.size(), 2u);
+        EXPECT_NE(sink.lines[0].find("settings.damaged file=" + Path().toStdString()),
+                  std::string::npos);
+        EXPECT_NE(sink.lines[1].find("settings.set_aside file=" + Path().toStdString() +
+                                     " copy=" + copy.fileName().toStdString()),
+                  std::string::npos)
+            << sink.lines[1];
+    }
+}
+
+TEST_F(StoreTest, AWriteThatCannotReachTheDiskIsReportedAsFailed) {
+    // The settings folder cannot be made: a file holds its name.
+    const QString folder = QFileInfo(Path()).path();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QtSettingsStore store(trace_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const StoreWrite written = store.Write("GlimmerQ", "Settings", "Wind", "3");
+        EXPECT_FALSE(written.ok()) << attempt;
+        EXPECT_EQ(written.detail, "Not a directory") << attempt;
+    }
+    EXPECT_EQ(store.Location("GlimmerQ"), Path().toStdString());
+
+    // Once the folder can be made, the next write is stored and says so.
+    ASSERT_TRUE(QFile::remove(folder));
+    const StoreWrite later = store.Write("GlimmerQ", "Settings", "Weight", "5");
+    EXPECT_TRUE(later.ok()) << later.detail;
+    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Weight"), "5");
 }
 
 TEST_F(StoreTest, UnreadableShapesCountAsDamaged) {

@@ -51,11 +51,11 @@ class LoggingWindow : public FakeWindow {
 class LoggingStore : public MapStore {
   public:
     explicit LoggingStore(Log &log) : log_(log) {}
-    void Write(std::string_view app, std::string_view section, std::string_view key,
-               std::string_view value) override {
+    StoreWrite Write(std::string_view app, std::string_view section, std::string_view key,
+                     std::string_view value) override {
         if (key == "SetReg")
             log_.push_back("defaults written");
-        MapStore::Write(app, section, key, value);
+        return MapStore::Write(app, section, key, value);
     }
 
   private:
@@ -155,6 +155,43 @@ TEST(Load, StepsInOrderOnAnEmptyStore) {
     EXPECT_EQ(rig.saver.playlist.SongEnabled[7], 1);
     EXPECT_EQ(rig.saver.playlist.SongEnabled[8], 0);
     EXPECT_EQ(rig.saver.overlays.MessageText, "Merry Christmas");
+}
+
+TEST(Load, FirstRunDefaultsThatCannotBeStoredStillApply) {
+    Rig rig;
+    Log traced;
+    class Lines : public TraceSink {
+      public:
+        explicit Lines(Log &out) : out_(out) {}
+        void WriteLine(std::string_view line) override { out_.emplace_back(line); }
+
+      private:
+        Log &out_;
+    } lines(traced);
+    const Trace trace(&lines, "t");
+    SaverWindow saver({rig.window, rig.view, rig.timer1, rig.timer2, rig.timer3, rig.timer_midi,
+                       rig.store, rig.random, rig.clock, rig.sound, rig.flag, &rig.display, trace},
+                      "/data/");
+    rig.store.fail = {StoreFault::ReadOnly, "Read-only file system"};
+    saver.Load();
+
+    EXPECT_TRUE(rig.store.values.empty());
+    EXPECT_EQ(saver.snow.FlakeCount, 2000);
+    EXPECT_EQ(saver.snow.Wind, 3);
+    EXPECT_EQ(saver.MouseSensitivity, 4);
+    EXPECT_EQ(saver.overlays.MessageText, "Merry Christmas");
+    EXPECT_EQ(saver.playlist.SongEnabled[7], 1);
+    EXPECT_EQ(saver.playlist.SongEnabled[8], 0);
+    saver.playlist.KeyS(); // the song flags are read again, still from the run's memory
+    EXPECT_EQ(saver.playlist.SongEnabled[8], 0);
+    EXPECT_EQ(saver.playlist.SongEnabled[1], 1);
+    const auto has = [&traced](std::string_view event) {
+        return std::any_of(traced.begin(), traced.end(), [event](const std::string &line) {
+            return line.find(event) != std::string::npos;
+        });
+    };
+    EXPECT_FALSE(has("settings.initialised"));
+    EXPECT_TRUE(has("settings.not_stored keys=56 stored=0 why=read-only"));
 }
 
 TEST(Load, NoSceneBuildsTheFieldOnceAndKeepsTheBuiltInPicture) {

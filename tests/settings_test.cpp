@@ -50,6 +50,64 @@ TEST(Settings, EmptyStoreIsInitialisedWithTheDefaultsMarkerLast) {
     EXPECT_NE(sink.lines[0].find("settings.initialised"), std::string::npos);
 }
 
+TEST(Settings, InitialisationThatCannotBeStoredIsNeverTracedAsDone) {
+    const int keys = static_cast<int>(SettingsTable().size());
+    const struct {
+        int fail_after; // writes stored before the store starts refusing
+        int stored;
+        bool marker_tried;
+    } cases[] = {
+        {0, 0, false},              // nothing can be stored
+        {10, 10, false},            // the disk fills part way: the marker is not written
+        {keys - 1, keys - 1, true}, // every default but the marker itself
+    };
+    for (const auto &c : cases) {
+        MapStore store;
+        store.fail = {StoreFault::DiskFull, "No space left on device"};
+        store.fail_after = c.fail_after;
+        test::MemoryTraceSink sink;
+        const Initialisation result = SetRegistry(store, Trace(&sink, "t"));
+        EXPECT_FALSE(result.ok()) << c.fail_after;
+        EXPECT_EQ(result.keys, keys);
+        EXPECT_EQ(result.stored, c.stored) << c.fail_after;
+        EXPECT_EQ(result.first_failure.fault, StoreFault::DiskFull);
+        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "SetReg"), std::nullopt) << c.fail_after;
+        const bool marker_tried = !store.refused.empty() && store.refused.back().key == "SetReg";
+        EXPECT_EQ(marker_tried, c.marker_tried) << c.fail_after;
+        EXPECT_TRUE(NeedsInitialisation(store)) << "the next start initialises again";
+        ASSERT_EQ(sink.lines.size(), 1u);
+        EXPECT_EQ(sink.lines[0].find("settings.initialised"), std::string::npos) << sink.lines[0];
+        EXPECT_NE(sink.lines[0].find("settings.not_stored keys=" + std::to_string(keys) +
+                                     " stored=" + std::to_string(c.stored) +
+                                     " why=disk-full detail=\"No space left on device\""),
+                  std::string::npos)
+            << sink.lines[0];
+    }
+}
+
+TEST(Settings, RunStoreKeepsWhatCouldNotBeStoredForTheRun) {
+    MapStore disk;
+    disk.Set("System", "Message", "on disk");
+    RunSettingsStore run(disk);
+    EXPECT_EQ(run.Read("GlimmerQ", "System", "Message"), "on disk");
+    EXPECT_EQ(run.Location("GlimmerQ"), disk.Location("GlimmerQ"));
+
+    disk.fail = {StoreFault::ReadOnly, "Read-only file system"};
+    const StoreWrite refused = run.Write("GlimmerQ", "System", "Message", "in memory");
+    EXPECT_EQ(refused.fault, StoreFault::ReadOnly);
+    EXPECT_EQ(refused.detail, "Read-only file system");
+    EXPECT_EQ(run.Read("GlimmerQ", "System", "Message"), "in memory");
+    EXPECT_EQ(disk.Read("GlimmerQ", "System", "Message"), "on disk");
+    EXPECT_EQ(run.Read("GlimmerQ", "System", "FontSize"), std::nullopt);
+    EXPECT_EQ(run.Read("Other", "System", "Message"), std::nullopt);
+
+    // Once the store takes writes again, a stored value is read from it.
+    disk.fail = {};
+    EXPECT_TRUE(run.Write("GlimmerQ", "System", "Message", "stored").ok());
+    disk.Set("System", "Message", "changed by another program");
+    EXPECT_EQ(run.Read("GlimmerQ", "System", "Message"), "changed by another program");
+}
+
 TEST(Settings, InitialisationOverwritesEveryUserValue) {
     MapStore store;
     store.Set("Settings", "Wind", "-7");

@@ -219,6 +219,7 @@ TEST_F(SetupDialogQt, EveryTextFitsWhereItIsLaidOut) {
 }
 
 TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
+    store_.Set("Settings", "SetReg", "2");
     store_.Set("Settings", "Wind", "-4");
     store_.Set("Music1", "SoundOff", "45");
     RunWith([this](QWidget *window) {
@@ -275,7 +276,8 @@ TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
         Find<QPushButton>(window, "cmdOK")->click();
         EXPECT_FALSE(window->isVisible());
     });
-    EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "SetReg"), std::nullopt);
+    EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "SetReg"), "2");
+    EXPECT_TRUE(WritesOf("SetReg").empty());
 }
 
 } // namespace

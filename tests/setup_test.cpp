@@ -63,7 +63,8 @@ class SetupTest : public ::testing::Test {
     SetupDialog dialog_;
 };
 
-TEST_F(SetupTest, LoadOnAnEmptyStoreWritesTheDialogDefaultsInLoadOrder) {
+TEST_F(SetupTest, LoadOnAnInitialisedStoreWritesTheDialogDefaultsOfMissingKeysInLoadOrder) {
+    store_.Set("Settings", "SetReg", "2");
     dialog_.Load();
 
     std::vector<std::string> expected_keys;
@@ -85,7 +86,7 @@ TEST_F(SetupTest, LoadOnAnEmptyStoreWritesTheDialogDefaultsInLoadOrder) {
     EXPECT_EQ(written_keys, expected_keys); // "SoundOff" is shown, never written, on load
     EXPECT_EQ(Stored("Music1", "SoundOff"), "<absent>");
     EXPECT_EQ(dialog_.Text("cboSoundOff"), "");
-    EXPECT_EQ(Stored("Settings", "SetReg"), "<absent>");
+    EXPECT_EQ(Stored("Settings", "SetReg"), "2");
 
     // Every echo box shows its bar's value.
     for (const auto &[bar, echo] : {std::pair{"hsbWind", "txtWind"},
@@ -95,10 +96,143 @@ TEST_F(SetupTest, LoadOnAnEmptyStoreWritesTheDialogDefaultsInLoadOrder) {
         EXPECT_EQ(view_.shown[echo], std::to_string(dialog_.BarValue(bar))) << echo;
     EXPECT_EQ(view_.shown["txtMouseS"], "2");
 
-    // Each write is traced with its section, key and value.
+    // Each write is traced with its section, key, value and outcome.
     EXPECT_EQ(sink_.lines.size(), store_.writes.size());
-    EXPECT_NE(sink_.lines[0].find("dialog.write section=Settings key=BG1 value=1"),
+    EXPECT_NE(sink_.lines[0].find("dialog.write section=Settings key=BG1 value=1 ok=1"),
               std::string::npos);
+    EXPECT_TRUE(boxes_.shown.empty());
+}
+
+TEST_F(SetupTest, FirstUseInitialisesTheStoreAsTheSaverWouldThenLoads) {
+    // Any marker but 2 means the saver has not initialised the store yet: its first start would
+    // replace every value, so the dialog initialises first and the user's changes survive it.
+    const struct {
+        std::optional<const char *> marker;
+        bool initialises;
+    } cases[] = {{std::nullopt, true}, {"1", true}, {"3", true}, {"0", true}, {"2", false}};
+    for (const auto &c : cases) {
+        MapStore store;
+        store.Set("Settings", "Wind", "-7");
+        if (c.marker)
+            store.Set("Settings", "SetReg", *c.marker);
+        test::MemoryTraceSink sink;
+        const Trace trace(&sink, "glimmerfall");
+        RecordingView view;
+        SetupDialog dialog(store, boxes_, shell_, trace);
+        dialog.SetView(&view);
+        dialog.Load();
+        const std::string what = c.marker.value_or("<absent>");
+        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "SetReg"), c.initialises ? "2" : *c.marker)
+            << what;
+        EXPECT_EQ(dialog.BarValue("hsbWind"), c.initialises ? 3 : -7) << what;
+        if (!c.initialises) {
+            for (const auto &w : store.writes)
+                EXPECT_NE(w.key, "SetReg");
+            continue;
+        }
+        // The saver's initialisation, marker last, before the dialog writes anything back.
+        MapStore saver_first_start;
+        SetRegistry(saver_first_start, Trace());
+        const std::size_t init_writes = saver_first_start.writes.size();
+        ASSERT_GT(store.writes.size(), init_writes);
+        for (std::size_t i = 0; i < init_writes; ++i) {
+            EXPECT_EQ(store.writes[i].key, saver_first_start.writes[i].key) << i;
+            EXPECT_EQ(store.writes[i].value, saver_first_start.writes[i].value) << i;
+        }
+        for (std::size_t i = init_writes; i < store.writes.size(); ++i)
+            EXPECT_NE(store.writes[i].key, "SetReg");
+        EXPECT_NE(sink.lines[0].find("settings.initialised keys=56"), std::string::npos);
+        EXPECT_EQ(sink.lines.size(), 1 + store.writes.size() - init_writes);
+
+        // It shows the first-run values.
+        EXPECT_EQ(view.shown["txtNumFlakes"], "2000");
+        EXPECT_EQ(view.shown["hsbWind"], "3");
+        EXPECT_EQ(view.shown["txtWind"], "3");
+        EXPECT_EQ(view.shown["hsbWeight"], "5");
+        EXPECT_EQ(view.shown["hsbMouseS"], "4");
+        EXPECT_EQ(view.shown["txtMessage"], "Merry Christmas");
+        EXPECT_EQ(view.shown["txtFontSizeMsg"], "20");
+        EXPECT_EQ(view.shown["txtFSCD"], "14");
+        EXPECT_EQ(view.shown["cboSoundOff"], "Never");
+        EXPECT_EQ(view.shown["chkMidi(6)"], "1");
+        EXPECT_EQ(view.shown["chkMidi(7)"], "0");
+        EXPECT_EQ(view.shown["chkShowMessage"], "0");
+
+        // A change made now is what the saver reads at its first start: it initialises nothing.
+        dialog.TextChanged("txtNumFlakes", "1234");
+        EXPECT_FALSE(NeedsInitialisation(store));
+        EXPECT_EQ(ReadSaverInt16(store, "Settings", "Flakes"), 1234);
+    }
+}
+
+TEST_F(SetupTest, AFailedWriteIsToldOncePerCauseAndTracedEachTime) {
+    store_.Set("Settings", "SetReg", "2");
+    store_.Set("Settings", "Flakes", "700");
+    store_.fail = {StoreFault::DiskFull, "No space left on device"};
+    dialog_.Load();
+    EXPECT_TRUE(boxes_.shown.empty()) << "not before the dialog is on the screen";
+    EXPECT_EQ(dialog_.Text("txtNumFlakes"), "700");
+    dialog_.Shown();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    const auto &box = boxes_.shown[0];
+    EXPECT_EQ(box.title, kNotSavedTitle);
+    EXPECT_EQ(box.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    EXPECT_EQ(box.text, "Your change to \"BG1\" (section \"Settings\") could not be saved: the "
+                        "disk is full (No space left on device).\r\n\r\nThe settings are kept in "
+                        "/home/user/.config/GlimmerQ.ini.\r\n\r\nMake room on the disk, then make "
+                        "the change again. Until then, changes made here last only until the "
+                        "dialog closes.");
+
+    // Later failures of the same cause are traced only; each write says whether it was stored.
+    sink_.lines.clear();
+    dialog_.TextChanged("txtNumFlakes", "2500");
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(dialog_.Text("txtNumFlakes"), "2500");
+    store_.fail = {};
+    dialog_.TextChanged("txtNumFlakes", "25");
+    store_.fail = {StoreFault::ReadOnly, "Read-only file system"};
+    dialog_.CheckClicked("chkCalendar", 1); // another cause is told at once
+    ASSERT_EQ(boxes_.shown.size(), 2u);
+    EXPECT_TRUE(boxes_.shown[1].text.starts_with(
+        "Your change to \"Calendar\" (section \"System\") could not be saved: the settings are "
+        "read-only (Read-only file system)."))
+        << boxes_.shown[1].text;
+    dialog_.ComboChosen("480");
+    EXPECT_EQ(boxes_.shown.size(), 2u);
+    const std::vector<std::string> expected = {
+        "dialog.write section=Settings key=Flakes value=2500 ok=0 why=disk-full "
+        "detail=\"No space left on device\"",
+        "dialog.write section=Settings key=Flakes value=25 ok=1",
+        "dialog.write section=System key=Calendar value=1 ok=0 why=read-only "
+        "detail=\"Read-only file system\"",
+        "dialog.message title=\"Settings not saved\" why=read-only",
+        "dialog.write section=Music1 key=SoundOff value=480 ok=0 why=read-only "
+        "detail=\"Read-only file system\"",
+    };
+    ASSERT_EQ(sink_.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(sink_.lines[i].find(expected[i]), std::string::npos) << sink_.lines[i];
+    EXPECT_EQ(Stored("Settings", "Flakes"), "25");
+    EXPECT_EQ(Stored("System", "Calendar"), "<absent>");
+}
+
+TEST_F(SetupTest, FirstUseOnAStoreThatTakesNoWritesShowsTheFirstRunValues) {
+    store_.fail = {StoreFault::ReadOnly, "Read-only file system"};
+    dialog_.Load();
+    dialog_.Shown();
+    EXPECT_TRUE(store_.values.empty());
+    EXPECT_EQ(dialog_.Text("txtNumFlakes"), "2000");
+    EXPECT_EQ(dialog_.Text("txtMessage"), "Merry Christmas");
+    EXPECT_EQ(dialog_.BarValue("hsbWind"), 3);
+    ASSERT_EQ(boxes_.shown.size(), 1u); // one cause, told once
+    EXPECT_TRUE(boxes_.shown[0].text.starts_with(
+        "The saver's first-run settings could not be saved: the settings are read-only"))
+        << boxes_.shown[0].text;
+    EXPECT_NE(sink_.lines[0].find("settings.not_stored keys=56 stored=0 why=read-only"),
+              std::string::npos);
+    for (const std::string &line : sink_.lines)
+        EXPECT_EQ(line.find("settings.initialised"), std::string::npos) << line;
 }
 
 TEST_F(SetupTest, LoadOnTheSaverDefaultsShowsThemAndWritesBackWhatItRead) {
@@ -154,6 +288,7 @@ TEST_F(SetupTest, StoredValuesTheControlsCannotShowAreShownAndWrittenInRange) {
     };
     for (const auto &c : cases) {
         MapStore store;
+        store.Set("Settings", "SetReg", "2");
         store.Set(c.section, c.key, c.stored);
         RecordingView view;
         SetupDialog dialog(store, boxes_, shell_, trace_);
@@ -176,6 +311,7 @@ TEST_F(SetupTest, SoundOffOpensAsNeverOnlyForZero) {
                  {"soon", "soon"}, {"480", "480"}};
     for (const auto &c : cases) {
         MapStore store;
+        store.Set("Settings", "SetReg", "2");
         if (c.stored)
             store.Set("Music1", "SoundOff", *c.stored);
         RecordingView view;
@@ -228,7 +364,9 @@ TEST_F(SetupTest, EachControlWritesItsKeyAtOnce) {
 }
 
 TEST_F(SetupTest, NothingTheDialogDoesWritesTheMarkerOrShowsOnItsOwn) {
+    store_.Set("Settings", "SetReg", "2");
     dialog_.Load();
+    dialog_.Shown();
     dialog_.HelpClicked();
     dialog_.AboutClicked();
     dialog_.WebsiteClicked();

@@ -119,14 +119,35 @@ class Timer {
     virtual bool IsEnabled() const = 0;
 };
 
+// Why a value did not reach the settings store's lasting storage.
+enum class StoreFault {
+    None,
+    DiskFull, // no room left where the settings live
+    ReadOnly, // the settings, their folder or their file system may not be changed
+    Damaged,  // the stored settings cannot be read and could not be set aside: they are left alone
+    Other,
+};
+
+// What became of one write: stored for good, or not and why.
+struct StoreWrite {
+    StoreFault fault = StoreFault::None;
+    std::string detail; // the system's own words for the cause, when it has any
+    bool ok() const { return fault == StoreFault::None; }
+};
+
 // The per-user settings store: text values under application, section and key.
 class SettingsStore {
   public:
     virtual ~SettingsStore() = default;
     virtual std::optional<std::string> Read(std::string_view application, std::string_view section,
                                             std::string_view key) = 0;
-    virtual void Write(std::string_view application, std::string_view section, std::string_view key,
-                       std::string_view value) = 0;
+    // Stores the value for good, or reports why it could not; never reports a write that did not
+    // reach lasting storage as done. Whether a failed value reads back is the store's own affair.
+    virtual StoreWrite Write(std::string_view application, std::string_view section,
+                             std::string_view key, std::string_view value) = 0;
+    // Where an application's settings live (a file, a registry key), as a user would look for
+    // them; empty when there is nothing to show.
+    virtual std::string Location(std::string_view /*application*/) const { return {}; }
 };
 
 // A uniform source of 32-bit floats r with 0 <= r < 1.

@@ -16,10 +16,11 @@ constexpr double kCountingWindowSeconds = 10; // moves further apart start a new
 } // namespace
 
 SaverWindow::SaverWindow(const SaverPorts &ports, std::string app_path)
-    : AppPath(std::move(app_path)), snow(ports.window, ports.timer1, ports.random, ports.trace),
+    : AppPath(std::move(app_path)), settings_(ports.store),
+      snow(ports.window, ports.timer1, ports.random, ports.trace),
       scenes(ports.view, snow, ports.timer2, ports.trace),
       overlays(ports.view, ports.clock, ports.trace),
-      playlist(ports.sound, ports.timer_midi, ports.store, ports.trace), ports_(ports) {
+      playlist(ports.sound, ports.timer_midi, settings_, ports.trace), ports_(ports) {
     ports_.timer3.SetEnabled(true);
     ports_.timer_midi.SetEnabled(true);
 }
@@ -37,9 +38,10 @@ void SaverWindow::Load() {
         ports_.display->ClickButton();
     }
 
-    if (NeedsInitialisation(ports_.store))
-        SetRegistry(ports_.store, trace);
-    scenes.ReadSceneFlags(ports_.store);
+    // Defaults that cannot be stored are traced as such; the run goes on with them in memory.
+    if (NeedsInitialisation(settings_))
+        SetRegistry(settings_, trace);
+    scenes.ReadSceneFlags(settings_);
     scenes.ChooseFirstScene();
     ReadSettings();
     overlays.SetUp();
@@ -57,7 +59,7 @@ void SaverWindow::Load() {
 }
 
 void SaverWindow::ReadSettings() {
-    SettingsStore &store = ports_.store;
+    SettingsStore &store = settings_;
     const auto setting = [&store](std::string_view key) {
         return ReadSaverInt16(store, kSectionSettings, key);
     };

@@ -8,6 +8,7 @@
 #include "common/trace.hpp"
 #include "music/playlist.hpp"
 #include "scenes/scenes.hpp"
+#include "settings/settings_schema.hpp"
 #include "snow/snowfall.hpp"
 
 namespace glimmer {
@@ -74,6 +75,12 @@ class SaverWindow {
     std::int16_t MouseMoves = 0;
     std::int32_t FirstMoveTime = 0;
 
+  private:
+    // The settings as this run sees them: first-run defaults that could not be stored still
+    // apply. Made before the playlist, which reads the song flags through it.
+    RunSettingsStore settings_;
+
+  public:
     Snowfall snow;
     Scenes scenes;
     Overlays overlays;

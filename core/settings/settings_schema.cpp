@@ -73,9 +73,55 @@ std::string ReadSetting(SettingsStore &store, std::string_view application,
     return value ? std::move(*value) : std::string(default_value);
 }
 
-void WriteSetting(SettingsStore &store, std::string_view application, std::string_view section,
-                  std::string_view key, std::string_view value) {
-    store.Write(application, section, key, value);
+StoreWrite WriteSetting(SettingsStore &store, std::string_view application,
+                        std::string_view section, std::string_view key, std::string_view value) {
+    return store.Write(application, section, key, value);
+}
+
+std::string_view FaultName(StoreFault fault) {
+    switch (fault) {
+    case StoreFault::None:
+        return "";
+    case StoreFault::DiskFull:
+        return "disk-full";
+    case StoreFault::ReadOnly:
+        return "read-only";
+    case StoreFault::Damaged:
+        return "damaged";
+    case StoreFault::Other:
+        break;
+    }
+    return "other";
+}
+
+namespace {
+
+std::string RunKey(std::string_view application, std::string_view section, std::string_view key) {
+    std::string k(application);
+    k += '/';
+    k += section;
+    k += '/';
+    k += key;
+    return k;
+}
+
+} // namespace
+
+std::optional<std::string> RunSettingsStore::Read(std::string_view application,
+                                                  std::string_view section, std::string_view key) {
+    if (const auto it = unstored_.find(RunKey(application, section, key)); it != unstored_.end())
+        return it->second;
+    return store_.Read(application, section, key);
+}
+
+StoreWrite RunSettingsStore::Write(std::string_view application, std::string_view section,
+                                   std::string_view key, std::string_view value) {
+    StoreWrite result = store_.Write(application, section, key, value);
+    if (result.ok())
+        unstored_.erase(RunKey(application, section, key));
+    else
+        unstored_[RunKey(application, section, key)] = std::string(value);
+    return result;
 }
 
 std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key) {
@@ -94,10 +140,31 @@ bool NeedsInitialisation(SettingsStore &store) {
     return ReadSaverInt16(store, kSectionSettings, kMarkerKey) != kMarkerInitialised;
 }
 
-void SetRegistry(SettingsStore &store, const Trace &trace) {
+Initialisation SetRegistry(SettingsStore &store, const Trace &trace) {
+    Initialisation result;
+    result.keys = static_cast<int>(SettingsTable().size());
+    const auto write = [&](const SettingSpec &spec) {
+        const StoreWrite written =
+            WriteSetting(store, kApplication, spec.section, spec.key, spec.init);
+        if (written.ok())
+            ++result.stored;
+        else if (result.first_failure.ok())
+            result.first_failure = written;
+    };
+    const SettingSpec &marker = SettingsTable().back(); // the table ends with the marker
     for (const SettingSpec &spec : SettingsTable())
-        WriteSetting(store, kApplication, spec.section, spec.key, spec.init);
-    trace.Event("settings.initialised", {{"keys", static_cast<int>(SettingsTable().size())}});
+        if (&spec != &marker)
+            write(spec);
+    if (result.stored == result.keys - 1)
+        write(marker);
+    if (result.ok())
+        trace.Event("settings.initialised", {{"keys", result.keys}});
+    else
+        trace.Event("settings.not_stored", {{"keys", result.keys},
+                                            {"stored", result.stored},
+                                            {"why", FaultName(result.first_failure.fault)},
+                                            {"detail", result.first_failure.detail}});
+    return result;
 }
 
 } // namespace glimmer

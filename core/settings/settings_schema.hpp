@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,32 @@ std::string_view SongSection(int song);
 std::string ReadSetting(SettingsStore &store, std::string_view application,
                         std::string_view section, std::string_view key,
                         std::string_view default_value);
-void WriteSetting(SettingsStore &store, std::string_view application, std::string_view section,
-                  std::string_view key, std::string_view value);
+StoreWrite WriteSetting(SettingsStore &store, std::string_view application,
+                        std::string_view section, std::string_view key, std::string_view value);
+
+// A fault's name as the trace writes it: "disk-full", "read-only", "damaged", "other" ("" for
+// none).
+std::string_view FaultName(StoreFault fault);
+
+// The store as one run of a program sees it. A value that could not be stored is kept in memory
+// and read back for the rest of the run, so the program works on the values it meant to store
+// (and, where writes fail, never on half of them); a later write of that key that is stored
+// replaces it.
+class RunSettingsStore final : public SettingsStore {
+  public:
+    explicit RunSettingsStore(SettingsStore &store) : store_(store) {}
+    std::optional<std::string> Read(std::string_view application, std::string_view section,
+                                    std::string_view key) override;
+    StoreWrite Write(std::string_view application, std::string_view section, std::string_view key,
+                     std::string_view value) override;
+    std::string Location(std::string_view application) const override {
+        return store_.Location(application);
+    }
+
+  private:
+    SettingsStore &store_;
+    std::map<std::string, std::string, std::less<>> unstored_; // by application/section/key
+};
 
 // A key of the table read as a 16-bit integer, as the saver reads it: an absent key reads as the
 // saver's default; empty text or text that is not a number reads as the value SetRegistry
@@ -58,7 +83,18 @@ std::string ReadSaverText(SettingsStore &store, std::string_view section, std::s
 
 // True when the marker does not read as 2: the store has never been filled with defaults.
 bool NeedsInitialisation(SettingsStore &store);
-// Writes every default, the marker last, so that a store whose marker reads 2 is complete.
-void SetRegistry(SettingsStore &store, const Trace &trace);
+
+// What became of the first-run initialisation.
+struct Initialisation {
+    int keys = 0;             // the writes it makes when everything is stored, the marker included
+    int stored = 0;           // the writes that reached the store
+    StoreWrite first_failure; // the first write that did not
+    bool ok() const { return stored == keys; }
+};
+
+// Writes every default, then the marker, so that a store whose marker reads 2 is complete: when a
+// default could not be stored the marker is not written, and the next start initialises again.
+// Traces `settings.initialised` only when every write was stored, else `settings.not_stored`.
+Initialisation SetRegistry(SettingsStore &store, const Trace &trace);
 
 } // namespace glimmer

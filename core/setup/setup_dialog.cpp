@@ -78,6 +78,48 @@ std::string SoundOffTextFromStored(std::string_view text) {
     return std::string(text);
 }
 
+std::string NotSavedText(std::string_view what, const StoreWrite &failure,
+                         std::string_view location) {
+    std::string cause, remedy;
+    switch (failure.fault) {
+    case StoreFault::DiskFull:
+        cause = "the disk is full";
+        remedy = "Make room on the disk, then make the change again.";
+        break;
+    case StoreFault::ReadOnly:
+        cause = "the settings are read-only";
+        remedy = "Make the settings writable, then make the change again.";
+        break;
+    case StoreFault::Damaged:
+        cause = "the settings file is damaged and could not be moved aside, so it is left as it is";
+        remedy = "Repair the file or move it away, then open this dialog again.";
+        break;
+    case StoreFault::None:
+    case StoreFault::Other:
+        cause = "the settings store refused the write";
+        remedy = "Make the change again once the cause is removed.";
+        break;
+    }
+    std::string text(what);
+    text += " could not be saved: ";
+    text += cause;
+    if (!failure.detail.empty())
+        text += " (" + failure.detail + ")";
+    text += ".";
+    text += kCrLf;
+    text += kCrLf;
+    if (!location.empty()) {
+        text += "The settings are kept in ";
+        text += location;
+        text += ".";
+        text += kCrLf;
+        text += kCrLf;
+    }
+    text += remedy;
+    text += " Until then, changes made here last only until the dialog closes.";
+    return text;
+}
+
 std::string SoundOffValueFromChoice(std::string_view item) {
     return item == "Never" ? "0" : std::string(item);
 }
@@ -94,8 +136,21 @@ const ControlSpec &SetupDialog::Control(std::string_view name, ControlKind kind)
 }
 
 void SetupDialog::Load() {
+    if (NeedsInitialisation(store_)) {
+        const Initialisation init = SetRegistry(store_, trace_);
+        if (!init.ok())
+            ReportNotSaved("The saver's first-run settings", init.first_failure);
+    }
     for (const std::string &name : LoadOrder())
         LoadControl(*FindControl(name));
+}
+
+void SetupDialog::Shown() {
+    shown_ = true;
+    auto pending = std::move(pending_reports_);
+    pending_reports_.clear();
+    for (const auto &[text, fault] : pending)
+        ShowNotSaved(text, fault);
 }
 
 void SetupDialog::LoadControl(const ControlSpec &control) {
@@ -122,8 +177,35 @@ void SetupDialog::LoadControl(const ControlSpec &control) {
 
 void SetupDialog::Write(const ControlSpec &control, std::string_view value) {
     const Binding &b = *control.binding;
-    WriteSetting(store_, kApplication, b.section, b.key, value);
-    trace_.Event("dialog.write", {{"section", b.section}, {"key", b.key}, {"value", value}});
+    const StoreWrite written = WriteSetting(store_, kApplication, b.section, b.key, value);
+    if (written.ok()) {
+        trace_.Event("dialog.write",
+                     {{"section", b.section}, {"key", b.key}, {"value", value}, {"ok", true}});
+        return;
+    }
+    trace_.Event("dialog.write", {{"section", b.section},
+                                  {"key", b.key},
+                                  {"value", value},
+                                  {"ok", false},
+                                  {"why", FaultName(written.fault)},
+                                  {"detail", written.detail}});
+    ReportNotSaved("Your change to \"" + b.key + "\" (section \"" + std::string(b.section) + "\")",
+                   written);
+}
+
+void SetupDialog::ReportNotSaved(const std::string &what, const StoreWrite &failure) {
+    if (!reported_.insert(failure.fault).second)
+        return;
+    std::string text = NotSavedText(what, failure, store_.Location(kApplication));
+    if (shown_)
+        ShowNotSaved(text, failure.fault);
+    else
+        pending_reports_.emplace_back(std::move(text), failure.fault);
+}
+
+void SetupDialog::ShowNotSaved(const std::string &text, StoreFault fault) {
+    trace_.Event("dialog.message", {{"title", kNotSavedTitle}, {"why", FaultName(fault)}});
+    boxes_.Show(text, kNotSavedTitle, MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
 void SetupDialog::SetCheck(const ControlSpec &control, int state) {

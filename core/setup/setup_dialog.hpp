@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "settings/settings_schema.hpp"
 #include "setup/setup_layout.hpp"
 
 namespace glimmer::setup {
@@ -30,6 +33,11 @@ std::string HomePageAddress();
 inline constexpr std::string_view kHelpTitle = "Glimmerfall Help";
 inline constexpr std::string_view kAboutTitle = "Glimmerfall";
 
+// The box that tells the user a change could not be saved: what, why, where, and what to do.
+inline constexpr std::string_view kNotSavedTitle = "Settings not saved";
+std::string NotSavedText(std::string_view what, const StoreWrite &failure,
+                         std::string_view location);
+
 class SetupDialog {
   public:
     SetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell, const Trace &trace);
@@ -39,8 +47,13 @@ class SetupDialog {
 
     // Fills every bound control from the store in the dialog's load order; each value shown is
     // written straight back through the control's handler, so a missing key is stored with the
-    // dialog's default. The combo box's text is shown without being written.
+    // dialog's default. The combo box's text is shown without being written. A store that the
+    // saver has never initialised is first initialised exactly as the saver's first start does,
+    // so that the dialog shows the first-run values and what the user sets here is not replaced
+    // by that first start.
     void Load();
+    // The dialog's window is on the screen: failures met while loading are reported now.
+    void Shown();
 
     // Events from the controls, named as in the control table.
     void CheckClicked(std::string_view name, int state);
@@ -60,17 +73,24 @@ class SetupDialog {
     const ControlSpec &Control(std::string_view name, ControlKind kind) const;
     void LoadControl(const ControlSpec &control);
     void Write(const ControlSpec &control, std::string_view value);
+    // Tells the user of a failed write, once per kind of failure in a run; later ones of the same
+    // kind are only traced.
+    void ReportNotSaved(const std::string &what, const StoreWrite &failure);
+    void ShowNotSaved(const std::string &text, StoreFault fault);
     void SetCheck(const ControlSpec &control, int state);
     void SetBar(const ControlSpec &control, int value);
     void SetText(const ControlSpec &control, std::string_view text);
 
-    SettingsStore &store_;
+    RunSettingsStore store_;
     MessageBoxes &boxes_;
     ShellOpen &shell_;
     const Trace &trace_;
     SetupView *view_ = nullptr;
-    std::map<std::string, int, std::less<>> numbers_;       // check states and bar values
-    std::map<std::string, std::string, std::less<>> texts_; // text, echo and combo boxes
+    bool shown_ = false;
+    std::set<StoreFault> reported_;
+    std::vector<std::pair<std::string, StoreFault>> pending_reports_; // met before Shown
+    std::map<std::string, int, std::less<>> numbers_;                 // check states and bar values
+    std::map<std::string, std::string, std::less<>> texts_;           // text, echo and combo boxes
 };
 
 // What a stored text shows as in each kind of control when the dialog opens.

@@ -14,8 +14,10 @@ namespace glimmer::qt {
 
 // Keeps application "A" in $XDG_CONFIG_HOME/Glimmerfall/A.ini with sections as INI groups. Every
 // write is flushed at once through an atomic replace, so that another process reading the file
-// never sees half of it. A file that cannot be read as INI reads as empty and is copied aside
-// before the first write, so nothing the user had is silently lost.
+// never sees half of it, and is reported as stored only when the file on disk holds it. A file
+// that cannot be read as INI reads as empty; before the first write it is moved aside, under a
+// name of its own beside it, so nothing the user had is lost. When it cannot be moved it is left
+// alone for the rest of the run and every write to it fails.
 class QtSettingsStore final : public SettingsStore {
   public:
     explicit QtSettingsStore(const Trace &trace);
@@ -23,8 +25,9 @@ class QtSettingsStore final : public SettingsStore {
 
     std::optional<std::string> Read(std::string_view application, std::string_view section,
                                     std::string_view key) override;
-    void Write(std::string_view application, std::string_view section, std::string_view key,
-               std::string_view value) override;
+    StoreWrite Write(std::string_view application, std::string_view section, std::string_view key,
+                     std::string_view value) override;
+    std::string Location(std::string_view application) const override;
 
     // The file that holds an application's settings.
     static QString FilePath(std::string_view application);

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -103,6 +104,34 @@ class TabControl final : public QWidget {
     }
 };
 
+// The "Stop sound after" box. Only choosing a list entry (from the list, or with the arrow keys
+// or the wheel on the closed box) is a choice. Qt also takes the edit field's text for a choice
+// whenever the box loses the focus (to Tab, a click elsewhere, its own list opening, another
+// window) or Enter is pressed, if that text names an entry; neither is one here.
+class ListChoiceCombo final : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    // Whether Qt is taking the typed text for a choice right now.
+    bool TakingTypedText() const { return taking_typed_text_; }
+
+  protected:
+    void focusOutEvent(QFocusEvent *event) override {
+        taking_typed_text_ = true;
+        QComboBox::focusOutEvent(event);
+        taking_typed_text_ = false;
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept(); // typing, not a choice; the dialog has no default button either
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+
+  private:
+    bool taking_typed_text_ = false;
+};
+
 class SetupWindow final : public QDialog, public setup::SetupView {
   public:
     SetupWindow(setup::SetupDialog &model)
@@ -126,7 +155,9 @@ class SetupWindow final : public QDialog, public setup::SetupView {
         QWidget *widget = widgets_.at(control.name);
         const QString q = ToQ(text);
         if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            // The list follows the text, so that the arrow keys move on from the entry shown.
             const QSignalBlocker block(combo);
+            combo->setCurrentIndex(combo->findText(q, Qt::MatchExactly));
             combo->setEditText(q);
         } else if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->text() != q) {
             edit->setText(q); // only when it differs, so typing keeps its cursor
@@ -323,7 +354,7 @@ class SetupWindow final : public QDialog, public setup::SetupView {
             break;
         }
         case ControlKind::ComboBox: {
-            auto *combo = Make<QComboBox>(spec, Parent(spec));
+            auto *combo = Make<ListChoiceCombo>(spec, Parent(spec));
             combo->setEditable(true);
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->lineEdit()->setStyle(style_.get());
@@ -331,7 +362,8 @@ class SetupWindow final : public QDialog, public setup::SetupView {
             for (const std::string &item : spec.items)
                 combo->addItem(ToQ(item));
             connect(combo, &QComboBox::activated, this, [this, combo](int index) {
-                model_.ComboChosen(combo->itemText(index).toStdString());
+                if (!combo->TakingTypedText())
+                    model_.ComboChosen(combo->itemText(index).toStdString());
             });
             connect(combo->lineEdit(), &QLineEdit::textEdited, this,
                     [this](const QString &text) { model_.ComboEdited(text.toStdString()); });
@@ -400,6 +432,8 @@ int RunSetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell,
     if (qt_boxes)
         qt_boxes->SetOwner(&window);
     model.Load();
+    // What the load could not store is told over the dialog, once it is on the screen.
+    QTimer::singleShot(0, &window, [&model] { model.Shown(); });
     window.exec();
     if (qt_boxes)
         qt_boxes->SetOwner(nullptr);
