@@ -251,17 +251,25 @@ TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
         QTest::keyClicks(Find<QLineEdit>(window, "txtWind"), "7"); // an echo box stores nothing
         EXPECT_TRUE(WritesOf("Wind").empty());
 
-        // Typing in the combo box's edit field, Enter included, stores nothing, even when the
-        // text typed is an entry of the list; choosing from the list does.
-        combo->lineEdit()->selectAll();
-        QTest::keyClicks(combo->lineEdit(), "480");
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(WritesOf("SoundOff").empty());
-        EXPECT_TRUE(window->isVisible()) << "Enter must not close the dialog";
-        combo->setCurrentIndex(0);
-        QTest::keyClick(combo, Qt::Key_Down); // "1"
-        QTest::keyClick(combo, Qt::Key_Up);   // "Never"
-        EXPECT_EQ(WritesOf("SoundOff"), (std::vector<std::string>{"1", "0"}));
+        // Typing in the combo box's edit field stores nothing, even when the text typed is an
+        // entry of the list, whether Enter follows or the field loses the focus; choosing from
+        // the list does, and the list starts at the entry loaded.
+        window->activateWindow();
+        combo->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+            combo->lineEdit()->selectAll();
+            QTest::keyClicks(combo, "480");
+            QTest::keyClick(combo, key);
+            combo->setFocus();
+            combo->clearFocus(); // the focus leaves whichever way the key left it
+            EXPECT_TRUE(WritesOf("SoundOff").empty()) << key;
+            EXPECT_TRUE(window->isVisible()) << "Enter must not close the dialog";
+            combo->setFocus();
+            combo->setEditText("45");
+        }
+        QTest::keyClick(combo, Qt::Key_Down); // the entry after the loaded "45"
+        QTest::keyClick(combo, Qt::Key_Up);
+        EXPECT_EQ(WritesOf("SoundOff"), (std::vector<std::string>{"60", "45"}));
 
         QTest::keyClick(window, Qt::Key_Escape);
         EXPECT_TRUE(window->isVisible()) << "there is no Cancel";

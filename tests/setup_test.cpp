@@ -178,7 +178,7 @@ TEST_F(SetupTest, AFailedWriteIsToldOncePerCauseAndTracedEachTime) {
     EXPECT_EQ(box.title, kNotSavedTitle);
     EXPECT_EQ(box.icon, MessageIcon::Exclamation);
     EXPECT_EQ(box.buttons, MessageButtons::Ok);
-    EXPECT_EQ(box.text, "Your change to \"BG1\" (section \"Settings\") could not be saved: the "
+    EXPECT_EQ(box.text, "The setting \"BG1\" (section \"Settings\") could not be saved: the "
                         "disk is full (No space left on device).\r\n\r\nThe settings are kept in "
                         "/home/user/.config/GlimmerQ.ini.\r\n\r\nMake room on the disk, then make "
                         "the change again. Until then, changes made here last only until the "
@@ -195,7 +195,7 @@ TEST_F(SetupTest, AFailedWriteIsToldOncePerCauseAndTracedEachTime) {
     dialog_.CheckClicked("chkCalendar", 1); // another cause is told at once
     ASSERT_EQ(boxes_.shown.size(), 2u);
     EXPECT_TRUE(boxes_.shown[1].text.starts_with(
-        "Your change to \"Calendar\" (section \"System\") could not be saved: the settings are "
+        "The setting \"Calendar\" (section \"System\") could not be saved: the settings are "
         "read-only (Read-only file system)."))
         << boxes_.shown[1].text;
     dialog_.ComboChosen("480");

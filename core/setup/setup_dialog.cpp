@@ -189,7 +189,7 @@ void SetupDialog::Write(const ControlSpec &control, std::string_view value) {
                                   {"ok", false},
                                   {"why", FaultName(written.fault)},
                                   {"detail", written.detail}});
-    ReportNotSaved("Your change to \"" + b.key + "\" (section \"" + std::string(b.section) + "\")",
+    ReportNotSaved("The setting \"" + b.key + "\" (section \"" + std::string(b.section) + "\")",
                    written);
 }
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The configuration dialog as a user meets it: "/c" on an empty store under a private X server,
-# clicks and typing through xdotool at positions worked out from the dialog's twips, the Help box,
-# the web-site button with a recording browser, and OK.
+# clicks and typing through xdotool at positions worked out from the dialog's twips, the "Stop
+# sound after" box, the Help box, the web-site button with a recording browser, and OK; then the
+# saver's first start, which must keep what was set in the dialog.
 # Usage: setup_dialog.sh PROGRAM WEB_HOST
 set -euo pipefail
 program=$1
 web_host=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xserver.sh"
-start_xvfb 1024x768x24
+source "$here/dialog_lib.sh"
+# The saver's own screen size, so that its start at the end shows no display message.
+start_xvfb 800x600x24
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glimmer-dialog.XXXXXX")
 pid=""
@@ -20,69 +23,46 @@ cleanup() {
 trap cleanup EXIT
 
 export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace BROWSER=$work/browser
+export XDG_RUNTIME_DIR=$work/run GLIMMERFALL_DATA_DIR=$work/nodata
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$work" >"$BROWSER"
 chmod +x "$BROWSER"
-ini=$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini
+ini=$(settings_file)
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$ini" ] && { echo "--- $ini" >&2; cat "$ini" >&2; }
-    [ -f "$GLIMMERFALL_TRACE" ] && { echo "--- trace" >&2; cat "$GLIMMERFALL_TRACE" >&2; }
-    [ -s "$work/stderr" ] && { echo "--- stderr" >&2; tail -40 "$work/stderr" >&2; }
-    exit 1
-}
-
-# The value of a key in the INI file; fails when the key is absent.
-ini_value() {
-    awk -v sec="[$1]" -v key="$2" '
-        $0 == sec { insec = 1; next }
-        /^\[/ { insec = 0 }
-        insec && index($0, key "=") == 1 { print substr($0, length(key) + 2); found = 1 }
-        END { exit !found }' "$ini"
-}
-
-# Waits up to 5 s for a command to succeed.
-wait_for() {
-    local i
-    for ((i = 0; i < 100; i++)); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-value_is() { [ "$(ini_value "$1" "$2" 2>/dev/null)" == "$3" ]; }
-expect_value() { wait_for value_is "$1" "$2" "$3" || fail "$1/$2 is '$(ini_value "$1" "$2" 2>/dev/null)', expected '$3'"; }
-
-# Clicks at a point given in twips from the dialog's client origin (15 twips = 1 pixel).
-click_twips() {
-    xdotool mousemove $((win_x + ($1 + 7) / 15)) $((win_y + ($2 + 7) / 15)) click 1
-}
-
-"$program" /c 2>"$work/stderr" &
-pid=$!
-wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Glimmerfall Control Box' | head -1) ||
-    fail "no dialog window"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-win_x=$X win_y=$Y
+start_dialog
 [ "$WIDTH" -eq 547 ] && [ "$HEIGHT" -eq 418 ] || fail "client area ${WIDTH}x$HEIGHT, expected 547x418"
 
-# --- The load stored every key it read, each with the dialog's default.
+# --- First use: the store is initialised exactly as the saver's first start does it, marker
+# last, and then loaded: the dialog shows the first-run values and writes them back.
+expect_traced 'settings.initialised keys=56'
 for n in $(seq 1 10); do expect_value Settings "BG$n" 1; done
-for k in CkRotate RotateBG Wind Weight Intense Random Flakes; do expect_value Settings "$k" 1; done
-for n in $(seq 1 15); do expect_value Music1 "Music$n" 1; done
-for n in $(seq 16 30); do expect_value Music2 "Music$n" 1; done
-for k in ShowMsg FontSize Message CountD Calendar FontCD; do expect_value System "$k" 1; done
-expect_value System MouseSen 2 # the default 1 lies below the bar's minimum
-ini_value Music1 SoundOff >/dev/null && fail "the load wrote SoundOff"
-ini_value Settings SetReg >/dev/null && fail "the dialog wrote SetReg"
-[ "$(grep -c '=' "$ini")" -eq 54 ] || fail "expected 54 keys"
+for kv in CkRotate=1 RotateBG=1 Wind=3 Weight=5 Intense=6 Random=5 Flakes=2000 SetReg=2; do
+    expect_value Settings "${kv%%=*}" "${kv#*=}"
+done
+for n in $(seq 1 15); do expect_value Music1 "Music$n" $((n <= 7 ? 1 : 0)); done
+for n in $(seq 16 30); do expect_value Music2 "Music$n" 0; done
+expect_value Music1 SoundOff 0
+for kv in ShowMsg=0 FontSize=20 "Message=Merry Christmas" MouseSen=4 CountD=0 Calendar=0 FontCD=14; do
+    expect_value System "${kv%%=*}" "${kv#*=}"
+done
+[ "$(grep -c '=' "$ini")" -eq 56 ] || fail "expected 56 keys"
+# What the controls show is what they wrote back, after the initialisation.
+poll traced 'dialog.write section=System key=FontCD value=14 ok=1' || fail "the load did not end"
+init_line=$(grep -n 'settings.initialised' "$GLIMMERFALL_TRACE" | cut -d: -f1)
+first_write=$(grep -n 'dialog.write' "$GLIMMERFALL_TRACE" | head -1 | cut -d: -f1)
+[ "$init_line" -lt "$first_write" ] || fail "the dialog wrote before the store was initialised"
+for shown in 'key=Flakes value=2000' 'key=Wind value=3' 'key=Message value="Merry Christmas"' \
+    'key=MouseSen value=4' 'key=FontSize value=20'; do
+    traced "dialog.write section=[A-Za-z]* $shown ok=1" || fail "the load did not show $shown"
+done
+traced 'ok=0' && fail "a write failed"
 
 # --- A click on "Show Message" flips its key at once, and back.
 # Its box is at 4320,780 on the dialog (tab control 105,90 + frame 4110,450 + 105,240).
 click_twips $((4320 + 400)) $((780 + 120))
-expect_value System ShowMsg 0
-click_twips $((4320 + 400)) $((780 + 120))
 expect_value System ShowMsg 1
+click_twips $((4320 + 400)) $((780 + 120))
+expect_value System ShowMsg 0
 
 # --- Typing into "Number of Snow Flakes" stores every prefix.
 # The box is 540 x 330 at 915,4695 (tab control + frame 225,465 + 585,4140).
@@ -95,50 +75,114 @@ for ch in 2 5 0 0; do
     prefix+=$ch
     expect_value Settings Flakes "$prefix"
 done
-flakes=$(grep 'dialog.write section=Settings key=Flakes' "$GLIMMERFALL_TRACE" | sed 's/.*value=//' |
-    tr '\n' ' ')
-[ "$flakes" == '1 "" 2 25 250 2500 ' ] || fail "Flakes writes were: $flakes"
+flakes=$(grep 'dialog.write section=Settings key=Flakes' "$GLIMMERFALL_TRACE" |
+    sed -E 's/.* value=(.*) ok=1$/\1/' | tr '\n' ' ')
+[ "$flakes" == '2000 "" 2 25 250 2500 ' ] || fail "Flakes writes were: $flakes"
 
 # --- Help shows its box over the dialog; closing it returns to the dialog.
 click_twips $((1800 + 375)) $((5745 + 90 + 187))
-box=$(timeout 5 xdotool search --sync --onlyvisible --name '^Glimmerfall Help$' | head -1) ||
-    fail "no Help box"
-grep -q 'dialog.message title="Glimmerfall Help"' "$GLIMMERFALL_TRACE" || fail "Help not traced"
-xdotool windowfocus --sync "$box" key Return
-wait_for bash -c "! xdotool search --onlyvisible --name '^Glimmerfall Help\$' >/dev/null" ||
-    fail "Help box stays open"
+dismiss_box 'Glimmerfall Help'
+traced 'dialog.message title="Glimmerfall Help"' || fail "Help not traced"
 
 # --- "Our website" hands the home page to the browser; the dialog stays open.
 click_twips $((5175 + 600)) $((5745 + 90 + 187))
-wait_for test -s "$work/opened" || fail "the browser was not started"
+poll test -s "$work/opened" || fail "the browser was not started"
 [ "$(cat "$work/opened")" == "http://$web_host" ] || fail "browser got '$(cat "$work/opened")'"
-grep -q "address.opened url=http://$web_host ok=1" "$GLIMMERFALL_TRACE" || fail "address not traced"
+traced "address.opened url=http://$web_host ok=1" || fail "address not traced"
 kill -0 "$pid" || fail "the dialog ended"
 
 # --- The other tabs: "Picture 3" and the songs on both sides of the section change.
-tab_centre() { echo $((105 + 7995 * (2 * $1 + 1) / 6)); }
-click_twips "$(tab_centre 1)" $((90 + 170))
+show_tab 1
 click_twips $((105 + 555 + 105 + 300)) $((90 + 420 + 1821 + 120)) # chkBG(2)
 expect_value Settings BG3 0
-click_twips "$(tab_centre 2)" $((90 + 170))
+show_tab 2
 click_twips $((105 + 2175 + 120 + 300)) $((90 + 465 + 2445 + 120)) # chkMidi(14), top 255 + 7 * 312
-expect_value Music1 Music15 0
+expect_value Music1 Music15 1
 click_twips $((105 + 2175 + 120 + 300)) $((90 + 465 + 2760 + 120)) # chkMidi(15)
-expect_value Music2 Music16 0
+expect_value Music2 Music16 1
 ini_value Music1 Music16 >/dev/null && fail "song 16 written to section Music1"
 
-# --- Nothing but the dialog ran: no settings initialisation, no display mode, no sound.
-grep -q ' glimmerfall main.mode mode=configure ' "$GLIMMERFALL_TRACE" || fail "not in configure mode"
-others=$(grep -v -E ' glimmerfall (main\.mode|dialog\.write|dialog\.message|address\.opened) ' \
+# --- "Stop sound after": typing stores nothing, however the edit field is left; only choosing
+# an entry of the list does. The box is 1185 x 315 at 4665,4680; its arrow is at the right end.
+combo_edit() { click_twips $((4665 + 300)) $((4680 + 157)); }
+combo_arrow() { click_twips $((4665 + 1185 - 120)) $((4680 + 157)); }
+retype() { combo_edit; xdotool key ctrl+a; xdotool type --delay 30 "$1"; }
+no_sound_off_write() {
+    sleep 0.3
+    value_is Music1 SoundOff 0 || fail "$1 stored SoundOff=$(ini_value Music1 SoundOff)"
+    traced 'key=SoundOff' && fail "$1 wrote SoundOff"
+    return 0
+}
+retype 30
+xdotool key Tab
+no_sound_off_write "typing 30, then Tab,"
+retype 20
+click_twips $((105 + 165 + 135 + 300)) $((90 + 465 + 315 + 120)) # chkMidi(0): a click elsewhere
+expect_value Music1 Music1 0
+no_sound_off_write "typing 20, then a click elsewhere,"
+retype 10
+combo_arrow # the list opens: the field loses the focus to it
+sleep 0.3
+xdotool key Escape
+no_sound_off_write "typing 10, then opening and closing the list,"
+retype 45
+combo_arrow
+sleep 0.3
+combo_arrow # a click on the arrow closes the open list
+no_sound_off_write "typing 45, then opening the list and clicking its arrow,"
+retype 15
+xdotool key Return
+no_sound_off_write "typing 15, then Enter,"
+kill -0 "$pid" || fail "Enter ended the dialog"
+# Choosing from the open list: its first entry, three down, Enter.
+combo_arrow
+sleep 0.3
+xdotool key Home Down Down Down Return
+expect_value Music1 SoundOff 3
+xdotool key Down # on the closed box, the entry after the one chosen
+expect_value Music1 SoundOff 4
+[ "$(grep -c 'key=SoundOff' "$GLIMMERFALL_TRACE")" -eq 2 ] || fail "SoundOff written more often"
+
+# --- Nothing but the dialog ran: no display mode, no sound.
+traced ' glimmerfall main.mode mode=configure ' || fail "not in configure mode"
+others=$(grep -v -E ' glimmerfall (main\.mode|settings\.initialised|dialog\.write|dialog\.message|address\.opened) ' \
     "$GLIMMERFALL_TRACE" || true)
 [ -z "$others" ] || fail "unexpected events: $others"
+[ "$(grep -c 'settings.initialised' "$GLIMMERFALL_TRACE")" -eq 1 ] || fail "initialised again"
 
 # --- OK ends the program.
-click_twips $((7335 + 382)) $((5745 + 90 + 187))
-for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$pid" 2>/dev/null && fail "OK did not end the program"
-wait "$pid" || fail "the program ended with status $?"
-pid=""
-grep -q ' glimmerfall end cause=mode-done' "$GLIMMERFALL_TRACE" || fail "no end event"
+close_dialog
+traced ' glimmerfall end cause=mode-done' || fail "no end event"
 expect_value Settings BG3 0
+
+# --- Opened again, on what it stored: no second initialisation, and the list of "Stop sound
+# after" starts at the stored entry, so Down chooses the one after it.
+sed -i 's/^SoundOff=.*/SoundOff=45/' "$ini"
+: >"$GLIMMERFALL_TRACE"
+start_dialog
+show_tab 2
+combo_edit
+xdotool key Down
+expect_value Music1 SoundOff 60
+xdotool key Up Up
+expect_value Music1 SoundOff 30
+traced 'settings.initialised' && fail "the dialog initialised an initialised store"
+close_dialog
+
+# --- The saver's first start keeps what was set in the dialog before it.
+saver_trace=$work/saver.trace
+GLIMMERFALL_TRACE=$saver_trace "$program" /s >>"$work/stderr" 2>&1 &
+pid=$!
+for ((i = 0; i < 300; i++)); do grep -q 'saver.running' "$saver_trace" 2>/dev/null && break; sleep 0.1; done
+grep -q 'saver.running flakes=2500 ' "$saver_trace" ||
+    fail "the saver did not run with the dialog's 2500 flakes: $(grep saver.running "$saver_trace")"
+grep -q 'settings\.' "$saver_trace" && fail "the saver initialised the store: $(grep settings. "$saver_trace")"
+xdotool key a
+for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+wait "$pid" || fail "the saver ended with status $?"
+pid=""
+for kv in Settings/Flakes=2500 Settings/BG3=0 Music1/Music15=1 Music1/SoundOff=30 Music1/Music1=0; do
+    key=${kv%%=*}
+    expect_value "${key%/*}" "${key#*/}" "${kv#*=}"
+done
 echo "setup dialog: all checks passed"
