@@ -145,18 +145,13 @@ TEST_F(SetupTest, FirstUseInitialisesTheStoreAsTheSaverWouldThenLoads) {
         EXPECT_EQ(sink.lines.size(), 1 + store.writes.size() - init_writes);
 
         // It shows the first-run values.
-        EXPECT_EQ(view.shown["txtNumFlakes"], "2000");
-        EXPECT_EQ(view.shown["hsbWind"], "3");
-        EXPECT_EQ(view.shown["txtWind"], "3");
-        EXPECT_EQ(view.shown["hsbWeight"], "5");
-        EXPECT_EQ(view.shown["hsbMouseS"], "4");
-        EXPECT_EQ(view.shown["txtMessage"], "Merry Christmas");
-        EXPECT_EQ(view.shown["txtFontSizeMsg"], "20");
-        EXPECT_EQ(view.shown["txtFSCD"], "14");
-        EXPECT_EQ(view.shown["cboSoundOff"], "Never");
-        EXPECT_EQ(view.shown["chkMidi(6)"], "1");
-        EXPECT_EQ(view.shown["chkMidi(7)"], "0");
-        EXPECT_EQ(view.shown["chkShowMessage"], "0");
+        const std::pair<const char *, const char *> first_run[] = {
+            {"txtNumFlakes", "2000"}, {"hsbWind", "3"},    {"txtWind", "3"},
+            {"hsbWeight", "5"},       {"hsbMouseS", "4"},  {"txtMessage", "Merry Christmas"},
+            {"txtFontSizeMsg", "20"}, {"txtFSCD", "14"},   {"cboSoundOff", "Never"},
+            {"chkMidi(6)", "1"},      {"chkMidi(7)", "0"}, {"chkShowMessage", "0"}};
+        for (const auto &[control, value] : first_run)
+            EXPECT_EQ(view.shown[control], value) << control;
 
         // A change made now is what the saver reads at its first start: it initialises nothing.
         dialog.TextChanged("txtNumFlakes", "1234");
