@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev libx11-dev libxrandr-dev
     xvfb xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+    x11-xkb-utils
     fonts-wine fonts-liberation fonts-dejavu-extra x11-utils iproute2 faketime
     fluidsynth libfluidsynth-dev libjack-jackd2-dev libasound2-dev libglib2.0-dev timgm6mb-soundfont
 )

@@ -69,7 +69,13 @@ class LoggingDisplay : public DisplayModeSteps {
     void OrigSetting() override { log_.push_back("orig"); }
     void SelectFromList() override { log_.push_back("select"); }
     void ClickButton() override { log_.push_back("switch"); }
-    void RestoreOriginalMode() override { log_.push_back("restore"); }
+    void RestoreOriginalMode() override {
+        log_.push_back("restore");
+        if (during_restore)
+            during_restore();
+    }
+    // What the platform does while the mode goes back.
+    std::function<void()> during_restore;
 
   private:
     Log &log_;
@@ -350,6 +356,58 @@ TEST(Close, ClosedFromOutsideErasesTheFlakesAndGivesEverythingBack) {
     EXPECT_FALSE(rig.flag.running);
     EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
                             [](ColorValue c) { return c == 0x00102030; }));
+}
+
+TEST(Close, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
+    // Events that the platform delivers while the saver gives things back: the mode restore
+    // lets them through, as a window system announcing the change to its windows does.
+    const struct {
+        const char *what;
+        std::function<void(SaverWindow &)> event;
+    } cases[] = {
+        {"a second key", [](SaverWindow &s) { s.OnKeyUp('B'); }},
+        {"Up", [](SaverWindow &s) { s.OnKeyUp(kKeyUp); }},
+        {"N", [](SaverWindow &s) { s.OnKeyUp(kKeyN); }},
+        {"S", [](SaverWindow &s) { s.OnKeyUp(kKeyS); }},
+        {"a song tick", [](SaverWindow &s) { s.OnTimerMidi(); }},
+        {"a snow tick", [](SaverWindow &s) { s.OnTimer1(); }},
+        {"a Timer2 tick", [](SaverWindow &s) { s.OnTimer2(); }},
+        {"a Timer3 tick", [](SaverWindow &s) { s.OnTimer3(); }},
+        {"a button", [](SaverWindow &s) { s.OnMouseUp(); }},
+        {"a click", [](SaverWindow &s) { s.OnClick(); }},
+        {"a move", [](SaverWindow &s) { s.OnMouseMove(); }},
+        {"a close", [](SaverWindow &s) { s.OnClosedFromOutside("closed"); }},
+    };
+    for (const auto &c : cases) {
+        Rig rig;
+        rig.store.Set("Settings", "SetReg", "2");
+        rig.store.Set("System", "Calendar", "1");
+        rig.store.Set("Settings", "CkRotate", "1");
+        rig.Loaded();
+        rig.TickTimer3(5); // armed, sensitivity 1: a move would end the saver
+        rig.saver.OnTimerMidi();
+        ASSERT_EQ(rig.sound.played.size(), 1u);
+        rig.flag.running = true;
+        rig.display.during_restore = [&] { rig.window.ProcessPendingEvents(); };
+        rig.window.queue.push_back([&] { c.event(rig.saver); });
+        const long writes = rig.surface.writes;
+        const auto labels = rig.view.labels;
+        const std::int32_t ticks = rig.saver.ArmTicks;
+        rig.clock.time_text = "9:05:04 PM"; // a clock step would show it
+
+        EXPECT_THROW(rig.saver.OnKeyUp('A'), ProgramEnded) << c.what;
+        EXPECT_EQ(rig.log, (Log{"pointer shown", "restore", "events", "saver.end cause=key"}))
+            << c.what;
+        EXPECT_EQ(rig.sound.stops, 1) << c.what;
+        EXPECT_EQ(rig.sound.played.size(), 1u) << c.what;
+        EXPECT_EQ(rig.window.pointer_count, 0) << c.what;
+        EXPECT_EQ(rig.surface.writes, writes) << c.what;
+        EXPECT_EQ(rig.view.labels, labels) << c.what;
+        EXPECT_EQ(rig.saver.ArmTicks, ticks) << c.what;
+        EXPECT_FALSE(rig.flag.running) << c.what;
+        for (const FakeTimer *t : {&rig.timer1, &rig.timer2, &rig.timer3, &rig.timer_midi})
+            EXPECT_FALSE(t->enabled) << c.what;
+    }
 }
 
 TEST(Timers, Timer2RotatesThenWritesTheClock) {

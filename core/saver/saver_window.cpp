@@ -84,12 +84,21 @@ void SaverWindow::ReadSettings() {
     overlays.CountdownFontSize = system("FontCD");
 }
 
+void SaverWindow::OnTimer1() {
+    if (!closing_)
+        snow.OnTimer1();
+}
+
 void SaverWindow::OnTimer2() {
+    if (closing_)
+        return;
     scenes.RotationStep();
     overlays.ClockStep();
 }
 
 void SaverWindow::OnTimer3() {
+    if (closing_)
+        return;
     playlist.SoundOffStep();
     if (ArmTicks < std::numeric_limits<std::int32_t>::max())
         ++ArmTicks;
@@ -99,7 +108,14 @@ void SaverWindow::OnTimer3() {
     }
 }
 
+void SaverWindow::OnTimerMidi() {
+    if (!closing_)
+        playlist.OnTimerMidi();
+}
+
 void SaverWindow::OnKeyUp(int virtual_key) {
+    if (closing_)
+        return;
     switch (virtual_key) {
     case kKeyUp:
         snow.FlakeCount = Wrap16(snow.FlakeCount + 100);
@@ -128,17 +144,21 @@ void SaverWindow::OnKeyUp(int virtual_key) {
 }
 
 void SaverWindow::OnMouseUp() {
+    if (closing_)
+        return;
     ports_.sound.StopPlaying();
     CloseDown("button");
 }
 
 void SaverWindow::OnClick() {
+    if (closing_)
+        return;
     ports_.sound.StopPlaying();
     CloseDown("click");
 }
 
 void SaverWindow::OnMouseMove() {
-    if (!MouseArmed)
+    if (closing_ || !MouseArmed)
         return;
     // Past the 16-bit range the count stays at its top: it is past any sensitivity already.
     if (MouseMoves < std::numeric_limits<std::int16_t>::max())
@@ -158,12 +178,21 @@ void SaverWindow::OnMouseMove() {
 }
 
 void SaverWindow::OnClosedFromOutside(const char *cause) {
+    if (closing_)
+        return;
     snow.DeleteUsedSnowDC();
     ports_.sound.StopPlaying();
     CloseDown(cause);
 }
 
 void SaverWindow::CloseDown(const char *cause) {
+    if (closing_)
+        return;
+    // Giving things back may let the platform deliver events (a window system announces a mode
+    // change to its windows); none of them may reach the song, the snow or the pointer again.
+    closing_ = true;
+    for (Timer *timer : {&ports_.timer1, &ports_.timer2, &ports_.timer3, &ports_.timer_midi})
+        timer->SetEnabled(false);
     ports_.window.ShowPointer(true);
     if (ports_.display)
         ports_.display->RestoreOriginalMode();

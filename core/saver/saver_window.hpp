@@ -53,10 +53,12 @@ class SaverWindow {
     // the snowfall. Pending events are processed on the way, so handlers may run inside it.
     void Load();
 
-    void OnTimer1() { snow.OnTimer1(); }
+    // Once CloseDown has begun, every handler below does nothing: the saver is giving back what
+    // it took, and whatever events the platform still delivers meanwhile find nothing to act on.
+    void OnTimer1();
     void OnTimer2();
     void OnTimer3();
-    void OnTimerMidi() { playlist.OnTimerMidi(); }
+    void OnTimerMidi();
     void OnKeyUp(int virtual_key);
     void OnMouseUp();
     void OnClick();
@@ -64,7 +66,8 @@ class SaverWindow {
     // The window is going away (closed from outside, or its program is asked to end): the flakes
     // are erased and everything the saver took is given back.
     void OnClosedFromOutside(const char *cause);
-    // Gives back the pointer, the display mode and the screen-saver flag, and ends the program.
+    // Stops the timers, gives back the pointer, the display mode and the screen-saver flag, and
+    // ends the program. Runs once: a call made while it runs does nothing.
     void CloseDown(const char *cause);
 
     std::string AppPath;
@@ -90,6 +93,7 @@ class SaverWindow {
     void ReadSettings();
 
     SaverPorts ports_;
+    bool closing_ = false;
 };
 
 } // namespace glimmer

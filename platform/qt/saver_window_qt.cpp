@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <string_view>
 
 #include "fonts_qt.hpp"
 #include "saver/saver_window.hpp"
@@ -233,10 +234,13 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
 }
 
 void QtSaverWindow::keyReleaseEvent(QKeyEvent *event) {
-    // A held key repeats its press, not its release: only the real release counts.
+    // A held key repeats its press alone (the X server is asked for that when the window is
+    // made); where a server still sends a release before each repeat, Qt marks what it can tell.
     if (event->isAutoRepeat())
         return;
-    const int key = VirtualKeyOf(event->key());
+    int key = VirtualKeyOf(event->key());
+    if (key == 0)
+        key = LatinLetterKeyOf(X11KeyMapOf(event->nativeScanCode()));
     Dispatch([key](SaverWindow &core) { core.OnKeyUp(key); });
 }
 
@@ -251,6 +255,25 @@ void QtSaverWindow::mouseMoveEvent(QMouseEvent *) {
 void QtSaverWindow::closeEvent(QCloseEvent *event) {
     event->ignore();
     Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
+}
+
+int LatinLetterKeyOf(const X11KeyMap &map) {
+    const std::uint32_t symbol = map.first_group_symbol;
+    if (IsLatinLetterSymbol(symbol)) // a Latin letter's symbol is the letter's code
+        return static_cast<int>(symbol >= 'a' ? symbol - 'a' + 'A' : symbol);
+    if (map.first_group_latin)
+        return 0; // a key that is no letter on a Latin layout
+    static constexpr struct {
+        std::string_view prefix, letters;
+    } kRows[] = {{"AD", "QWERTYUIOP"}, {"AC", "ASDFGHJKL"}, {"AB", "ZXCVBNM"}}; // US, by row
+    const std::string &place = map.place;
+    if (place.size() != 4 || place[2] < '0' || place[2] > '9' || place[3] < '0' || place[3] > '9')
+        return 0;
+    const auto column = static_cast<std::size_t>((place[2] - '0') * 10 + (place[3] - '0'));
+    for (const auto &row : kRows)
+        if (place.starts_with(row.prefix) && column >= 1 && column <= row.letters.size())
+            return row.letters[column - 1];
+    return 0;
 }
 
 int VirtualKeyOf(int qt_key) {

@@ -13,6 +13,7 @@
 
 #include "common/ports.hpp"
 #include "snow/raster_surface.hpp"
+#include "x11_keyboard.hpp"
 
 namespace glimmer {
 class SaverWindow;
@@ -38,6 +39,8 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
 
     // Where the window's input and its end go.
     void Attach(SaverWindow *core, std::function<void()> end_program);
+    // From now on no event of the window reaches the core.
+    void Detach() { core_ = nullptr; }
     // Covers the screen the window is on, following that screen's size when it changes.
     void CoverScreen();
     // Calls into the core from an event, then puts what the snow painted on the screen.
@@ -88,7 +91,14 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     std::array<LabelState, kLabelCount> labels_{};
 };
 
-// The key's virtual-key code, as the saver's key table knows keys.
+// The key's virtual-key code, as the saver's key table knows keys; 0 for a key it has no code
+// for, a letter that is not Latin among them.
 int VirtualKeyOf(int qt_key);
+
+// For a key VirtualKeyOf has no code for, the code of the Latin letter it stands for, so that N, Q
+// and S act on every layout, as Windows gives letter keys the same codes on Cyrillic, Greek and
+// Latin layouts alike: the key's letter in the first layout group; where that group has no Latin
+// letters at all, the letter in the key's place on a US keyboard. 0 when there is none.
+int LatinLetterKeyOf(const X11KeyMap &map);
 
 } // namespace glimmer::qt

@@ -14,6 +14,7 @@
 #include "fonts_qt.hpp"
 #include "setup_dialog_qt.hpp"
 #include "x11_display_modes.hpp"
+#include "x11_keyboard.hpp"
 #include "x11_windows.hpp"
 
 namespace glimmer::linux_saver {
@@ -84,6 +85,8 @@ void SaverApp::LoadSaverWindow() {
     EnsureApplication();
     const bool full_screen = mode_ == StartMode::FullScreen;
     window_ = std::make_unique<qt::QtSaverWindow>(BuiltinPicture("start.bmp"), full_screen);
+    // Keys act on their release, so a held key must not send one with every repeat.
+    trace_.Event("saver.keyboard", {{"held_keys_as_presses", qt::SendHeldKeysAsPresses()}});
     boxes_.SetOwner(nullptr);
     grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_);
     auto tick = [this](void (SaverWindow::*handler)()) {
@@ -181,15 +184,25 @@ void SaverApp::WatchTerminationSignals() {
 }
 
 void SaverApp::EndNow() {
-    // Everything the saver took goes back before the process ends: the grabs through the flag
-    // (CloseDown cleared it), the pointer and the window with the X connection.
+    // The program ends here, and nothing of the saver may run once it has begun giving things
+    // back: no event is handled from now on, and no tick or input reaches the saver, so none can
+    // meet the sound player after it is gone.
+    if (window_)
+        window_->Detach();
+    for (auto *timer : {timer1_.get(), timer2_.get(), timer3_.get(), timer_midi_.get()})
+        if (timer)
+            timer->SetEnabled(false);
+    preview_watch_.stop();
+    // The grabs go back through the flag (CloseDown cleared it already), and the window leaves
+    // the screen; both reach the X server at once, before the sound player takes its time to stop.
     if (grab_)
         grab_->SetRunning(false);
-    sound_.reset();
     if (window_)
         window_->hide();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(); // lets the X server hear of the release at once
+    if (preview_)
+        preview_->hide();
+    qt::FlushX11Requests();
+    sound_.reset(); // stops the song and closes the audio output
     std::_Exit(0);
 }
 
