@@ -42,6 +42,13 @@ start_xvfb() {
     export DISPLAY=":$number"
 }
 
+# Adds the standard 800x600 mode at 60 Hz (VESA timings) to the Xvfb screen on $DISPLAY: Xvfb offers
+# only the size it was started with, and a switch to 800x600 works once the mode is there.
+add_xvfb_800x600() {
+    xrandr --newmode 800x600_60 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync &&
+        xrandr --addmode screen 800x600_60
+}
+
 # Xorg with the dummy video driver (runs as root): real RandR modes, 1024x768 at start, 800x600 at
 # 60, 75 and 85 Hz, 640x480 (xorg-dummy.conf beside this file).
 start_xorg_dummy() {
