@@ -18,7 +18,8 @@ export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run GLIMMERFALL_DATA_D
 export GLIMMERFALL_AUDIO_DRIVER=file GLIMMERFALL_AUDIO_FILE=$work/sound.wav
 export GLIMMERFALL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
 mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glimmerfall" && chmod 700 "$XDG_RUNTIME_DIR"
-initialised_settings 0 >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
+# Few flakes: the snow's start under the sanitizers would take most of each run.
+initialised_settings 0 | sed 's/^Flakes=.*/Flakes=300/' >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
 
 ends=(keys term int)
 runs=9
