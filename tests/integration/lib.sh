@@ -49,6 +49,15 @@ initialised_settings() {
     echo "SoundOff=$1"
 }
 
+# saver_environment WORK DATA: the saver's settings and runtime folders under WORK, its data folder
+# DATA, and its sound written to WORK/sound.wav through FluidSynth's file output.
+saver_environment() {
+    export XDG_CONFIG_HOME=$1/config XDG_RUNTIME_DIR=$1/run GLIMMERFALL_DATA_DIR=$2
+    export GLIMMERFALL_AUDIO_DRIVER=file GLIMMERFALL_AUDIO_FILE=$1/sound.wav
+    export GLIMMERFALL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
+    mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glimmerfall" && chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 summary() {
     echo "$PASSED passed, $FAILED failed"
     [ "$FAILED" -eq 0 ]

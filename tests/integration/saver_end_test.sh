@@ -14,10 +14,7 @@ start_xvfb 800x600x24 || exit 1
 
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run GLIMMERFALL_DATA_DIR=$data
-export GLIMMERFALL_AUDIO_DRIVER=file GLIMMERFALL_AUDIO_FILE=$work/sound.wav
-export GLIMMERFALL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glimmerfall" && chmod 700 "$XDG_RUNTIME_DIR"
+saver_environment "$work" "$data"
 # Few flakes: the snow's start under the sanitizers would take most of each run.
 initialised_settings 0 | sed 's/^Flakes=.*/Flakes=300/' >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
 

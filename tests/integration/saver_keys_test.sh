@@ -10,10 +10,7 @@ source "$here/xserver.sh"
 source "$here/lib.sh"
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run GLIMMERFALL_DATA_DIR=$data
-export GLIMMERFALL_AUDIO_DRIVER=file GLIMMERFALL_AUDIO_FILE=$work/sound.wav
-export GLIMMERFALL_SOUNDFONT=/usr/share/sounds/sf2/TimGM6mb.sf2
-mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME/Glimmerfall" && chmod 700 "$XDG_RUNTIME_DIR"
+saver_environment "$work" "$data"
 {
     initialised_settings 0
     for n in $(seq 1 15); do echo "Music$n=$((n <= 7))"; done
