@@ -104,6 +104,14 @@ started_after() { tail -n +"$(($2 + 1))" "$1" | grep -c 'song.started'; }
 start_saver off "$display_off" 111111100000000000000000000000 1
 off_pid=$pid
 off_trace=$work/off.trace
+# The other runs take a while and may still be going when the limit comes: note how much sound
+# had been written the moment the limit is traced, so the judgement does not depend on when this
+# script gets round to it.
+(
+    until grep -q 'sound.off_reached' "$off_trace" 2>/dev/null; do sleep 0.05; done
+    wav_size "$work/off.wav" >"$work/off.at"
+) &
+savers+=($!)
 
 echo "== with the default flags the songs play in turn; N moves on within a second"
 trace=$work/keys.trace
@@ -168,12 +176,14 @@ check "song 1 plays before the limit" grep -q 'song.started song=1 ' "$off_trace
 check "the limit is reached at tick 60" wait_for "$off_trace" 'sound.off_reached ticks=60$' 75
 off_at=$(time_of "$off_trace" 'sound.off_reached')
 check "... not before the 59th second of the run ($off_at s)" within 59 "${off_at:-0}" 30
-at_off=$(wav_size "$work/off.wav")
+for _ in $(seq 40); do [ -s "$work/off.at" ] && break; sleep 0.05; done
+at_off=$(cat "$work/off.at" 2>/dev/null || echo 0)
 before=$(lines_of "$off_trace")
 sleep 4
 check "no song starts after the limit" test "$(started_after "$off_trace" "$before")" -eq 0
 check "... nor before it, after song 1" test "$(grep -c 'song.started' "$off_trace")" -eq 1
-# The file offset at the limit is taken up to a second late: judge from a second after it.
+# The file offset at the limit is noted within a few tenths of a second: judge from a second
+# after it.
 peak=$(wav_peak "$work/off.wav" "$((at_off + bytes_per_second))")
 check "the sound written after the limit is silent (peak $peak)" test "$peak" -ge 0 -a "$peak" -lt "$silent"
 peak=$(wav_peak "$work/off.wav" "$((at_off - 6 * bytes_per_second))" "$((at_off - bytes_per_second))")
