@@ -58,6 +58,19 @@ TEST(Convert, TextToInt16) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextToInt16(c.text), c.value) << '"' << c.text << '"';
+
+    // Numbers beyond what a double holds: a long whole part is huge, a long fraction is tiny.
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        std::int16_t value;
+    } long_cases[] = {
+        {"0." + zeros + "1", 0},           {"-0." + zeros + "1", 0}, {"." + zeros + "7", 0},
+        {zeros + "." + zeros + "1", 0},    {"1" + zeros, 32767},     {"-1" + zeros + ".5", -32768},
+        {zeros + "12." + zeros + "9", 12},
+    };
+    for (const auto &c : long_cases)
+        EXPECT_EQ(TextToInt16(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(Convert, ClampToInt32) {

@@ -68,9 +68,14 @@ std::optional<double> ParseDecimal(std::string_view text, bool allow_trailing_bl
     double value = 0.0;
     const auto [end, ec] =
         std::from_chars(digits_only.data(), digits_only.data() + digits_only.size(), value);
-    if (ec == std::errc::result_out_of_range)
-        value = std::numeric_limits<double>::infinity();
-    else if (ec != std::errc() || end != digits_only.data() + digits_only.size())
+    if (ec == std::errc::result_out_of_range) {
+        // Without an exponent only two things fall outside a double: a whole part beyond its
+        // range, and a fraction so small that it reads as nothing at all.
+        const std::string_view whole =
+            std::string_view(digits_only).substr(0, digits_only.find('.'));
+        const bool tiny = whole.find_first_not_of('0') == std::string_view::npos;
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (ec != std::errc() || end != digits_only.data() + digits_only.size())
         return std::nullopt;
     return negative ? -value : value;
 }
