@@ -50,6 +50,21 @@ TEST(CommandLine, LongestNumericTail) {
     EXPECT_EQ(HostHandleOf("/p 1.5.2"), 5); // ".5.2" fails, "5.2" reads as 5
     EXPECT_EQ(HostHandleOf("/s"), std::nullopt);
     EXPECT_EQ(HostHandleOf(""), std::nullopt);
+    EXPECT_EQ(HostHandleOf("/p- 5"), 5);
+    EXPECT_EQ(HostHandleOf("/p+-5"), -5);
+    EXPECT_EQ(HostHandleOf("/p..5"), 0);
+    EXPECT_EQ(HostHandleOf("/p 7."), 7);
+    EXPECT_EQ(HostHandleOf("/p 5 "), std::nullopt);
+    EXPECT_EQ(HostHandleOf("/p 5x"), std::nullopt);
+
+    // The longest command line the system passes (2 MB) is read in one pass, not one per
+    // trailing part: blanks or digits that lead nowhere, and a number at the end of them.
+    const std::string blanks(2 << 20, ' '), digits(2 << 20, '7');
+    EXPECT_EQ(HostHandleOf("/p" + blanks + "x"), std::nullopt);
+    EXPECT_EQ(HostHandleOf("/p" + digits + "x"), std::nullopt);
+    EXPECT_EQ(HostHandleOf("/p" + blanks + "-42"), -42);
+    EXPECT_EQ(HostHandleOf("/p" + digits), 2147483647);
+    EXPECT_EQ(ParseCommandLine("/p" + blanks + "12.5" + blanks + "x").host_handle, 0);
 }
 
 TEST(CommandLine, JoinsArguments) {

@@ -22,10 +22,31 @@ StartMode ModeOfSwitch(std::string_view switch_text) {
 }
 
 std::optional<std::int32_t> HostHandleOf(std::string_view normalized) {
-    for (std::size_t start = 0; start < normalized.size(); ++start)
-        if (const auto value = ParseDecimal(normalized.substr(start), false))
-            return ClampToInt32(*value);
-    return std::nullopt;
+    // Trying every trailing part in turn would cost time in the square of the length, and a
+    // command line may be megabytes long. Read backwards instead, once: the longest trailing
+    // number is its digits with at most one point among them, then a sign, then blanks.
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t start = normalized.size();
+    std::size_t digits = 0;
+    bool point = false;
+    while (start > 0) {
+        const char c = normalized[start - 1];
+        if (is_digit(c))
+            ++digits;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            break;
+        --start;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (start > 0 && (normalized[start - 1] == '+' || normalized[start - 1] == '-'))
+        --start;
+    while (start > 0 && (normalized[start - 1] == ' ' || normalized[start - 1] == '\t'))
+        --start;
+    const auto value = ParseDecimal(normalized.substr(start), false);
+    return value ? std::optional<std::int32_t>(ClampToInt32(*value)) : std::nullopt;
 }
 
 StartRequest ParseCommandLine(std::string_view raw) {
