@@ -432,9 +432,9 @@ TEST(MidiFileCheck, AcceptsWellFormedFiles) {
     const Bytes tune = ShortTune();
     EXPECT_EQ(MidiFileProblem(tune), std::nullopt);
 
-    // Format 1 with an unknown chunk, running status, a system-exclusive event and a text event.
+    // Format 1 with running status, a system-exclusive event, a text event, and a chunk of
+    // another kind after the last track (the player never reads that far).
     Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x01, 0xE0};
-    file.insert(file.end(), {'X', 'y', 'z', 'w', 0, 0, 0, 2, 0xAA, 0xBB});
     const Bytes tracks[] = {
         {0x00, 0xFF, 0x01, 0x03, 'a', 'b', 'c', 0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x00, 0xFF, 0x2F,
          0x00},
@@ -446,6 +446,7 @@ TEST(MidiFileCheck, AcceptsWellFormedFiles) {
         PutNumber(file, std::uint32_t(track.size()), 4);
         file.insert(file.end(), track.begin(), track.end());
     }
+    file.insert(file.end(), {'X', 'y', 'z', 'w', 0, 0, 0, 2, 0xAA, 0xBB});
     EXPECT_EQ(MidiFileProblem(file), std::nullopt);
 }
 
@@ -489,6 +490,38 @@ TEST(MidiFileCheck, RefusesDamagedFiles) {
         {"tempo of the wrong length", changed(track + 3, 0x02)},
         {"data byte out of range", changed(track + 9, 0x80)},
         {"system event inside a file", changed(track + 8, 0xF2)},
+        {"256 tracks, all there",
+         [&] {
+             Bytes copy(tune.begin(), tune.begin() + 14);
+             copy[9] = 1;  // format 1
+             copy[10] = 1; // 256 tracks
+             copy[11] = 0;
+             for (int i = 0; i < 256; ++i)
+                 copy.insert(copy.end(), tune.begin() + 14, tune.end());
+             return copy;
+         }()},
+        // The player's own reader fails on these, or worse:
+        {"escaped system-exclusive event",
+         [&] {
+             Bytes copy = tune;
+             copy.insert(copy.begin() + track, {0x00, 0xF7, 0x01, 0x7E});
+             copy[21] += 4;
+             return copy;
+         }()},
+        {"chunk of another kind before the track",
+         [&] {
+             Bytes copy = tune;
+             copy.insert(copy.begin() + 14, {'X', 'y', 'z', 'w', 0, 0, 0, 2, 0xAA, 0xBB});
+             return copy;
+         }()},
+        // Its reader would go back and forth over these words for ever.
+        {"chunks that send the player's reader round in a loop",
+         [&] {
+             Bytes copy = tune;
+             copy.insert(copy.begin() + 14, {'X', 'y', 'z', 'w', 0, 0, 0,    0,    0,    0,
+                                             0,   4,   0,   0,   0, 4, 0xFF, 0xFF, 0xFF, 0xF4});
+             return copy;
+         }()},
     };
     for (const Case &c : cases)
         EXPECT_NE(MidiFileProblem(c.bytes), std::nullopt) << c.what;

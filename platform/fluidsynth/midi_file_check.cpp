@@ -104,7 +104,9 @@ std::optional<std::string> TrackProblem(Reader &in, std::size_t end, const std::
                 return "meta event of the wrong length in " + name;
             if (type == 0x2F)
                 break;
-        } else if (status == 0xF0 || status == 0xF7) {
+        } else if (status == 0xF0) {
+            // The player reads only this form of system-exclusive event; the escaped form (0xF7)
+            // makes it give up on the whole file.
             running = 0;
             std::uint32_t length;
             if (!in.VariableLength(length) || !in.Skip(length))
@@ -146,28 +148,27 @@ std::optional<std::string> MidiFileProblem(std::span<const unsigned char> bytes)
         return std::string("no time division");
     if (tracks == 0)
         return std::string("no tracks");
+    // The player takes the high byte of the track count for the third byte of a larger number,
+    // so beyond 255 tracks it looks for tracks that are not there.
+    if (tracks > 255)
+        return std::string("more than 255 tracks");
 
+    // The player cannot step over a chunk of another kind where it expects a track: it takes
+    // the words that follow for more lengths to skip, and may even be sent back and forth for
+    // ever. So every chunk up to the last track must be a track; what follows it is never read.
     for (std::uint32_t track = 1; track <= tracks; ++track) {
         const std::string name = "track " + std::to_string(track);
-        for (;;) {
-            std::uint32_t length;
-            if (!in.Tag(tag) || !in.Number(4, length))
-                return "file ends before " + name;
-            for (char c : tag)
-                if (static_cast<unsigned char>(c) >= 0x80)
-                    return "damaged chunk before " + name;
-            if (length > in.Left())
-                return (tag == "MTrk" ? name : "a chunk before " + name) + " is cut short";
-            if (tag != "MTrk") {
-                in.Skip(length); // chunks of other kinds are allowed and ignored
-                continue;
-            }
-            const std::size_t end = in.Position() + length;
-            if (auto problem = TrackProblem(in, end, name))
-                return problem;
-            in.Skip(end - in.Position());
-            break;
-        }
+        std::uint32_t length;
+        if (!in.Tag(tag) || !in.Number(4, length))
+            return "file ends before " + name;
+        if (tag != "MTrk")
+            return "a chunk of another kind where " + name + " should be";
+        if (length > in.Left())
+            return name + " is cut short";
+        const std::size_t end = in.Position() + length;
+        if (auto problem = TrackProblem(in, end, name))
+            return problem;
+        in.Skip(end - in.Position());
     }
     return std::nullopt;
 }
