@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "fonts_qt.hpp"
+#include "picture_file.hpp"
 #include "saver/saver_window.hpp"
 #include "scenes/scenes.hpp"
 
@@ -23,7 +23,6 @@ namespace {
 constexpr QRgb kBackColor = 0xFF000080;    // dark blue, RGB 0, 0, 128
 constexpr int kTwipsPerPixel = 15;         // at 96 dots per inch
 constexpr int kDotsPerMeterAt96Dpi = 3780; // so that points map to pixels as at 96 dpi
-constexpr int kLargestPictureSide = 16384; // larger declared sizes are taken for damage
 constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
 
 QRect LabelRect(const OverlayLayout &layout) {
@@ -120,15 +119,10 @@ void QtSaverWindow::EndProgram() {
 }
 
 bool QtSaverWindow::SetPicture(const std::string &path) {
-    QImageReader reader(QString::fromStdString(path));
-    const QSize declared = reader.size();
-    if (!declared.isValid() || declared.width() > kLargestPictureSide ||
-        declared.height() > kLargestPictureSide)
-        return false;
-    QImage image = reader.read();
+    QImage image = ReadPicture(QString::fromStdString(path));
     if (image.isNull())
         return false;
-    picture_ = image.convertToFormat(QImage::Format_RGB32);
+    picture_ = std::move(image);
     Recompose(rect());
     return true;
 }

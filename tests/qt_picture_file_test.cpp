@@ -1,0 +1,92 @@
+// Scene pictures read through Qt's decoders: good files in any form come back as 32-bit pictures;
+// damaged ones, and ones that declare sizes beyond the limits, come back as nothing.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include "picture_file.hpp"
+
+namespace glimmer::qt {
+namespace {
+
+QByteArray Encoded(const QImage &image, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+// The same JPEG with other dimensions in its frame header.
+QByteArray WithSize(QByteArray jpeg, int width, int height) {
+    for (int at = 2; at + 9 < jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const int length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) |
+                           static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[at + 5] = char(height >> 8);
+            jpeg[at + 6] = char(height);
+            jpeg[at + 7] = char(width >> 8);
+            jpeg[at + 8] = char(width);
+            return jpeg;
+        }
+        at += 2 + length;
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+QImage Read(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ReadPicture(buffer);
+}
+
+TEST(PictureFile, GoodPicturesComeBackAs32BitRgb) {
+    QImage colour(40, 30, QImage::Format_RGB32);
+    colour.fill(qRgb(200, 30, 10));
+    QImage grey(40, 30, QImage::Format_Grayscale8);
+    grey.fill(90);
+    for (const auto &[image, format] : {std::pair{colour, "jpeg"}, std::pair{grey, "jpeg"},
+                                        std::pair{colour, "png"}, std::pair{colour, "bmp"}}) {
+        const QImage read = Read(Encoded(image, format));
+        EXPECT_EQ(read.size(), QSize(40, 30)) << format;
+        EXPECT_EQ(read.format(), QImage::Format_RGB32) << format;
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scene1.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Encoded(colour, "jpeg"));
+    file.close();
+    EXPECT_EQ(ReadPicture(path).size(), QSize(40, 30));
+    EXPECT_TRUE(ReadPicture(dir.filePath("missing.jpg")).isNull());
+}
+
+TEST(PictureFile, DamagedAndOversizedPicturesComeBackAsNothing) {
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    const QByteArray jpeg = Encoded(small, "jpeg");
+    const int side = kLargestPictureSide;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", "no picture here\n"},
+        {"header only", jpeg.left(20)},
+        {"a side beyond the limit", WithSize(jpeg, side + 1, 30)},
+        {"both sides at the limit, too many pixels", WithSize(jpeg, side, side)},
+        {"more pixels than the budget", WithSize(jpeg, 8192, 8192)},
+        {"no width", WithSize(jpeg, 0, 30)},
+    };
+    for (const auto &c : cases)
+        EXPECT_TRUE(Read(c.bytes).isNull()) << c.what;
+}
+
+} // namespace
+} // namespace glimmer::qt
