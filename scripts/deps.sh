@@ -11,6 +11,7 @@ packages=(
     x11-xkb-utils
     fonts-wine fonts-liberation fonts-dejavu-extra x11-utils iproute2 faketime
     fluidsynth libfluidsynth-dev libjack-jackd2-dev libasound2-dev libglib2.0-dev timgm6mb-soundfont
+    clang-14 libfuzzer-14-dev
 )
 
 missing=()
