@@ -88,5 +88,36 @@ TEST(PictureFile, DamagedAndOversizedPicturesComeBackAsNothing) {
         EXPECT_TRUE(Read(c.bytes).isNull()) << c.what;
 }
 
+// A progressive JPEG whose last scan is repeated: each copy makes the decoder go over the whole
+// picture once more.
+QByteArray WithRepeatedLastScan(int copies) {
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(qRgb(10, 120, 200));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    const qsizetype last_scan = jpeg.lastIndexOf("\xFF\xDA");
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    EXPECT_TRUE(last_scan > 0 && end > last_scan);
+    const QByteArray scan = jpeg.mid(last_scan, end - last_scan);
+    return jpeg.left(end) + scan.repeated(copies) + jpeg.mid(end);
+}
+
+TEST(PictureFile, AJpegMadeOfManyScansIsRefusedBeforeDecoding) {
+    EXPECT_EQ(Read(WithRepeatedLastScan(20)).size(), QSize(64, 48));
+    EXPECT_TRUE(Read(WithRepeatedLastScan(kMostJpegScans)).isNull());
+
+    // The count starts where the device stands and leaves it there.
+    QByteArray bytes = "ahead" + WithRepeatedLastScan(kMostJpegScans);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    buffer.seek(5);
+    EXPECT_TRUE(ReadPicture(buffer).isNull());
+    EXPECT_EQ(buffer.pos(), 5);
+}
+
 } // namespace
 } // namespace glimmer::qt

@@ -1,4 +1,5 @@
-// Scene pictures read through Qt's image decoders, sizes checked before anything is decoded.
+// Scene pictures read through Qt's image decoders, sizes and scans checked before anything is
+// decoded.
 #include "picture_file.hpp"
 
 #include <QFile>
@@ -18,6 +19,26 @@ bool Fits(const QSize &size) {
            qint64(size.width()) * size.height() <= LargestPicturePixels();
 }
 
+// A progressive JPEG is decoded scan by scan, each scan over the whole picture. Real ones have a
+// few (libjpeg's own scripts write 6 to 10); a file can be made of thousands of tiny scans that
+// keep the decoder busy for minutes on the thread that must answer the user's key. Every start of
+// a scan is the byte pair FF DA, which entropy-coded data never holds (its FF bytes are followed
+// by 00), so counting the pairs gives at least the number of scans.
+bool TooManyScans(QIODevice &device) {
+    if (device.isSequential() || device.peek(2) != QByteArray("\xFF\xD8", 2))
+        return false;
+    const qint64 start = device.pos();
+    int scans = 0;
+    char previous = 0;
+    for (QByteArray chunk; scans <= kMostJpegScans && !(chunk = device.read(1 << 16)).isEmpty();)
+        for (const char c : chunk) {
+            scans += previous == '\xFF' && c == '\xDA';
+            previous = c;
+        }
+    device.seek(start);
+    return scans > kMostJpegScans;
+}
+
 } // namespace
 
 qint64 LargestPicturePixels() {
@@ -27,6 +48,8 @@ qint64 LargestPicturePixels() {
 }
 
 QImage ReadPicture(QIODevice &device) {
+    if (TooManyScans(device))
+        return {};
     QImageReader reader(&device);
     if (!Fits(reader.size()))
         return {};

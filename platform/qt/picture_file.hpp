@@ -12,6 +12,8 @@ namespace glimmer::qt {
 
 // Larger declared sides are taken for damage.
 inline constexpr int kLargestPictureSide = 16384;
+// A JPEG with more scans than this is taken for one made to keep the decoder busy.
+inline constexpr int kMostJpegScans = 100;
 
 // The most pixels a picture may have: as many as fit, at the 4 bytes a pixel the window keeps, in
 // the memory Qt's decoders may take for one image (QImageReader::allocationLimit). A picture that
@@ -19,7 +21,7 @@ inline constexpr int kLargestPictureSide = 16384;
 qint64 LargestPicturePixels();
 
 // The picture as a 32-bit RGB image; a null image when the bytes are no picture Qt can decode, or
-// the picture declares or decodes to a size beyond the limits above.
+// the picture declares or decodes to a size beyond the limits above, or holds too many scans.
 QImage ReadPicture(QIODevice &device);
 QImage ReadPicture(const QString &path);
 
