@@ -152,7 +152,6 @@ def mono_png(width, height):
 gradient = ["-size", "32x24", "gradient:navy-white", "-strip"]
 baseline = convert(*gradient, "-quality", "75", "jpg:-")
 put("picture_file", "baseline.jpg", baseline)
-put("picture_file", "progressive.jpg", convert(*gradient, "-interlace", "JPEG", "jpg:-"))
 put("picture_file", "grayscale.jpg", convert(*gradient, "-colorspace", "Gray", "jpg:-"))
 put("picture_file", "cmyk.jpg", convert(*gradient, "-colorspace", "CMYK", "jpg:-"))
 put("picture_file", "small.png", convert(*gradient, "png:-"))
@@ -165,5 +164,10 @@ put("picture_file", "declares-zero-width.jpg", with_size(baseline, 0, 24))
 put("picture_file", "gray-over-the-pixel-budget.jpg",
     with_size(convert(*gradient, "-colorspace", "Gray", "jpg:-"), 11585, 11585))
 put("picture_file", "mono-16384-square.png", mono_png(16384, 16384))
+progressive = convert(*gradient, "-interlace", "JPEG", "jpg:-")
+put("picture_file", "progressive.jpg", progressive)
+last_scan, end = progressive.rindex(b"\xff\xda"), progressive.rindex(b"\xff\xd9")
+put("picture_file", "progressive-with-1000-more-scans.jpg",
+    progressive[:end] + progressive[last_scan:end] * 1000 + progressive[end:])
 put("picture_file", "empty.jpg", b"")
 put("picture_file", "text.jpg", b"this is no picture\n")
