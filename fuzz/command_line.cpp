@@ -80,11 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The same bytes as the arguments of a program, split where a NUL would end each.
     std::vector<std::string> args;
-    std::size_t start = 0;
-    for (std::size_t end; (end = input.find('\0', start)) != std::string_view::npos;
-         start = end + 1)
-        args.emplace_back(input.substr(start, end - start));
-    args.emplace_back(input.substr(start));
+    for (const std::string_view piece : Pieces(input, '\0', input.size()))
+        args.emplace_back(piece);
     std::vector<const char *> argv;
     std::string expected;
     for (std::size_t i = 0; i < args.size(); ++i) {

@@ -110,16 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     // The input cut into up to three values at its first two bytes 0xFF, written as one event
     // beside a number.
-    std::vector<std::string_view> values;
-    std::size_t start = 0;
-    for (int i = 0; i < 2; ++i) {
-        const std::size_t cut = input.find('\xFF', start);
-        if (cut == std::string_view::npos)
-            break;
-        values.push_back(input.substr(start, cut - start));
-        start = cut + 1;
-    }
-    values.push_back(input.substr(start));
+    std::vector<std::string_view> values = Pieces(input, '\xFF', 2);
     while (values.size() < 3)
         values.push_back({});
 
