@@ -1,6 +1,9 @@
 // The playlist's songs: which file each one becomes and the function that composes it.
 #include "catalogue.hpp"
 
+#include <exception>
+#include <stdexcept>
+
 namespace glimmerfall::songs {
 
 std::vector<CatalogueEntry> catalogue() {
@@ -29,6 +32,16 @@ std::vector<CatalogueEntry> catalogue() {
         {26, "Music/midi26.mid", godRestYe, -6.0},
         {29, "Music/midi29.mid", twelveDays, 3.1},
     };
+}
+
+Song compose(const CatalogueEntry &entry) {
+    try {
+        Song song = entry.compose();
+        song.trimDb = entry.trimDb;
+        return song;
+    } catch (const std::exception &error) {
+        throw std::runtime_error(entry.file + ": " + error.what());
+    }
 }
 
 } // namespace glimmerfall::songs

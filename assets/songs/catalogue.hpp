@@ -20,6 +20,9 @@ struct CatalogueEntry {
 // file, and users may put their own file in its place.
 std::vector<CatalogueEntry> catalogue();
 
+// The entry's song with its level trim, as it is written to its file.
+Song compose(const CatalogueEntry &entry);
+
 // Our own pieces.
 Song chime();
 Song winter();

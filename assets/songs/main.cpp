@@ -10,16 +10,6 @@
 
 namespace {
 
-glimmerfall::songs::Song compose(const glimmerfall::songs::CatalogueEntry &entry) {
-    try {
-        auto song = entry.compose();
-        song.trimDb = entry.trimDb;
-        return song;
-    } catch (const std::exception &error) {
-        throw std::runtime_error(entry.file + ": " + error.what());
-    }
-}
-
 int usage() {
     std::fprintf(stderr, "usage: glimmerfall_songgen DATA_DIR | --list\n");
     return 2;

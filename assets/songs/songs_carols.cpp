@@ -74,7 +74,7 @@ Song deckTheHalls() {
     const Voice tune = parseVoice("o4 k1 v92 " + line1 + line1 +
                                       "a4. b8 c'4 a | b4. c'8 d'4 a | b8 c#'8 d'4 e'8 f'8 g'4 |"
                                       "f'4 e' d'2 |"
-                                      "d'4. c'8 b4 a | g a b g | c'8 c' c' c' b4. a8 | g4 f g2 |",
+                                      "d'4. c'8 b4 a | g a b g | e'8 e' e' e' d'4. c'8 | b4 a g2 |",
                                   m);
     const std::string chartLine = "G | C G | D7 G | G:4 D:4 G:2 |";
     const auto chart = parseChords(chartLine + chartLine +

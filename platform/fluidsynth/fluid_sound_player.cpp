@@ -16,13 +16,10 @@
 #include <thread>
 
 #include "midi_file_check.hpp"
+#include "synth_settings.hpp"
 
 namespace glimmer::fluid {
 namespace {
-
-// FluidSynth's default gain of 0.2 renders General MIDI songs far too quietly (about -25 dBFS);
-// at 0.8 our songs peak near -8 dBFS, loud yet clear of clipping in their densest chords.
-constexpr double kGain = 0.8;
 
 // Songs are a few kilobytes; anything this large is not one, and reading it would stall the
 // caller.
@@ -212,8 +209,7 @@ std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &sound
     settings.reset(new_fluid_settings());
     if (!settings)
         return "cannot create synthesiser settings: " + errors.Text();
-    fluid_settings_setnum(settings.get(), "synth.gain", kGain);
-    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
+    ApplySynthSettings(settings.get());
     synth.reset(new_fluid_synth(settings.get()));
     if (!synth)
         return "cannot create the synthesiser: " + errors.Text();
@@ -262,10 +258,7 @@ std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &sound
            ")" + (errors.Text().empty() ? "" : ": " + errors.Text());
 }
 
-std::vector<std::string> DefaultSoundFonts() {
-    return {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2",
-            "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
-}
+std::vector<std::string> DefaultSoundFonts() { return SoundFontSearchPath(); }
 
 FluidSoundPlayer::FluidSoundPlayer(const Trace &trace, const std::vector<std::string> &soundfonts)
     : trace_(trace) {
