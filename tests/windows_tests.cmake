@@ -1,0 +1,15 @@
+# The Windows tests, run under Wine: the core's unit tests, then the saver itself. They share one
+# Wine prefix, booted by the run's first test, and take turns in it.
+set(wine_scripts ${CMAKE_CURRENT_SOURCE_DIR}/wine)
+
+add_test(NAME wine_prefix
+         COMMAND bash -c "source ${wine_scripts}/wine.sh && wine_boot_prefix ${GLIMMERFALL_WINEPREFIX}")
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 180 RESOURCE_LOCK wine)
+add_test(NAME wine_prefix_stop
+         COMMAND bash -c "source ${wine_scripts}/wine.sh && wineserver_stop ${GLIMMERFALL_WINEPREFIX}")
+set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wine)
+
+# The whole suite in one Wine process: proof that the core behaves the same on Windows.
+add_test(NAME core_tests_windows COMMAND core_tests --gtest_brief=1)
+set_tests_properties(core_tests_windows PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                   TIMEOUT 300)
