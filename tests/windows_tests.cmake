@@ -13,3 +13,14 @@ set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_
 add_test(NAME core_tests_windows COMMAND core_tests --gtest_brief=1)
 set_tests_properties(core_tests_windows PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
                                                    TIMEOUT 300)
+
+# A stand-in for the display settings dialog: the host window of the preview.
+add_executable(preview_host wine/preview_host.cpp)
+target_link_libraries(preview_host PRIVATE user32 gdi32)
+
+# The saver under Wine; the tests take turns in the prefix.
+add_test(NAME wine_saver
+         COMMAND bash ${wine_scripts}/saver_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host> ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_saver PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
+                                           LABELS integration)
