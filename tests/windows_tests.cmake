@@ -24,3 +24,8 @@ add_test(NAME wine_saver
                  ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host> ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(wine_saver PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
                                            LABELS integration)
+add_test(NAME wine_preview
+         COMMAND bash ${wine_scripts}/preview_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host>)
+set_tests_properties(wine_preview PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
+                                             LABELS integration)

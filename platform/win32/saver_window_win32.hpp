@@ -134,6 +134,7 @@ class Win32PreviewWindow {
     HWND window_ = nullptr;
     HWND host_ = nullptr;
     HBITMAP picture_;
+    bool painted_ = false;
 };
 
 // A picture of the program's resources (a BMP) as a 32-bit image.
