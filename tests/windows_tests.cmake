@@ -29,3 +29,8 @@ add_test(NAME wine_preview
                  ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host>)
 set_tests_properties(wine_preview PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
                                              LABELS integration)
+add_test(NAME wine_scenes_music
+         COMMAND bash ${wine_scripts}/scenes_music_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_scenes_music PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                  TIMEOUT 400 LABELS integration)

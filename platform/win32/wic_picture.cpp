@@ -6,7 +6,10 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <cstdio>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace glimmer::win32 {
 
@@ -46,6 +49,49 @@ std::string Failed(const char *step, HRESULT result) {
     return text;
 }
 
+// The size a JPEG file's frame header declares, read from its markers without decoding anything
+// (the imaging component may decode the whole frame before it tells the size). Nothing for a
+// file that does not read as a JPEG up to its frame header.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> DeclaredJpegSize(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    const auto byte = [file] { return std::fgetc(file); };
+    if (byte() == 0xFF && byte() == 0xD8) {
+        for (int markers = 0; markers < 4096; ++markers) {
+            int marker = byte();
+            if (marker != 0xFF)
+                break;
+            while (marker == 0xFF)
+                marker = byte(); // fill bytes
+            if (marker == EOF || marker == 0xD9 || marker == 0xDA)
+                break; // the image's end, or its data, before any frame header
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+                continue; // markers without a length
+            const int high = byte(), low = byte();
+            if (high == EOF || low == EOF)
+                break;
+            const long length = high << 8 | low;
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
+                               marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                int b[5];
+                for (int &v : b)
+                    v = byte();
+                if (b[4] != EOF)
+                    size = {static_cast<std::uint32_t>(b[3] << 8 | b[4]),
+                            static_cast<std::uint32_t>(b[1] << 8 | b[2])};
+                break;
+            }
+            if (length < 2 || std::fseek(file, length - 2, SEEK_CUR) != 0)
+                break;
+        }
+    }
+    std::fclose(file);
+    return size;
+}
+
 } // namespace
 
 Picture DecodePicture(const std::string &path, std::string &why) {
@@ -53,6 +99,13 @@ Picture DecodePicture(const std::string &path, std::string &why) {
     // picture, and the saver ends with its process.
     static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     (void)com;
+    if (const auto declared = DeclaredJpegSize(path);
+        declared &&
+        (declared->first > kLargestPictureSide || declared->second > kLargestPictureSide)) {
+        why = "declared size " + std::to_string(declared->first) + " x " +
+              std::to_string(declared->second);
+        return {};
+    }
     Com<IWICImagingFactory> factory;
     HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_PPV_ARGS(factory.Out()));
