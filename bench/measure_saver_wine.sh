@@ -8,8 +8,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 SCR=${1:-$here/../build-win/glimmerfall.scr}
 seconds=${2:-30}
-prefix=${3:-$here/../build-win/wine-prefix}
+prefix=$(realpath -m "${3:-$here/../build-win/wine-prefix}")
 source "$here/../tests/integration/xserver.sh"
+source "$here/../tests/integration/lib.sh"
 source "$here/../tests/wine/wine.sh"
 wine_env "$prefix"
 wine_booted "$prefix" || wine_boot_prefix "$prefix"
@@ -22,14 +23,15 @@ for _ in $(seq 600); do grep -q saver.running "$WORK/bench.trace" 2>/dev/null &&
 sleep 2 # past the start
 saver=$(saver_child "$SAVER_PARENT")
 server=""
+of_prefix() { { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; }
 for pid in $(pgrep -f wineserver); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && server=$pid
+    of_prefix "$pid" && server=$pid
 done
 xorg=${XSERVER_PIDS[0]}
 prefix_pids() { # every process of the prefix: those whose environment names it
     local pid
     for pid in $(ls /proc | grep -E '^[0-9]+$'); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && echo "$pid"
+        of_prefix "$pid" && echo "$pid"
     done
 }
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -40,7 +42,7 @@ s1=$(cpu "$saver") w1=$(cpu "$server") x1=$(cpu "$xorg") t1=$(date +%s%N)
 peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$saver/status")
 all_kb=0 count=0
 for pid in $(prefix_pids); do
-    kb=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
+    kb=$({ awk '/VmRSS/ {print $2}' "/proc/$pid/status"; } 2>/dev/null || echo 0)
     all_kb=$((all_kb + ${kb:-0})) count=$((count + 1))
 done
 screen=$(xrandr_screen)

@@ -38,8 +38,8 @@ wine_booted() { [ -f "$1/system.reg" ] && [ -d "$1/drive_c/windows" ]; }
 # wineserver_stop PREFIX: ends every program of the prefix and its wineserver, and waits for them.
 wineserver_stop() {
     [ -d "$1" ] || return 0
-    WINEPREFIX=$1 wineserver -k 2>/dev/null
-    WINEPREFIX=$1 wineserver -w 2>/dev/null
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    WINEPREFIX=$1 wineserver -w 2>/dev/null || true
     return 0
 }
 
