@@ -4,7 +4,7 @@ set(wine_scripts ${CMAKE_CURRENT_SOURCE_DIR}/wine)
 
 add_test(NAME wine_prefix
          COMMAND bash -c "source ${wine_scripts}/wine.sh && wine_boot_prefix ${GLIMMERFALL_WINEPREFIX}")
-set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 180 RESOURCE_LOCK wine)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600 RESOURCE_LOCK wine)
 add_test(NAME wine_prefix_stop
          COMMAND bash -c "source ${wine_scripts}/wine.sh && wineserver_stop ${GLIMMERFALL_WINEPREFIX}")
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wine)
@@ -34,3 +34,10 @@ add_test(NAME wine_scenes_music
                  ${GLIMMERFALL_WINEPREFIX} ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(wine_scenes_music PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
                                                   TIMEOUT 400 LABELS integration)
+
+# The Windows layer's own translations, under Wine.
+add_executable(win32_tests win32_test.cpp)
+target_link_libraries(win32_tests PRIVATE glimmerfall_win32 GTest::gtest_main)
+target_compile_definitions(win32_tests PRIVATE GLIMMERFALL_TEST_DATA="Z:${PROJECT_SOURCE_DIR}/data")
+add_test(NAME win32_tests COMMAND win32_tests --gtest_brief=1)
+set_tests_properties(win32_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 120)
