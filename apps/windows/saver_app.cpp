@@ -3,27 +3,12 @@
 
 #include <cstdlib>
 
+#include "display/saver_display_modes.hpp"
 #include "resource_ids.h"
 
 namespace glimmer::windows_saver {
 
 namespace {
-
-// The saver window's display-mode steps, with the hidden list they hand the choice over in.
-class SaverDisplayModes final : public DisplayModeSteps {
-  public:
-    SaverDisplayModes(DisplayModePort &port, MessageBoxes &boxes, const Trace &trace)
-        : control_(port, boxes, Combo1_, trace) {}
-    void FillDisplayModeList() override { control_.FillDisplayModeList(Combo1_); }
-    void OrigSetting() override { control_.OrigSetting(); }
-    void SelectFromList() override { control_.SelectFromList(); }
-    void ClickButton() override { control_.ClickButton(); }
-    void RestoreOriginalMode() override { control_.RestoreOriginalMode(); }
-
-  private:
-    TextList Combo1_;
-    DisplayModeControl control_;
-};
 
 enum TimerId : UINT_PTR { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimerMidi = 4 };
 

@@ -30,6 +30,17 @@ COLORREF LabelColor(ColorValue c) {
     return c < 0 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(c);
 }
 
+// The object a window was created for (CreateWindowEx's last argument), kept in its user data from
+// WM_NCCREATE on; nullptr for the few messages before it.
+template <class T> T *WindowObject(HWND window, UINT message, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    return reinterpret_cast<T *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
 BITMAPINFO TopDown32(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -200,9 +211,7 @@ void Win32SaverWindow::SetLabel(LabelId id, const LabelState &state) {
     if (label == state)
         return;
     label = state;
-    for (const OverlayLayout &layout : OverlayLayouts())
-        if (layout.id == id)
-            Recompose(LabelRect(layout));
+    Recompose(LabelRect(OverlayLayoutOf(id)));
 }
 
 void Win32SaverWindow::Resize(int width, int height) {
@@ -314,15 +323,10 @@ void Win32SaverWindow::Present() {
 
 LRESULT CALLBACK Win32SaverWindow::Procedure(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        static_cast<Win32SaverWindow *>(create->lpCreateParams)->window_ = window;
-    }
-    auto *self = reinterpret_cast<Win32SaverWindow *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto *self = WindowObject<Win32SaverWindow>(window, message, lparam);
     if (!self)
         return DefWindowProcA(window, message, wparam, lparam);
+    self->window_ = window; // known before CreateWindowEx returns
     return self->Handle(message, wparam, lparam);
 }
 
@@ -433,12 +437,7 @@ void Win32PreviewWindow::FollowHost() {
 
 LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto *self = reinterpret_cast<Win32PreviewWindow *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto *self = WindowObject<Win32PreviewWindow>(window, message, lparam);
     if (!self)
         return DefWindowProcA(window, message, wparam, lparam);
     switch (message) {
