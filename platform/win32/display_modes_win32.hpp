@@ -6,15 +6,11 @@
 #include <string>
 
 #include "display/display_modes.hpp"
+#include "display/mode_guard.hpp"
 
 namespace glimmer::win32 {
 
-// Where the saver reports each display-mode switch, one line at a time (see ModeSwitchLedger).
-class ModeSwitchReporter {
-  public:
-    virtual ~ModeSwitchReporter() = default;
-    virtual void Report(std::string_view line) = 0;
-};
+using ModeSwitchReporter = glimmer::ModeSwitchReporter;
 
 class Win32DisplayModes final : public DisplayModePort {
   public:
