@@ -94,16 +94,18 @@ TEST_F(RegistryStoreTest, ReadsWhatTheRegistryHolds) {
 }
 
 TEST_F(RegistryStoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
-    store.Write(application, "Settings", "Flakes", "2000");
+    EXPECT_TRUE(store.Write(application, "Settings", "Flakes", "2000").ok());
     EXPECT_EQ(Raw("Flakes"), (std::pair<DWORD, std::string>{REG_SZ, std::string("2000\0", 5)}));
     Put("Wind", REG_DWORD, std::string("\x03\0\0\0", 4));
-    store.Write(application, "Settings", "Wind", "-3");
+    EXPECT_TRUE(store.Write(application, "Settings", "Wind", "-3").ok());
     EXPECT_EQ(Raw("Wind"), (std::pair<DWORD, std::string>{REG_SZ, std::string("-3\0", 3)}));
     store.Write(application, "Settings", "Message", "");
     EXPECT_EQ(store.Read(application, "Settings", "Message"), "");
     store.Write(application, "Settings", "Message", "Caf\xE9 & more");
     EXPECT_EQ(store.Read(application, "Settings", "Message"), "Caf\xE9 & more");
     EXPECT_EQ(Damaged(), 0);
+    EXPECT_EQ(store.Location(application),
+              "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\" + application);
 }
 
 // A scratch file under the system's temporary folder.

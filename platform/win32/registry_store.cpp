@@ -47,10 +47,40 @@ const char *TypeName(DWORD type) {
     }
 }
 
+constexpr const char *kRoot = "Software\\VB and VBA Program Settings\\";
+
+StoreWrite Failed(LONG status) {
+    StoreWrite result;
+    switch (status) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        result.fault = StoreFault::DiskFull;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        result.fault = StoreFault::ReadOnly;
+        break;
+    default:
+        result.fault = StoreFault::Other;
+    }
+    char text[256] = {};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(status), 0, text, sizeof text, nullptr)) {
+        result.detail = text;
+        while (!result.detail.empty() &&
+               (result.detail.back() == '\n' || result.detail.back() == '\r' ||
+                result.detail.back() == ' '))
+            result.detail.pop_back();
+    } else {
+        result.detail = "registry error " + std::to_string(status);
+    }
+    return result;
+}
+
 } // namespace
 
 std::string RegistrySettingsStore::KeyPath(std::string_view application, std::string_view section) {
-    std::string path = "Software\\VB and VBA Program Settings\\";
+    std::string path = kRoot;
     path += application;
     path += '\\';
     path += section;
@@ -97,22 +127,30 @@ std::optional<std::string> RegistrySettingsStore::Read(std::string_view applicat
     return text;
 }
 
-void RegistrySettingsStore::Write(std::string_view application, std::string_view section,
-                                  std::string_view key, std::string_view value) {
+StoreWrite RegistrySettingsStore::Write(std::string_view application, std::string_view section,
+                                        std::string_view key, std::string_view value) {
     Key section_key;
     LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0,
                                   nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
                                   section_key.Out(), nullptr);
-    if (status == ERROR_SUCCESS) {
-        const std::string name(key), text(value);
-        status = RegSetValueExA(section_key.Get(), name.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE *>(text.c_str()),
-                                static_cast<DWORD>(text.size() + 1));
-    }
     if (status != ERROR_SUCCESS)
-        trace_.Event(
-            "settings.write_failed",
-            {{"section", section}, {"key", key}, {"error", static_cast<long long>(status)}});
+        return Failed(status);
+    const std::string name(key), text(value);
+    status = RegSetValueExA(section_key.Get(), name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE *>(text.c_str()),
+                            static_cast<DWORD>(text.size() + 1));
+    if (status != ERROR_SUCCESS)
+        return Failed(status);
+    // The registry writes its hives in its own time; a value is done only once it is on disk.
+    if (status = RegFlushKey(section_key.Get()); status != ERROR_SUCCESS)
+        return Failed(status);
+    return {};
+}
+
+std::string RegistrySettingsStore::Location(std::string_view application) const {
+    std::string path = std::string("HKEY_CURRENT_USER\\") + kRoot;
+    path += application;
+    return path;
 }
 
 } // namespace glimmer::win32

@@ -19,8 +19,10 @@ class RegistrySettingsStore final : public SettingsStore {
 
     std::optional<std::string> Read(std::string_view application, std::string_view section,
                                     std::string_view key) override;
-    void Write(std::string_view application, std::string_view section, std::string_view key,
-               std::string_view value) override;
+    // Stored for good once the key is flushed to the user's registry hive.
+    StoreWrite Write(std::string_view application, std::string_view section, std::string_view key,
+                     std::string_view value) override;
+    std::string Location(std::string_view application) const override;
 
     // The key below HKEY_CURRENT_USER that holds a section.
     static std::string KeyPath(std::string_view application, std::string_view section);
