@@ -12,6 +12,8 @@ packages=(
     fonts-wine fonts-liberation fonts-dejavu-extra x11-utils iproute2 faketime
     fluidsynth libfluidsynth-dev libjack-jackd2-dev libasound2-dev libglib2.0-dev timgm6mb-soundfont
     clang-14 libfuzzer-14-dev
+    g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest
+    wine wine64 libwine
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs
-# every test; then builds the fuzz targets with clang and runs each for a short while.
+# every test; then builds the fuzz targets with clang and runs each for a short while; then
+# cross-builds the Windows programs with MinGW-w64 and runs their tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,3 +12,8 @@ ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DGLIMMERFALL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)"
+
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-win -j"$(nproc)"
+ctest --test-dir build-win --output-on-failure -j"$(nproc)"

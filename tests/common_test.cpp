@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,22 @@
 
 namespace glimmer {
 namespace {
+
+// The environment as the running program sees it; on Windows an empty value removes the name.
+void SetEnvironment(const char *name, const char *value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+}
+void UnsetEnvironment(const char *name) {
+#ifdef _WIN32
+    _putenv_s(name, "");
+#else
+    ::unsetenv(name);
+#endif
+}
 
 TEST(Convert, NearestIntGoesToEvenOnTies) {
     const struct {
@@ -132,7 +149,7 @@ TEST(Trace, DisabledTraceWritesNothing) {
 TEST(Trace, FileSinkAppendsAndEnvironmentChoosesIt) {
     const std::string path = ::testing::TempDir() + "trace_test.log";
     std::remove(path.c_str());
-    ::setenv("GLIMMERFALL_TRACE", path.c_str(), 1);
+    SetEnvironment("GLIMMERFALL_TRACE", path.c_str());
     {
         auto sink = TraceSinkFromEnvironment();
         ASSERT_NE(sink, nullptr);
@@ -148,11 +165,11 @@ TEST(Trace, FileSinkAppendsAndEnvironmentChoosesIt) {
     std::getline(in, l2);
     EXPECT_NE(l1.find(" a one"), std::string::npos);
     EXPECT_NE(l2.find(" b two"), std::string::npos);
-    ::setenv("GLIMMERFALL_TRACE", "", 1);
+    SetEnvironment("GLIMMERFALL_TRACE", "");
     EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
-    ::setenv("GLIMMERFALL_TRACE", "/nonexistent-dir/x.log", 1);
+    SetEnvironment("GLIMMERFALL_TRACE", "/nonexistent-dir/x.log");
     EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
-    ::unsetenv("GLIMMERFALL_TRACE");
+    UnsetEnvironment("GLIMMERFALL_TRACE");
     EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
 }
 

@@ -129,6 +129,12 @@ TEST(Scenes, LoadBGOutsideOneToTenRestartsOnly) {
     EXPECT_EQ(rig.snow.ParticleCount, 9);
 }
 
+TEST(Overlays, EachLabelHasItsOwnLayout) {
+    for (const LabelId id : {LabelId::Msg0, LabelId::Msg1, LabelId::Cal0, LabelId::Cal1,
+                             LabelId::Days0, LabelId::Days1})
+        EXPECT_EQ(OverlayLayoutOf(id).id, id);
+}
+
 TEST(Overlays, DaysUntilChristmas) {
     const struct {
         CivilDate date;

@@ -12,6 +12,13 @@ namespace glimmer {
 // ';' identifies the mode in force (compared); the rest only helps to set it again.
 std::string_view ConfigurationKey(std::string_view configuration);
 
+// Where the saver reports each display-mode switch to its supervisor, one line at a time.
+class ModeSwitchReporter {
+  public:
+    virtual ~ModeSwitchReporter() = default;
+    virtual void Report(std::string_view line) = 0;
+};
+
 // The saver's reports, one line each, and what they tell the supervisor.
 class ModeSwitchLedger {
   public:

@@ -96,6 +96,13 @@ const std::array<OverlayLayout, kLabelCount> &OverlayLayouts() {
     return layouts;
 }
 
+const OverlayLayout &OverlayLayoutOf(LabelId id) {
+    for (const OverlayLayout &layout : OverlayLayouts())
+        if (layout.id == id)
+            return layout;
+    return OverlayLayouts().front(); // every id has its row; this is never reached
+}
+
 Overlays::Overlays(SaverView &view, Clock &clock, const Trace &trace)
     : view_(view), clock_(clock), trace_(trace) {}
 

@@ -55,6 +55,7 @@ struct OverlayLayout {
     bool front; // drawn above the shadows
 };
 const std::array<OverlayLayout, kLabelCount> &OverlayLayouts();
+const OverlayLayout &OverlayLayoutOf(LabelId id);
 
 class Overlays {
   public:

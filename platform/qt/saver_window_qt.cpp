@@ -132,9 +132,7 @@ void QtSaverWindow::SetLabel(LabelId id, const LabelState &state) {
     if (label == state)
         return;
     label = state;
-    for (const OverlayLayout &layout : OverlayLayouts())
-        if (layout.id == id)
-            Recompose(LabelRect(layout));
+    Recompose(LabelRect(OverlayLayoutOf(id)));
 }
 
 void QtSaverWindow::Recompose(const QRegion &damaged) {

@@ -6,15 +6,11 @@
 #include <string_view>
 
 #include "common/trace.hpp"
+#include "display/mode_guard.hpp"
 
 namespace glimmer::x11 {
 
-// Where the saver reports each display-mode switch, one line at a time (see ModeSwitchLedger).
-class ModeSwitchReporter {
-  public:
-    virtual ~ModeSwitchReporter() = default;
-    virtual void Report(std::string_view line) = 0;
-};
+using ModeSwitchReporter = glimmer::ModeSwitchReporter;
 
 // Runs saver_main in a child process and waits for it. The child gets a reporter to hand to its
 // X11DisplayModes and never returns from this call: it exits with saver_main's result. The

@@ -86,24 +86,6 @@ screenshot() { # screenshot NAME
     DISPLAY=$shots_display import -window root "$work/$1.png"
 }
 
-# count_yellow PNG WxH+X+Y: prints "count mean_x span" of the yellow pixels (red and green high,
-# blue low) in that rectangle: how many, their mean x (-1 when none) and the width they span.
-count_yellow() {
-    /usr/bin/convert "$1" -crop "$2" +repage -depth 8 rgb:- | python3 -c '
-import sys
-w = int(sys.argv[1])
-px = sys.stdin.buffer.read()
-xs = [i // 3 % w for i in range(0, len(px), 3) if px[i] > 200 and px[i + 1] > 200 and px[i + 2] < 90]
-print(len(xs), round(sum(xs) / len(xs)) if xs else -1, max(xs) - min(xs) + 1 if xs else 0)' "${2%%x*}"
-}
-
-# The screen's pixel signature against a scene picture: RMSE (0..1) of 32 x 24 thumbnails, which
-# averages the single-pixel flakes away.
-distance() { # distance PNG JPEG
-    /usr/bin/convert "$1" -resize 32x24! "$work/a.ppm"
-    /usr/bin/convert "$2" -resize 32x24! "$work/b.ppm"
-    /usr/bin/compare -metric RMSE "$work/a.ppm" "$work/b.ppm" null: 2>&1 | sed 's/.*(\(.*\))/\1/'
-}
 
 # Bands of the 800 x 600 screen where each overlay's front label lies.
 msg_band=783x40+10+5

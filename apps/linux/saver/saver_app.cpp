@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "display/saver_display_modes.hpp"
 #include "fluid_sound_player.hpp"
 #include "fonts_qt.hpp"
 #include "setup_dialog_qt.hpp"
@@ -29,22 +30,6 @@ extern "C" void OnTerminationSignal(int signal_number) {
 }
 
 QImage BuiltinPicture(const char *name) { return QImage(QString(":/resources/") + name); }
-
-// The saver window's display-mode steps, with the hidden list they hand the choice over in.
-class SaverDisplayModes final : public DisplayModeSteps {
-  public:
-    SaverDisplayModes(DisplayModePort &port, MessageBoxes &boxes, const Trace &trace)
-        : control_(port, boxes, Combo1_, trace) {}
-    void FillDisplayModeList() override { control_.FillDisplayModeList(Combo1_); }
-    void OrigSetting() override { control_.OrigSetting(); }
-    void SelectFromList() override { control_.SelectFromList(); }
-    void ClickButton() override { control_.ClickButton(); }
-    void RestoreOriginalMode() override { control_.RestoreOriginalMode(); }
-
-  private:
-    TextList Combo1_;
-    DisplayModeControl control_;
-};
 
 } // namespace
 

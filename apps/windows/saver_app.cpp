@@ -1,0 +1,169 @@
+// The saver program on Windows.
+#include "saver_app.hpp"
+
+#include <cstdlib>
+
+#include "display/saver_display_modes.hpp"
+#include "resource_ids.h"
+
+namespace glimmer::windows_saver {
+
+namespace {
+
+enum TimerId : UINT_PTR { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimerMidi = 4 };
+
+HBITMAP LoadBuiltinBitmap(HINSTANCE instance, int id) {
+    return static_cast<HBITMAP>(
+        LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+} // namespace
+
+SaverApp::SaverApp(HINSTANCE instance, const Trace &trace, StartMode mode,
+                   win32::ModeSwitchReporter *mode_reporter)
+    : instance_(instance), trace_(trace), mode_(mode), mode_reporter_(mode_reporter), store_(trace),
+      flag_(trace), random_(FastRandom::FreshSeed()) {}
+
+SaverApp::~SaverApp() {
+    if (preview_picture_)
+        DeleteObject(preview_picture_);
+}
+
+std::string SaverApp::DataFolder() {
+    std::string folder;
+    if (const char *named = std::getenv("GLIMMERFALL_DATA_DIR"); named && *named) {
+        folder = named;
+    } else {
+        char module[MAX_PATH * 4];
+        const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+        folder.assign(module, length < sizeof module ? length : 0);
+        folder.erase(
+            folder.find_last_of("\\/") == std::string::npos ? 0 : folder.find_last_of("\\/") + 1);
+    }
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
+        folder += '\\';
+    return folder;
+}
+
+bool SaverApp::DisplayPropertiesOpen() { return win32::TopLevelWindowTitled("Display Properties"); }
+
+bool SaverApp::OtherInstanceRunning() { return instance_marker_.OtherInstanceRunning(); }
+
+void SaverApp::LoadSaverWindow() {
+    // Every running saver holds the instance marker, however it was started.
+    instance_marker_.OtherInstanceRunning();
+    HBITMAP start = LoadBuiltinBitmap(instance_, IDB_START);
+    win32::Picture builtin = win32::PictureFromBitmap(start);
+    if (start)
+        DeleteObject(start);
+    window_ = std::make_unique<win32::Win32SaverWindow>(instance_, std::move(builtin),
+                                                        mode_ == StartMode::FullScreen, trace_);
+    boxes_.SetOwner(nullptr);
+    const HWND hwnd = window_->Handle();
+    timer1_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer1, 30);
+    timer2_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer2, 1000);
+    timer3_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer3, 1000);
+    timer_midi_ = std::make_unique<win32::Win32Timer>(hwnd, kTimerMidi, 1000);
+    window_->SetTimerHandler(kTimer1, [](SaverWindow &s) { s.OnTimer1(); });
+    window_->SetTimerHandler(kTimer2, [](SaverWindow &s) { s.OnTimer2(); });
+    window_->SetTimerHandler(kTimer3, [](SaverWindow &s) { s.OnTimer3(); });
+    window_->SetTimerHandler(kTimerMidi, [](SaverWindow &s) { s.OnTimerMidi(); });
+    sound_ = std::make_unique<win32::MciSoundPlayer>(trace_);
+    display_port_ = std::make_unique<win32::Win32DisplayModes>(mode_reporter_);
+    display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
+    const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
+                           *timer_midi_, store_,         random_,  clock_,   *sound_,
+                           flag_,        display_.get(), trace_};
+    saver_ = std::make_unique<SaverWindow>(ports, DataFolder());
+    window_->Attach(saver_.get(), [this] { EndNow(); });
+    window_->Dispatch([](SaverWindow &s) { s.Load(); });
+}
+
+void SaverApp::PlaceSaverFullScreen(std::int32_t host) {
+    const HWND saver = window_->Handle();
+    const auto host_window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(host));
+    SetWindowTextA(saver, "Preview");
+    // Inside the host first, where one was named: a child sized to its client area.
+    if (host != 0 && IsWindow(host_window)) {
+        RECT client{};
+        GetClientRect(host_window, &client);
+        const LONG style = GetWindowLongA(saver, GWL_STYLE);
+        SetWindowLongA(saver, GWL_STYLE, style | WS_CHILD);
+        SetParent(saver, host_window);
+        SetWindowLongPtrA(saver, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(host_window));
+        SetWindowPos(saver, nullptr, 0, 0, client.right, client.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    }
+    RECT desktop{};
+    GetWindowRect(GetDesktopWindow(), &desktop);
+    SetWindowPos(saver, HWND_TOPMOST, 0, 0, desktop.right, desktop.bottom, SWP_SHOWWINDOW);
+    window_->SetCoversScreen(true);
+    trace_.Event("saver.placed", {{"width", static_cast<int>(desktop.right)},
+                                  {"height", static_cast<int>(desktop.bottom)}});
+}
+
+void SaverApp::SetScreenSaverRunning(bool running) { flag_.SetRunning(running); }
+
+bool SaverApp::ShowPreview(std::int32_t host) {
+    const auto host_window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(host));
+    if (host == 0 || !IsWindow(host_window)) {
+        trace_.Event("preview.nohost", {{"host", host}});
+        return false;
+    }
+    preview_picture_ = LoadBuiltinBitmap(instance_, IDB_PREVIEW);
+    preview_ = std::make_unique<win32::Win32PreviewWindow>(instance_, preview_picture_, trace_);
+    if (!preview_->PlaceInto(host_window)) {
+        trace_.Event("preview.nohost", {{"host", host}});
+        return false;
+    }
+    RECT client{};
+    GetClientRect(host_window, &client);
+    trace_.Event("preview.shown", {{"host", host},
+                                   {"width", static_cast<int>(client.right)},
+                                   {"height", static_cast<int>(client.bottom)}});
+    return true;
+}
+
+void SaverApp::RunSetupDialog() {
+    // The configuration dialog is not part of the Windows program yet: /c shows nothing.
+    trace_.Event("setup.unavailable");
+}
+
+void SaverApp::ShowPasswordDialog() {
+    using ChangePassword = DWORD(WINAPI *)(LPCSTR, HWND, DWORD, PVOID);
+    HMODULE library = LoadLibraryA("mpr.dll");
+    if (!library) {
+        trace_.Event("password.unavailable", {{"why", "no mpr.dll"}});
+        return;
+    }
+    const auto change = reinterpret_cast<ChangePassword>(
+        reinterpret_cast<void *>(GetProcAddress(library, "PwdChangePasswordA")));
+    if (!change) {
+        trace_.Event("password.unavailable", {{"why", "no PwdChangePasswordA in mpr.dll"}});
+    } else {
+        trace_.Event("password.dialog");
+        change("SCRSAVE", window_ ? window_->Handle() : nullptr, 0, nullptr);
+        trace_.Event("password.closed");
+    }
+    FreeLibrary(library);
+}
+
+int SaverApp::Exec() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+void SaverApp::EndNow() {
+    // Nothing of the saver runs once it has begun giving things back; what it took goes back
+    // here (the song's device) or went back in CloseDown (pointer, mode, flag).
+    if (window_)
+        window_->Detach();
+    sound_.reset();
+    ExitProcess(0);
+}
+
+} // namespace glimmer::windows_saver

@@ -1,0 +1,135 @@
+// The display-mode port on Windows.
+#include "display_modes_win32.hpp"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "display/mode_guard.hpp"
+
+namespace glimmer::win32 {
+
+namespace {
+
+// The record's classic size: every field up to and including dmDisplayFrequency.
+constexpr WORD kRecordSize = 124;
+static_assert(offsetof(DEVMODEA, dmDisplayFrequency) + sizeof(DWORD) == kRecordSize);
+// Switch at once without writing the user's stored display settings (not CDS_UPDATEREGISTRY).
+constexpr DWORD kSwitchFlags = 0x80000000;
+
+DEVMODEA EmptyRecord() {
+    DEVMODEA mode;
+    std::memset(&mode, 0, sizeof mode);
+    mode.dmSize = kRecordSize;
+    return mode;
+}
+
+std::string RecordBytes(const DEVMODEA &mode) {
+    return std::string(reinterpret_cast<const char *>(&mode), kRecordSize);
+}
+
+bool RecordFromBytes(std::string_view bytes, DEVMODEA &mode) {
+    if (bytes.size() != kRecordSize)
+        return false;
+    mode = EmptyRecord();
+    std::memcpy(&mode, bytes.data(), kRecordSize);
+    mode.dmSize = kRecordSize;
+    mode.dmDriverExtra = 0;
+    return true;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
+}
+
+std::string Configuration(const DEVMODEA &mode) {
+    return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "x" +
+           std::to_string(mode.dmBitsPerPel) + "@" + std::to_string(mode.dmDisplayFrequency) + ";" +
+           Hex(RecordBytes(mode));
+}
+
+} // namespace
+
+bool Win32DisplayModes::EnumerateMode(std::int32_t n, DisplayModeRecord &record) {
+    DEVMODEA mode = EmptyRecord();
+    if (n < 0 || !EnumDisplaySettingsA(nullptr, static_cast<DWORD>(n), &mode))
+        return false;
+    record.width = static_cast<std::int32_t>(mode.dmPelsWidth);
+    record.height = static_cast<std::int32_t>(mode.dmPelsHeight);
+    record.bits_per_pixel = static_cast<std::int32_t>(mode.dmBitsPerPel);
+    record.refresh_rate = static_cast<std::int32_t>(mode.dmDisplayFrequency);
+    record.platform = RecordBytes(mode);
+    return true;
+}
+
+ScreenSettings Win32DisplayModes::CurrentScreen() {
+    ScreenSettings screen;
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return screen;
+    screen.width = GetDeviceCaps(dc, HORZRES);
+    screen.height = GetDeviceCaps(dc, VERTRES);
+    screen.bits_per_pixel = GetDeviceCaps(dc, BITSPIXEL);
+    screen.refresh_rate = GetDeviceCaps(dc, VREFRESH);
+    ReleaseDC(nullptr, dc);
+    return screen;
+}
+
+bool Win32DisplayModes::SwitchTo(const DisplayModeRecord &record) {
+    DEVMODEA mode;
+    if (!RecordFromBytes(record.platform, mode))
+        return false;
+    const auto from = CurrentConfiguration();
+    if (reporter_ && from)
+        reporter_->Report(ModeSwitchLedger::StartingLine(*from, Configuration(mode)));
+    const bool ok = ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
+    if (reporter_ && from)
+        reporter_->Report(ModeSwitchLedger::FinishedLine(ok));
+    return ok;
+}
+
+std::optional<std::string> Win32DisplayModes::CurrentConfiguration() {
+    DEVMODEA mode = EmptyRecord();
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+        return std::nullopt;
+    return Configuration(mode);
+}
+
+bool Win32DisplayModes::ApplyConfiguration(const std::string &configuration) {
+    const auto separator = configuration.find(';');
+    if (separator == std::string::npos)
+        return false;
+    const auto bytes = FromHex(std::string_view(configuration).substr(separator + 1));
+    DEVMODEA mode;
+    if (!bytes || !RecordFromBytes(*bytes, mode))
+        return false;
+    return ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
+}
+
+} // namespace glimmer::win32

@@ -1,0 +1,124 @@
+// The supervising parent on Windows: an inherited pipe carries the child's switch reports.
+#include "mode_guard_win32.hpp"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "display/mode_guard.hpp"
+
+namespace glimmer::win32 {
+
+namespace {
+
+// Names the inherited handle of the report pipe in the child's environment.
+constexpr const char *kReportsVariable = "GLIMMERFALL_MODE_REPORTS";
+
+class PipeReporter final : public ModeSwitchReporter {
+  public:
+    explicit PipeReporter(HANDLE pipe) : pipe_(pipe) {}
+    ~PipeReporter() override { CloseHandle(pipe_); }
+    PipeReporter(const PipeReporter &) = delete;
+    PipeReporter &operator=(const PipeReporter &) = delete;
+    // A line is far below the pipe's buffer; a supervisor that is gone makes the write fail, and
+    // the saver goes on.
+    void Report(std::string_view line) override {
+        std::string message(line);
+        message += '\n';
+        DWORD written = 0;
+        WriteFile(pipe_, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+    }
+
+  private:
+    HANDLE pipe_;
+};
+
+void GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trace &trace) {
+    const auto status = static_cast<long long>(exit_code);
+    if (!ledger.Original()) {
+        trace.Event("display.guard",
+                    {{"status", status}, {"restore", false}, {"why", "no-switch"}});
+        return;
+    }
+    const auto now = Win32DisplayModes::CurrentConfiguration();
+    if (!now) {
+        trace.Event("display.guard",
+                    {{"status", status}, {"restore", false}, {"why", "no-screen"}});
+        return;
+    }
+    const auto original = ledger.RestoreNeeded(*now);
+    if (!original) {
+        const bool back = ConfigurationKey(*now) == ConfigurationKey(*ledger.Original());
+        trace.Event("display.guard", {{"status", status},
+                                      {"restore", false},
+                                      {"why", back ? "in-force" : "changed"},
+                                      {"now", ConfigurationKey(*now)}});
+        return;
+    }
+    const bool ok = Win32DisplayModes::ApplyConfiguration(*original);
+    trace.Event(
+        "display.guard",
+        {{"status", status}, {"restore", true}, {"ok", ok}, {"mode", ConfigurationKey(*original)}});
+}
+
+} // namespace
+
+int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main,
+                      const Trace &trace) {
+    // The child: the parent named the write end of the pipe.
+    if (const char *inherited = std::getenv(kReportsVariable); inherited && *inherited) {
+        const auto handle = reinterpret_cast<HANDLE>(
+            static_cast<std::uintptr_t>(std::strtoull(inherited, nullptr, 10)));
+        SetEnvironmentVariableA(kReportsVariable, nullptr);
+        PipeReporter reporter(handle);
+        return saver_main(&reporter);
+    }
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reports = nullptr, child_end = nullptr;
+    if (!CreatePipe(&reports, &child_end, &inheritable, 0))
+        return saver_main(nullptr);
+    SetHandleInformation(reports, HANDLE_FLAG_INHERIT, 0);
+
+    char module[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+    const std::string handle_text = std::to_string(reinterpret_cast<std::uintptr_t>(child_end));
+    SetEnvironmentVariableA(kReportsVariable, handle_text.c_str());
+    std::string command_line = GetCommandLineA();
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    const BOOL started = length > 0 && length < sizeof module &&
+                         CreateProcessA(module, command_line.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &child);
+    SetEnvironmentVariableA(kReportsVariable, nullptr);
+    CloseHandle(child_end); // the child holds the only write end now: its end closes the pipe
+    if (!started) {
+        CloseHandle(reports);
+        trace.Event("display.guard", {{"started", false}});
+        return saver_main(nullptr);
+    }
+    CloseHandle(child.hThread);
+
+    ModeSwitchLedger ledger;
+    std::string partial;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(reports, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        partial.append(buffer, got);
+        for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
+            ledger.Take(std::string_view(partial).substr(0, end));
+            partial.erase(0, end + 1);
+        }
+    }
+    CloseHandle(reports);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD exit_code = 1;
+    GetExitCodeProcess(child.hProcess, &exit_code);
+    CloseHandle(child.hProcess);
+    GiveDisplayBack(ledger, exit_code, trace);
+    return static_cast<int>(exit_code);
+}
+
+} // namespace glimmer::win32

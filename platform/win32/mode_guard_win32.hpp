@@ -1,0 +1,22 @@
+// A supervising parent process that gives the user's display mode back when the saver dies
+// without doing so itself (a crash, TerminateProcess): nothing on Windows restores a mode set by a
+// process that has gone.
+#pragma once
+
+#include <functional>
+
+#include "common/trace.hpp"
+#include "display_modes_win32.hpp"
+
+namespace glimmer::win32 {
+
+// Runs saver_main in a child process (this program again, with the same command line) and waits
+// for it. In the child, this call runs saver_main with a reporter to hand to its
+// Win32DisplayModes and returns its result. In the parent, once the child has ended, it puts back
+// the mode in force before the child's first switch, and nothing else, but only when the screen
+// still shows what the child left there (never over a mode the user chose meanwhile); it returns
+// the child's exit code. When no child can be made, saver_main runs here unguarded.
+int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main,
+                      const Trace &trace);
+
+} // namespace glimmer::win32

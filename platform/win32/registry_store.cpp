@@ -1,0 +1,156 @@
+// The Windows settings store over the registry's ANSI functions.
+#include "registry_store.hpp"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace glimmer::win32 {
+
+namespace {
+
+// Owns an open registry key.
+class Key {
+  public:
+    Key() = default;
+    ~Key() {
+        if (key_)
+            RegCloseKey(key_);
+    }
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
+    HKEY *Out() { return &key_; }
+    HKEY Get() const { return key_; }
+
+  private:
+    HKEY key_ = nullptr;
+};
+
+const char *TypeName(DWORD type) {
+    switch (type) {
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_EXPAND_SZ:
+        return "REG_EXPAND_SZ";
+    case REG_MULTI_SZ:
+        return "REG_MULTI_SZ";
+    case REG_DWORD:
+        return "REG_DWORD";
+    case REG_QWORD:
+        return "REG_QWORD";
+    case REG_BINARY:
+        return "REG_BINARY";
+    case REG_NONE:
+        return "REG_NONE";
+    default:
+        return "other";
+    }
+}
+
+constexpr const char *kRoot = "Software\\VB and VBA Program Settings\\";
+
+StoreWrite Failed(LONG status) {
+    StoreWrite result;
+    switch (status) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        result.fault = StoreFault::DiskFull;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        result.fault = StoreFault::ReadOnly;
+        break;
+    default:
+        result.fault = StoreFault::Other;
+    }
+    char text[256] = {};
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(status), 0, text, sizeof text, nullptr)) {
+        result.detail = text;
+        while (!result.detail.empty() &&
+               (result.detail.back() == '\n' || result.detail.back() == '\r' ||
+                result.detail.back() == ' '))
+            result.detail.pop_back();
+    } else {
+        result.detail = "registry error " + std::to_string(status);
+    }
+    return result;
+}
+
+} // namespace
+
+std::string RegistrySettingsStore::KeyPath(std::string_view application, std::string_view section) {
+    std::string path = kRoot;
+    path += application;
+    path += '\\';
+    path += section;
+    return path;
+}
+
+std::optional<std::string> RegistrySettingsStore::Read(std::string_view application,
+                                                       std::string_view section,
+                                                       std::string_view key) {
+    Key section_key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE,
+                      section_key.Out()) != ERROR_SUCCESS)
+        return std::nullopt;
+    const std::string name(key);
+    DWORD type = 0, size = 0;
+    LONG status = RegQueryValueExA(section_key.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return std::nullopt;
+    const auto damaged = [&](const char *why) -> std::optional<std::string> {
+        trace_.Event("settings.damaged", {{"section", section},
+                                          {"key", key},
+                                          {"type", TypeName(type)},
+                                          {"bytes", static_cast<long long>(size)},
+                                          {"why", why}});
+        return std::string();
+    };
+    if (status != ERROR_SUCCESS)
+        return damaged("unreadable");
+    if (type != REG_SZ)
+        return damaged("type");
+    if (size > kLongestValue)
+        return damaged("length");
+    // The value may change between the two queries; a value grown past the buffer is damaged too.
+    std::vector<char> bytes(size + 1, '\0');
+    DWORD got = size;
+    status = RegQueryValueExA(section_key.Get(), name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE *>(bytes.data()), &got);
+    if (status != ERROR_SUCCESS || type != REG_SZ || got > size)
+        return damaged(status == ERROR_MORE_DATA ? "length" : "unreadable");
+    // A string stored without its terminating zero, or with one inside, ends at the first zero.
+    std::string text(bytes.data(), got);
+    if (const auto zero = text.find('\0'); zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+StoreWrite RegistrySettingsStore::Write(std::string_view application, std::string_view section,
+                                        std::string_view key, std::string_view value) {
+    Key section_key;
+    LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0,
+                                  nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                  section_key.Out(), nullptr);
+    if (status != ERROR_SUCCESS)
+        return Failed(status);
+    const std::string name(key), text(value);
+    status = RegSetValueExA(section_key.Get(), name.c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE *>(text.c_str()),
+                            static_cast<DWORD>(text.size() + 1));
+    if (status != ERROR_SUCCESS)
+        return Failed(status);
+    // The registry writes its hives in its own time; a value is done only once it is on disk.
+    if (status = RegFlushKey(section_key.Get()); status != ERROR_SUCCESS)
+        return Failed(status);
+    return {};
+}
+
+std::string RegistrySettingsStore::Location(std::string_view application) const {
+    std::string path = std::string("HKEY_CURRENT_USER\\") + kRoot;
+    path += application;
+    return path;
+}
+
+} // namespace glimmer::win32

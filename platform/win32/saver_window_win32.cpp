@@ -1,0 +1,480 @@
+// The saver window on Windows.
+#include "saver_window_win32.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "saver/saver_window.hpp"
+#include "scenes/scenes.hpp"
+
+namespace glimmer::win32 {
+
+namespace {
+
+constexpr const char *kSaverClass = "GlimmerfallSaver";
+constexpr const char *kPreviewClass = "GlimmerfallPreview";
+constexpr COLORREF kBackColor = RGB(0, 0, 128);
+constexpr int kTwipsPerPixel = 15;         // at 96 dots per inch
+constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
+constexpr UINT_PTR kFollowHostTimer = 1;
+constexpr UINT kFollowHostMs = 500;
+
+RECT LabelRect(const OverlayLayout &layout) {
+    const int left = layout.left / kTwipsPerPixel, top = layout.top / kTwipsPerPixel;
+    return {left, top, left + layout.width / kTwipsPerPixel, top + layout.height / kTwipsPerPixel};
+}
+
+COLORREF LabelColor(ColorValue c) {
+    // The value is laid out as a COLORREF already; -1 is the system's label text colour.
+    return c < 0 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(c);
+}
+
+// The object a window was created for (CreateWindowEx's last argument), kept in its user data from
+// WM_NCCREATE on; nullptr for the few messages before it.
+template <class T> T *WindowObject(HWND window, UINT message, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    return reinterpret_cast<T *>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+BITMAPINFO TopDown32(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+} // namespace
+
+void Win32Timer::SetEnabled(bool enabled) {
+    if (enabled && !enabled_)
+        enabled_ = SetTimer(window_, id_, interval_ms_, nullptr) != 0;
+    else if (!enabled && enabled_) {
+        KillTimer(window_, id_);
+        enabled_ = false;
+    }
+}
+
+Picture PictureFromBitmap(HBITMAP bitmap) {
+    Picture picture;
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info) || info.bmWidth <= 0 ||
+        info.bmHeight <= 0)
+        return picture;
+    picture.width = info.bmWidth;
+    picture.height = std::abs(info.bmHeight);
+    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    BITMAPINFO format = TopDown32(picture.width, picture.height);
+    HDC dc = GetDC(nullptr);
+    const int rows = GetDIBits(dc, bitmap, 0, static_cast<UINT>(picture.height),
+                               picture.pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, dc);
+    if (rows != picture.height)
+        return {};
+    for (std::uint32_t &pixel : picture.pixels)
+        pixel |= 0xFF000000u;
+    return picture;
+}
+
+void Win32SaverWindow::Image::Make(int w, int h) {
+    Free();
+    if (w <= 0 || h <= 0)
+        return;
+    BITMAPINFO info = TopDown32(w, h);
+    void *memory = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    dc = CreateCompatibleDC(nullptr);
+    if (!bitmap || !dc || !memory) {
+        Free();
+        return;
+    }
+    previous = SelectObject(dc, bitmap);
+    bits = static_cast<std::uint32_t *>(memory);
+    width = w;
+    height = h;
+}
+
+void Win32SaverWindow::Image::Free() {
+    if (dc && previous)
+        SelectObject(dc, previous);
+    if (dc)
+        DeleteDC(dc);
+    if (bitmap)
+        DeleteObject(bitmap);
+    *this = Image{};
+}
+
+Win32SaverWindow::Win32SaverWindow(HINSTANCE instance, Picture builtin_picture, bool topmost,
+                                   const Trace &trace)
+    : instance_(instance), trace_(trace), picture_(std::move(builtin_picture)) {
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.style = CS_OWNDC;
+    window_class.lpfnWndProc = Procedure;
+    window_class.hInstance = instance;
+    window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(1));
+    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // the arrow
+    window_class.lpszClassName = kSaverClass;
+    RegisterClassExA(&window_class);
+    const DWORD extended = WS_EX_TOOLWINDOW | (topmost ? WS_EX_TOPMOST : 0);
+    window_ = CreateWindowExA(extended, kSaverClass, "Snow", WS_POPUP, 0, 0,
+                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                              nullptr, instance, this);
+    if (window_)
+        window_dc_ = GetDC(window_);
+}
+
+Win32SaverWindow::~Win32SaverWindow() {
+    core_ = nullptr;
+    if (window_) {
+        ReleaseDC(window_, window_dc_);
+        DestroyWindow(window_);
+    }
+    persistent_.Free();
+    screen_.Free();
+}
+
+void Win32SaverWindow::Attach(SaverWindow *core, std::function<void()> end_program) {
+    core_ = core;
+    end_program_ = std::move(end_program);
+}
+
+void Win32SaverWindow::SetTimerHandler(UINT_PTR id, std::function<void(SaverWindow &)> handler) {
+    if (id < timer_handlers_.size())
+        timer_handlers_[id] = std::move(handler);
+}
+
+void Win32SaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
+    if (!core_)
+        return;
+    call(*core_);
+    Present();
+}
+
+void Win32SaverWindow::Show() {
+    // Maximized over the whole screen, in the mode the load sequence has switched to.
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(window_, nullptr, 0, 0, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetForegroundWindow(window_);
+    SetFocus(window_);
+}
+
+void Win32SaverWindow::ShowPointer(bool show) { ShowCursor(show ? TRUE : FALSE); }
+
+Size Win32SaverWindow::ClientSize() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return {client.right - client.left, client.bottom - client.top};
+}
+
+void Win32SaverWindow::ProcessPendingEvents() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam)); // for the loop that waits for it
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void Win32SaverWindow::EndProgram() {
+    core_ = nullptr;
+    if (end_program_)
+        end_program_();
+}
+
+bool Win32SaverWindow::SetPicture(const std::string &path) {
+    std::string why;
+    Picture picture = DecodePicture(path, why);
+    if (picture.Empty()) {
+        trace_.Event("picture.failed", {{"file", path}, {"why", why}});
+        return false;
+    }
+    picture_ = std::move(picture);
+    Recompose({0, 0, persistent_.width, persistent_.height});
+    return true;
+}
+
+void Win32SaverWindow::SetLabel(LabelId id, const LabelState &state) {
+    auto &label = labels_[static_cast<std::size_t>(id)];
+    if (label == state)
+        return;
+    label = state;
+    Recompose(LabelRect(OverlayLayoutOf(id)));
+}
+
+void Win32SaverWindow::Resize(int width, int height) {
+    if (width == screen_.width && height == screen_.height)
+        return;
+    persistent_.Make(width, height);
+    screen_.Make(width, height);
+    journal_.Clear();
+    surface_.SetView(
+        RasterView{screen_.bits, screen_.width, 0, 0, screen_.width, screen_.height, &journal_});
+    const auto bands = static_cast<std::size_t>((height + kBandRows - 1) / kBandRows);
+    band_left_.assign(bands, width);
+    band_right_.assign(bands, -1);
+    Recompose({0, 0, width, height});
+}
+
+void Win32SaverWindow::Recompose(const RECT &area) {
+    if (!persistent_.dc)
+        return;
+    HDC dc = persistent_.dc;
+    SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    HBRUSH back = CreateSolidBrush(kBackColor);
+    FillRect(dc, &area, back);
+    DeleteObject(back);
+    if (!picture_.Empty()) {
+        BITMAPINFO info = TopDown32(picture_.width, picture_.height);
+        SetDIBitsToDevice(
+            dc, 0, 0, static_cast<DWORD>(picture_.width), static_cast<DWORD>(picture_.height), 0, 0,
+            0, static_cast<UINT>(picture_.height), picture_.pixels.data(), &info, DIB_RGB_COLORS);
+    }
+    SetBkMode(dc, TRANSPARENT);
+    // Shadows first, fronts over them.
+    for (const bool front : {false, true}) {
+        for (const OverlayLayout &layout : OverlayLayouts()) {
+            const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
+            if (layout.front != front || !label.visible || label.text.empty())
+                continue;
+            const double points = label.font_points > 0
+                                      ? std::min(label.font_points, kLargestFontPoints)
+                                      : layout.font_points;
+            // Points to pixels as at 96 dots per inch, the scale of the labels' places.
+            const int height = -static_cast<int>(std::lround(points * 96.0 / 72.0));
+            HFONT font = CreateFontA(height, 0, 0, 0, layout.bold ? FW_BOLD : FW_NORMAL, FALSE,
+                                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
+            HGDIOBJ previous = SelectObject(dc, font);
+            SetTextColor(dc, LabelColor(layout.color));
+            RECT rect = LabelRect(layout);
+            // Plain text: no '&' prefixes; broken at words, cut off at the label's edges.
+            DrawTextA(dc, label.text.data(), static_cast<int>(label.text.size()), &rect,
+                      DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (layout.centred ? DT_CENTER : DT_LEFT));
+            SelectObject(dc, previous);
+            DeleteObject(font);
+        }
+    }
+    RestoreDC(dc, -1);
+    GdiFlush();
+    InvalidateRect(window_, &area, FALSE);
+}
+
+void Win32SaverWindow::Paint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window_, &paint);
+    const RECT &r = paint.rcPaint;
+    if (screen_.dc && r.right > r.left && r.bottom > r.top) {
+        // A repaint puts the persistent image back where it was damaged, wiping the flakes there,
+        // as the window's own repaint does; then shows that part.
+        BitBlt(screen_.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, persistent_.dc,
+               r.left, r.top, SRCCOPY);
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, screen_.dc, r.left, r.top,
+               SRCCOPY);
+        GdiFlush(); // the snow writes the screen image's memory directly
+    }
+    EndPaint(window_, &paint);
+}
+
+void Win32SaverWindow::Present() {
+    if (!screen_.dc || (journal_.count == 0 && !journal_.overflowed))
+        return;
+    if (journal_.overflowed) {
+        BitBlt(window_dc_, 0, 0, screen_.width, screen_.height, screen_.dc, 0, 0, SRCCOPY);
+        journal_.Clear();
+        return;
+    }
+    // Only what the snow wrote: per band of rows, the span between its leftmost and rightmost
+    // changed pixels.
+    const int stride = screen_.width;
+    for (std::size_t i = 0; i < journal_.count; ++i) {
+        const auto offset = static_cast<int>(journal_.offsets[i]);
+        const int y = offset / stride, x = offset % stride;
+        const auto band = static_cast<std::size_t>(y / kBandRows);
+        band_left_[band] = std::min(band_left_[band], x);
+        band_right_[band] = std::max(band_right_[band], x);
+    }
+    journal_.Clear();
+    for (std::size_t band = 0; band < band_left_.size(); ++band) {
+        if (band_right_[band] < 0)
+            continue;
+        const int top = static_cast<int>(band) * kBandRows;
+        const int rows = std::min(kBandRows, screen_.height - top);
+        const int left = band_left_[band], width = band_right_[band] - left + 1;
+        BitBlt(window_dc_, left, top, width, rows, screen_.dc, left, top, SRCCOPY);
+        band_left_[band] = screen_.width;
+        band_right_[band] = -1;
+    }
+    GdiFlush();
+}
+
+LRESULT CALLBACK Win32SaverWindow::Procedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+    auto *self = WindowObject<Win32SaverWindow>(window, message, lparam);
+    if (!self)
+        return DefWindowProcA(window, message, wparam, lparam);
+    self->window_ = window; // known before CreateWindowEx returns
+    return self->Handle(message, wparam, lparam);
+}
+
+LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_SIZE:
+        Resize(LOWORD(lparam), HIWORD(lparam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the window paints every pixel itself
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_TIMER:
+        if (wparam < timer_handlers_.size() && timer_handlers_[wparam])
+            Dispatch(timer_handlers_[wparam]);
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        // A held key repeats its WM_KEYDOWN only: the one release is the key's one action.
+        const int key = static_cast<int>(wparam);
+        Dispatch([key](SaverWindow &core) { core.OnKeyUp(key); });
+        return 0;
+    }
+    case WM_SYSKEYDOWN:
+    case WM_SYSCHAR:
+        return 0; // no menu to open, and keys act on their release
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+        Dispatch([](SaverWindow &core) { core.OnMouseUp(); });
+        return 0;
+    case WM_MOUSEMOVE:
+        if (!moved_) {
+            moved_ = true;
+            trace_.Event("input.first_move",
+                         {{"x", static_cast<int>(static_cast<short>(LOWORD(lparam)))},
+                          {"y", static_cast<int>(static_cast<short>(HIWORD(lparam)))}});
+        }
+        Dispatch([](SaverWindow &core) { core.OnMouseMove(); });
+        return 0;
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+        return TRUE;
+    case WM_DISPLAYCHANGE:
+        if (covers_screen_)
+            SetWindowPos(window_, nullptr, 0, 0, LOWORD(lparam), HIWORD(lparam),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    case WM_CLOSE:
+        Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
+        return 0;
+    default:
+        return DefWindowProcA(window_, message, wparam, lparam);
+    }
+}
+
+Win32PreviewWindow::Win32PreviewWindow(HINSTANCE instance, HBITMAP picture, const Trace &trace)
+    : trace_(trace), picture_(picture) {
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = Procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kPreviewClass;
+    RegisterClassExA(&window_class);
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kPreviewClass, "Form2", WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, instance, this);
+}
+
+Win32PreviewWindow::~Win32PreviewWindow() {
+    if (window_ && IsWindow(window_))
+        DestroyWindow(window_);
+}
+
+bool Win32PreviewWindow::PlaceInto(HWND host) {
+    if (!window_ || !host || !IsWindow(host))
+        return false;
+    host_ = host;
+    RECT client{};
+    GetClientRect(host, &client);
+    SetWindowTextA(window_, "Preview");
+    const LONG style = GetWindowLongA(window_, GWL_STYLE);
+    SetWindowLongA(window_, GWL_STYLE, (style & ~static_cast<LONG>(WS_POPUP)) | WS_CHILD);
+    SetParent(window_, host);
+    SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(host));
+    SetWindowPos(window_, nullptr, 0, 0, client.right, client.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetTimer(window_, kFollowHostTimer, kFollowHostMs, nullptr);
+    return true;
+}
+
+void Win32PreviewWindow::FollowHost() {
+    if (!IsWindow(host_)) {
+        trace_.Event("preview.end", {{"cause", "host-gone"}});
+        PostQuitMessage(0);
+        return;
+    }
+    RECT client{}, mine{};
+    GetClientRect(host_, &client);
+    GetClientRect(window_, &mine);
+    if (client.right != mine.right || client.bottom != mine.bottom)
+        SetWindowPos(window_, nullptr, 0, 0, client.right, client.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM wparam,
+                                               LPARAM lparam) {
+    auto *self = WindowObject<Win32PreviewWindow>(window, message, lparam);
+    if (!self)
+        return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ previous = SelectObject(source, self->picture_);
+        BITMAP info{};
+        GetObjectA(self->picture_, sizeof info, &info);
+        const BOOL painted =
+            BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), source, 0, 0, SRCCOPY);
+        if (painted && !self->painted_) {
+            self->painted_ = true;
+            self->trace_.Event("preview.painted", {{"width", static_cast<int>(info.bmWidth)},
+                                                   {"height", static_cast<int>(info.bmHeight)}});
+        }
+        SelectObject(source, previous);
+        DeleteDC(source);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_TIMER:
+        if (wparam == kFollowHostTimer)
+            self->FollowHost();
+        return 0;
+    case WM_DESTROY:
+        // Destroyed with its host: the program has nothing left to show.
+        if (self->host_) {
+            self->trace_.Event("preview.end", {{"cause", "destroyed"}});
+            PostQuitMessage(0);
+        }
+        self->window_ = nullptr;
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wparam, lparam);
+    }
+}
+
+} // namespace glimmer::win32

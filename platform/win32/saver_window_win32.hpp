@@ -1,0 +1,143 @@
+// The saver window on Windows: a borderless window covering the screen, with its persistent image
+// (picture and labels) and its screen image (what the user sees, snow included), both 32-bit DIB
+// sections; and the window timers that drive it.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+#include "snow/raster_surface.hpp"
+#include "wic_picture.hpp"
+
+namespace glimmer {
+class SaverWindow;
+}
+
+namespace glimmer::win32 {
+
+// A window timer (SetTimer) of the saver window; its WM_TIMER ticks call the handler.
+class Win32Timer final : public Timer {
+  public:
+    Win32Timer(HWND window, UINT_PTR id, UINT interval_ms)
+        : window_(window), id_(id), interval_ms_(interval_ms) {}
+    ~Win32Timer() override { SetEnabled(false); }
+    Win32Timer(const Win32Timer &) = delete;
+    Win32Timer &operator=(const Win32Timer &) = delete;
+    void SetEnabled(bool enabled) override;
+    bool IsEnabled() const override { return enabled_; }
+
+  private:
+    HWND window_;
+    UINT_PTR id_;
+    UINT interval_ms_;
+    bool enabled_ = false;
+};
+
+class Win32SaverWindow final : public Window, public SaverView {
+  public:
+    // topmost: above every window that is not topmost itself. The window is made hidden, with
+    // the caption "Snow", and covers the screen when shown.
+    Win32SaverWindow(HINSTANCE instance, Picture builtin_picture, bool topmost, const Trace &trace);
+    ~Win32SaverWindow() override;
+    Win32SaverWindow(const Win32SaverWindow &) = delete;
+    Win32SaverWindow &operator=(const Win32SaverWindow &) = delete;
+
+    HWND Handle() const { return window_; }
+    // Where the window's input, its timers' ticks and its end go. Timer ids are 1 to 4.
+    void Attach(SaverWindow *core, std::function<void()> end_program);
+    void SetTimerHandler(UINT_PTR id, std::function<void(SaverWindow &)> handler);
+    // Calls into the core from an event, then presents what the snow changed.
+    void Dispatch(const std::function<void(SaverWindow &)> &call);
+    // Stops every call into the core: the program is ending.
+    void Detach() { core_ = nullptr; }
+    // Keeps covering the screen when the display mode changes.
+    void SetCoversScreen(bool covers) { covers_screen_ = covers; }
+
+    // Window
+    void Show() override;
+    void ShowPointer(bool show) override;
+    Size ClientSize() const override;
+    void ProcessPendingEvents() override;
+    PixelSurface *AcquireSurface() override { return &surface_; }
+    void ReleaseSurface(PixelSurface *) override {}
+    void EndProgram() override;
+
+    // SaverView
+    bool SetPicture(const std::string &path) override;
+    void SetLabel(LabelId id, const LabelState &state) override;
+
+  private:
+    // A 32-bit top-down DIB section selected into a memory device context.
+    struct Image {
+        HDC dc = nullptr;
+        HBITMAP bitmap = nullptr;
+        HGDIOBJ previous = nullptr;
+        std::uint32_t *bits = nullptr;
+        int width = 0, height = 0;
+        void Make(int w, int h);
+        void Free();
+    };
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+    void Resize(int width, int height);
+    // Draws back colour, picture and labels into the persistent image inside the area, and asks
+    // for a repaint there.
+    void Recompose(const RECT &area);
+    void Paint();
+    void Present();
+
+    static constexpr std::size_t kJournalCapacity = 1 << 18;
+    static constexpr int kBandRows = 8;
+
+    HINSTANCE instance_;
+    const Trace &trace_;
+    HWND window_ = nullptr;
+    HDC window_dc_ = nullptr;
+    SaverWindow *core_ = nullptr;
+    std::function<void()> end_program_;
+    std::array<std::function<void(SaverWindow &)>, 5> timer_handlers_{};
+    bool covers_screen_ = false;
+    bool moved_ = false;
+    Picture picture_;
+    Image persistent_;
+    Image screen_;
+    RasterSurface surface_;
+    std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
+    PixelJournal journal_{journal_space_.data(), journal_space_.size()};
+    std::vector<int> band_left_, band_right_;
+    std::array<LabelState, kLabelCount> labels_{};
+};
+
+// The static preview inside a host window (the display settings dialog's little screen): the
+// built-in picture at its top-left corner, unscaled, over the default background.
+class Win32PreviewWindow {
+  public:
+    Win32PreviewWindow(HINSTANCE instance, HBITMAP picture, const Trace &trace);
+    ~Win32PreviewWindow();
+    Win32PreviewWindow(const Win32PreviewWindow &) = delete;
+    Win32PreviewWindow &operator=(const Win32PreviewWindow &) = delete;
+
+    // Puts the preview inside host, fitted to its client area, and follows its size; the message
+    // loop ends (WM_QUIT) when the host goes. False when host is no window.
+    bool PlaceInto(HWND host);
+
+  private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    void FollowHost();
+
+    const Trace &trace_;
+    HWND window_ = nullptr;
+    HWND host_ = nullptr;
+    HBITMAP picture_;
+    bool painted_ = false;
+};
+
+// A picture of the program's resources (a BMP) as a 32-bit image.
+Picture PictureFromBitmap(HBITMAP bitmap);
+
+} // namespace glimmer::win32

@@ -1,0 +1,96 @@
+// The clock, the screen-saver flag, message boxes and the single-instance questions on Windows.
+#include "system_win32.hpp"
+
+#include <string>
+
+namespace glimmer::win32 {
+
+namespace {
+
+constexpr const char *kInstanceName = "Local\\GlimmerfallSaverInstance";
+
+std::string Formatted(int (*format)(LCID, DWORD, const SYSTEMTIME *, LPCSTR, LPSTR, int),
+                      DWORD flags) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[128] = {};
+    if (format(LOCALE_USER_DEFAULT, flags, &now, nullptr, text, sizeof text) <= 0)
+        return {};
+    return text;
+}
+
+} // namespace
+
+CivilDate Win32Clock::Today() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay};
+}
+
+double Win32Clock::SecondsSinceMidnight() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
+}
+
+std::string Win32Clock::ShortDateText() { return Formatted(GetDateFormatA, DATE_SHORTDATE); }
+
+std::string Win32Clock::LongTimeText() { return Formatted(GetTimeFormatA, 0); }
+
+Win32SaverFlag::~Win32SaverFlag() {
+    if (set_)
+        SetRunning(false);
+}
+
+void Win32SaverFlag::SetRunning(bool running) {
+    UINT previous = 0; // the previous state is not used
+    const BOOL ok =
+        SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &previous, 0);
+    set_ = running;
+    trace_.Event("saver.flag", {{"running", running}, {"ok", ok != FALSE}});
+}
+
+MessageResult Win32MessageBoxes::Show(std::string_view text, std::string_view title,
+                                      MessageIcon icon, MessageButtons buttons) {
+    UINT style = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
+    switch (icon) {
+    case MessageIcon::None:
+        break;
+    case MessageIcon::Stop:
+        style |= MB_ICONSTOP;
+        break;
+    case MessageIcon::Exclamation:
+        style |= MB_ICONEXCLAMATION;
+        break;
+    case MessageIcon::Information:
+        style |= MB_ICONINFORMATION;
+        break;
+    case MessageIcon::Question:
+        style |= MB_ICONQUESTION;
+        break;
+    }
+    // Above the saver's topmost window, which would hide it otherwise.
+    style |= MB_TOPMOST | MB_SETFOREGROUND;
+    const int answer =
+        MessageBoxA(owner_, std::string(text).c_str(), std::string(title).c_str(), style);
+    if (buttons == MessageButtons::YesNo)
+        return answer == IDYES ? MessageResult::Yes : MessageResult::No;
+    return MessageResult::Ok;
+}
+
+InstanceMarker::~InstanceMarker() {
+    if (mutex_)
+        CloseHandle(mutex_);
+}
+
+bool InstanceMarker::OtherInstanceRunning() {
+    if (!mutex_) {
+        mutex_ = CreateMutexA(nullptr, FALSE, kInstanceName);
+        other_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    return other_;
+}
+
+bool TopLevelWindowTitled(const char *title) { return FindWindowA(nullptr, title) != nullptr; }
+
+} // namespace glimmer::win32

@@ -1,0 +1,64 @@
+// The clock, the screen-saver flag, message boxes and the single-instance questions on Windows.
+#pragma once
+
+#include <windows.h>
+
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+
+namespace glimmer::win32 {
+
+// Today's date and the time of day in the user's regional formats.
+class Win32Clock final : public Clock {
+  public:
+    CivilDate Today() override;
+    double SecondsSinceMidnight() override;
+    std::string ShortDateText() override;
+    std::string LongTimeText() override;
+};
+
+// The system's "a screen saver is running" flag, SPI_SETSCREENSAVERRUNNING. The destructor clears
+// a flag this object set, so that no way out of the program leaves it on.
+class Win32SaverFlag final : public ScreenSaverFlag {
+  public:
+    explicit Win32SaverFlag(const Trace &trace) : trace_(trace) {}
+    ~Win32SaverFlag() override;
+    void SetRunning(bool running) override;
+
+  private:
+    const Trace &trace_;
+    bool set_ = false;
+};
+
+// Modal message boxes, owned by the given window (none: no owner).
+class Win32MessageBoxes final : public MessageBoxes {
+  public:
+    void SetOwner(HWND owner) { owner_ = owner; }
+    MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
+                       MessageButtons buttons) override;
+
+  private:
+    HWND owner_ = nullptr;
+};
+
+// The previous-instance test: every saver that runs full screen holds a named kernel object; a
+// saver that finds it already there knows another one runs. The object goes with its last holder,
+// so a crash leaves nothing behind.
+class InstanceMarker {
+  public:
+    InstanceMarker() = default;
+    ~InstanceMarker();
+    InstanceMarker(const InstanceMarker &) = delete;
+    InstanceMarker &operator=(const InstanceMarker &) = delete;
+    // Takes the marker once; true when another instance held it already.
+    bool OtherInstanceRunning();
+
+  private:
+    HANDLE mutex_ = nullptr;
+    bool other_ = false;
+};
+
+// A top-level window with exactly this title exists.
+bool TopLevelWindowTitled(const char *title);
+
+} // namespace glimmer::win32

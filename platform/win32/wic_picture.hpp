@@ -1,0 +1,25 @@
+// Pictures decoded by the Windows Imaging Component into 32-bit images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace glimmer::win32 {
+
+// A top-down image of 0xFFRRGGBB words (the byte order of a 32-bit DIB).
+struct Picture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool Empty() const { return pixels.empty(); }
+};
+
+// Larger declared sizes are taken for damage and refused before any pixel is decoded.
+inline constexpr std::uint32_t kLargestPictureSide = 16384;
+
+// Decodes the file's first frame; an empty picture when the file is missing, cannot be decoded
+// or declares a size beyond kLargestPictureSide. why says what went wrong.
+Picture DecodePicture(const std::string &path, std::string &why);
+
+} // namespace glimmer::win32

@@ -1,0 +1,43 @@
+# The Windows tests, run under Wine: the core's unit tests, then the saver itself. They share one
+# Wine prefix, booted by the run's first test, and take turns in it.
+set(wine_scripts ${CMAKE_CURRENT_SOURCE_DIR}/wine)
+
+add_test(NAME wine_prefix
+         COMMAND bash -c "source ${wine_scripts}/wine.sh && wine_boot_prefix ${GLIMMERFALL_WINEPREFIX}")
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 600 RESOURCE_LOCK wine)
+add_test(NAME wine_prefix_stop
+         COMMAND bash -c "source ${wine_scripts}/wine.sh && wineserver_stop ${GLIMMERFALL_WINEPREFIX}")
+set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine RESOURCE_LOCK wine)
+
+# The whole suite in one Wine process: proof that the core behaves the same on Windows.
+add_test(NAME core_tests_windows COMMAND core_tests --gtest_brief=1)
+set_tests_properties(core_tests_windows PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                   TIMEOUT 300)
+
+# A stand-in for the display settings dialog: the host window of the preview.
+add_executable(preview_host wine/preview_host.cpp)
+target_link_libraries(preview_host PRIVATE user32 gdi32)
+
+# The saver under Wine; the tests take turns in the prefix.
+add_test(NAME wine_saver
+         COMMAND bash ${wine_scripts}/saver_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host> ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_saver PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
+                                           LABELS integration)
+add_test(NAME wine_preview
+         COMMAND bash ${wine_scripts}/preview_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host>)
+set_tests_properties(wine_preview PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
+                                             LABELS integration)
+add_test(NAME wine_scenes_music
+         COMMAND bash ${wine_scripts}/scenes_music_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_scenes_music PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                  TIMEOUT 400 LABELS integration)
+
+# The Windows layer's own translations, under Wine.
+add_executable(win32_tests win32_test.cpp)
+target_link_libraries(win32_tests PRIVATE glimmerfall_win32 GTest::gtest_main)
+target_compile_definitions(win32_tests PRIVATE GLIMMERFALL_TEST_DATA="Z:${PROJECT_SOURCE_DIR}/data")
+add_test(NAME win32_tests COMMAND win32_tests --gtest_brief=1)
+set_tests_properties(win32_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 120)

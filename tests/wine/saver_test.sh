@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# glimmerfall.scr full screen under Wine, on a dummy Xorg server with real display modes: the first
+# start on an empty registry, the 800 x 600 85 Hz mode and the desktop's mode given back by a key,
+# after kill -9 of the saver and never over a mode set by hand, a held key acting once, Wine's
+# spontaneous first mouse move absorbed by the arming rule, and the single-instance rule.
+# Usage: saver_test.sh GLIMMERFALL_SCR WINEPREFIX PREVIEW_HOST DATA_DIR
+set -u
+SCR=$1
+here=$(cd "$(dirname "$0")" && pwd)
+host_program=$3
+source "$here/../integration/xserver.sh"
+source "$here/../integration/lib.sh"
+source "$here/wine.sh"
+wine_test_begin "$2" xorg || exit 1
+desktop="1024x768 1024x768@60.00"
+GLIMMERFALL_DATA_DIR=$(winpath "$4")
+export GLIMMERFALL_DATA_DIR
+
+# wait_running NAME: the saver of that trace runs (60 s: a Wine start may be slow on a busy machine)
+wait_running() { wait_for "$WORK/$1.trace" 'saver\.running' 60; }
+end_with_key() { # end_with_key PARENT: a key ends the saver and its supervisor
+    xdotool key a
+    wait_gone "$1" 20
+}
+
+echo "== first start on an empty registry"
+settings_clear
+WINEDEBUG=-all,+reg saver_start first /s
+check "the saver runs" wait_running first || show_trace first
+check "the 32-bit 85 Hz mode is chosen" \
+    grep -q 'display.chosen index=[0-9]* description="800 x 600, 32bit color, 85 Hz"' "$WORK/first.trace"
+check "the screen runs at 800 x 600, 85 Hz" [ "$(xrandr_screen)" = "800x600 800x600@85.06" ]
+check "the window has shown" wait_for "$WORK/first.trace" 'saver\.flag running=1 ok=1' 10
+sleep 1
+import -window root "$WORK/a.png"
+sleep 0.5
+import -window root "$WORK/b.png"
+check "the screen's picture is 800 x 600" [ "$(identify -format '%wx%h' "$WORK/a.png")" = 800x600 ]
+changed=$(/usr/bin/compare -metric AE "$WORK/a.png" "$WORK/b.png" null: 2>&1)
+check "snow pixels change between two screenshots ($changed)" [ "${changed%% *}" -gt 500 ]
+
+# Every default in the registry, as REG_SZ, under the four sections.
+expected=$WORK/expected
+{
+    for n in $(seq 1 7); do echo "Music1 Music$n 1"; done
+    for n in $(seq 8 15); do echo "Music1 Music$n 0"; done
+    echo "Music1 SoundOff 0"
+    for n in $(seq 16 30); do echo "Music2 Music$n 0"; done
+    for n in $(seq 1 10); do echo "Settings BG$n 1"; done
+    printf 'Settings %s\n' "CkRotate 1" "Flakes 2000" "Intense 6" "Random 5" "RotateBG 1" \
+        "Weight 5" "Wind 3" "SetReg 2"
+    printf 'System %s\n' "Calendar 0" "CountD 0" "FontCD 14" "FontSize 20" \
+        "Message Merry Christmas" "MouseSen 4" "ShowMsg 0"
+} | sort >"$expected"
+for section in Music1 Music2 Settings System; do
+    wine reg query "HKCU\\Software\\VB and VBA Program Settings\\GlimmerQ\\$section" 2>/dev/null |
+        tr -d '\r' | awk -v s="$section" '$2 == "REG_SZ" { v = $3; for (i = 4; i <= NF; i++) v = v " " $i; print s, $1, v }'
+done | sort >"$WORK/stored"
+check "the registry holds every first-run value as REG_SZ" diff "$expected" "$WORK/stored"
+# The saver's writes to the registry, in the order Wine's registry trace saw them: the marker
+# comes last.
+names=" $(cut -d' ' -f2 "$expected" | tr '\n' ' ')"
+grep -o 'NtSetValueKey ([^,]*,L"[^"]*"' "$WORK/first.err" | sed 's/.*L"//; s/"$//' |
+    while read -r name; do [[ $names == *" $name "* ]] && echo "$name"; done >"$WORK/writes"
+check "56 values written, the marker last" \
+    [ "$(wc -l <"$WORK/writes")" = 56 ] && [ "$(tail -n 1 "$WORK/writes")" = SetReg ]
+
+echo "== a held key acts once, Wine's first mouse move is absorbed"
+check "Wine's spontaneous mouse move came before the arming" \
+    awk '/input.first_move/ { m = 1 } /mouse.armed/ { exit !m } END { if (!m) exit 1 }' "$WORK/first.trace"
+xdotool keydown Up
+sleep 2
+xdotool keyup Up
+wait_for "$WORK/first.trace" 'snow\.restart flakes=2100' 10
+sleep 1
+check "a held Up adds 100 flakes once" [ "$(grep -c 'snow\.restart flakes=2[1-9]00' "$WORK/first.trace")" = 1 ]
+check "the saver still runs after its arming" kill -0 "$SAVER_PARENT"
+
+echo "== a second /s ends at once, unless \"Display Properties\" is open"
+saver_start second /s
+check "a second /s ends at once" wait_gone "$SAVER_PARENT" 30
+check "it says why" grep -q 'main.second_instance' "$WORK/second.trace"
+wine "$host_program" "$(winpath "$WORK/dp.report")" "Display Properties" >/dev/null 2>&1 &
+host=$!
+wait_for "$WORK/dp.report" '^host' 30
+saver_start third /s
+check "with \"Display Properties\" open it runs" wait_running third
+third=$SAVER_PARENT
+touch "$WORK/dp.report.close"
+wait_gone "$host" 10
+end_with_key "$third" # the newest saver is in front
+check "the second saver ends with a key" bash -c "! kill -0 $third 2>/dev/null"
+# The keyboard focus went with the second saver's window; the first, under the pointer, gets a
+# click.
+xdotool click 1
+check "a click ends the first saver" wait_gone "$(saver_pids | head -n 1)" 20
+check "no saver is left" [ -z "$(saver_pids)" ]
+check "the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
+check "the saver gave it back itself" grep -q 'display.restore index=[0-9]* ok=1' "$WORK/first.trace"
+check "the screen-saver flag is off again" grep -q 'saver.flag running=0 ok=1' "$WORK/first.trace"
+
+echo "== kill -9 of the saver: its supervisor gives the mode back"
+saver_start killed /s
+wait_running killed
+check "the saver switched to 800 x 600" [ "$(xrandr_screen)" = "800x600 800x600@85.06" ]
+kill -9 "$(saver_child "$SAVER_PARENT")"
+check "the supervisor ends" wait_gone "$SAVER_PARENT" 30
+check "it restored the mode" grep -q 'display.guard .*restore=1 ok=1' "$WORK/killed.trace"
+check "the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
+
+echo "== kill -9 after the user set a mode by hand: that mode stays"
+saver_start manual /s
+wait_running manual
+xrandr --output DUMMY0 --mode 800x600 --rate 60
+kill -9 "$(saver_child "$SAVER_PARENT")"
+check "the supervisor ends" wait_gone "$SAVER_PARENT" 30
+check "it restored nothing" grep -q 'display.guard .*restore=0 why=changed' "$WORK/manual.trace"
+check "the user's mode is kept" [ "$(xrandr_screen)" = "800x600 800x600@60.32" ]
+
+summary || { for t in first killed manual; do show_trace "$t"; done; exit 1; }
