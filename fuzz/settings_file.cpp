@@ -1,5 +1,6 @@
 // Fuzz target: the settings file as a user may have edited it, read and then written through the
-// Linux settings store and the schema's reading rules, as the saver and the dialog use them.
+// Linux settings store and the schema's reading rules, as the saver and the dialog use them. A
+// write the store reports as done must be in the file; in a sound folder every write must be.
 //
 // The input is the file. When it holds the marker "\n\xFF\xFE", the file is what comes before it;
 // the byte after the marker picks the key the dialog writes, and the rest is the text it writes
@@ -82,8 +83,10 @@ struct ReadStore final : SettingsStore {
         CHECK(false); // the rules read no key outside the table
         return std::nullopt;
     }
-    void Write(std::string_view, std::string_view, std::string_view, std::string_view) override {
+    StoreWrite Write(std::string_view, std::string_view, std::string_view,
+                     std::string_view) override {
         CHECK(false); // reading writes nothing
+        return {};
     }
 };
 
@@ -150,8 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CHECK(Contents(path) == original); // reading never rewrites the file
 
     {
+        // The folder is sound and has room, so every write must land; a write the store
+        // reports as failed would be a file it took for sound but cannot write over.
         QtSettingsStore dialog(trace);
-        dialog.Write(kApplication, written.section, written.key, typed);
+        const StoreWrite result = dialog.Write(kApplication, written.section, written.key, typed);
+        CHECK(result.ok());
     }
 
     // Another process reading the file afterwards: the value typed, exactly, and every other key

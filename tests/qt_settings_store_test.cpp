@@ -131,6 +131,27 @@ TEST_F(StoreTest, UnreadableShapesCountAsDamaged) {
     }
 }
 
+TEST_F(StoreTest, AWriteOverLinesQtCannotReadIsStoredAndSaysSo) {
+    // Lines the damaged-file check lets pass as comments, but that Qt's reader takes for errors
+    // once it writes: the write lands all the same, with every key that was there.
+    for (const QByteArray &bytes : {QByteArray("# edited by hand\n[Settings]\nWind=-4\n"),
+                                    QByteArray("#\n\n[Settings]\nWind=-4\n")}) {
+        WriteRaw(bytes);
+        {
+            QtSettingsStore reader(trace_);
+            EXPECT_EQ(reader.Read("GlimmerQ", "Settings", "Wind"), "-4");
+        }
+        QtSettingsStore dialog(trace_);
+        for (const char *value : {"7", "8"}) {
+            const StoreWrite written = dialog.Write("GlimmerQ", "Music1", "Music1", value);
+            EXPECT_TRUE(written.ok()) << bytes.constData() << written.detail;
+            QtSettingsStore saver(trace_);
+            EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music1"), value);
+            EXPECT_EQ(saver.Read("GlimmerQ", "Settings", "Wind"), "-4");
+        }
+    }
+}
+
 TEST_F(StoreTest, HandEditedListValueKeepsItsText) {
     WriteRaw("[System]\nMessage=Hello, world\n");
     EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "System", "Message"), "Hello, world");

@@ -210,14 +210,16 @@ StoreWrite QtSettingsStore::Write(std::string_view application, std::string_view
         file.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
     // A QSettings object keeps its first error for good, so its status speaks only for a write
-    // made while it had none. What decides is the file itself: every write that lands puts a new
-    // file in the old one's place.
+    // made while it had none, and only an access error speaks of the write: a format error comes
+    // from lines of the old text it could not read (a hand-written "#" comment before the first
+    // section, say), which it drops while it writes every key it read. What decides is the file
+    // itself: every write that lands puts a new file in the old one's place.
     const bool status_was_clean = file.settings->status() == QSettings::NoError;
     const FileIdentity before = Identify(path);
     file.settings->setValue(ToQ(section) + "/" + ToQ(key), ToQ(value));
     file.settings->sync();
     const FileIdentity after = Identify(path);
-    const bool failed = status_was_clean && file.settings->status() != QSettings::NoError;
+    const bool failed = status_was_clean && file.settings->status() == QSettings::AccessError;
     if (failed || !after.exists || after == before)
         return ExplainFailedWrite(path);
     return {};
