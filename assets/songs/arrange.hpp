@@ -40,6 +40,21 @@ inline PartSetup lead(std::string name, int channel, int program, int volume, in
     return setup;
 }
 
+// The percussion channel. Its volume is not scaled down like an accompaniment's: the kit's small
+// instruments need most of it to be heard beside the tune. Their accents are written out.
+inline PartSetup percussion(std::string name, int volume, int pan, int reverb = 40) {
+    return PartSetup{.name = std::move(name),
+                     .channel = 9,
+                     .program = 0,
+                     .volume = volume,
+                     .pan = pan,
+                     .reverb = reverb,
+                     .chorus = 0,
+                     .gate = 0.5,
+                     .shapeVelocity = false,
+                     .mono = false};
+}
+
 // The notes of a list that start within [from, to) ticks, moved so that `from` becomes 0.
 inline std::vector<Note> slice(const std::vector<Note> &notes, Tick from, Tick to) {
     std::vector<Note> out;

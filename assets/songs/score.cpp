@@ -398,6 +398,9 @@ std::vector<int> pitchClasses(const Chord &chord) {
 int atOrAbove(int pc, int low) { return low + ((pc - low) % 12 + 12) % 12; }
 
 // Close-position voicings of the chord within [low, high], the one nearest the previous wins.
+// Neighbouring voices a semitone apart (the seventh against the root of a major seventh chord,
+// the ninth against the minor third) blur into a beating cluster when held, so such a voicing is
+// taken only when the range leaves no other.
 std::vector<int> voiceChord(const Chord &chord, int low, int high,
                             const std::vector<int> &previous) {
     std::vector<int> pcs = pitchClasses(chord);
@@ -421,12 +424,17 @@ std::vector<int> voiceChord(const Chord &chord, int low, int high,
                 continue;
             }
             long score = 0;
+            for (std::size_t n = 1; n < keys.size(); ++n) {
+                if (keys[n] - keys[n - 1] == 1) {
+                    score += 1000;
+                }
+            }
             if (previous.size() == keys.size()) {
                 for (std::size_t n = 0; n < keys.size(); ++n) {
                     score += std::abs(keys[n] - previous[n]);
                 }
             } else {
-                score = std::abs((keys.front() + keys.back()) / 2 - centre);
+                score += std::abs((keys.front() + keys.back()) / 2 - centre);
             }
             if (best.empty() || score < bestScore) {
                 best = keys;
@@ -904,7 +912,9 @@ Bytes renderSmf(const Song &song) {
 
     // Channel volume and velocity both reach loudness roughly as 40*log10(x/127) dB in GM
     // synthesizers, so a trim goes into the volume first and what the volume cannot take
-    // (above 127) into the velocities.
+    // (above 127) into the velocities, but never so far that the part's strongest note would pass
+    // 127: clipped there, loud and soft notes would all sound alike, and a percussive part struck
+    // at full strength throughout makes the peaks that clip.
     const double gain = std::pow(10.0, song.trimDb / 40.0);
     for (const auto &part : song.parts) {
         const int channel = part.setup.channel;
@@ -912,7 +922,12 @@ Bytes renderSmf(const Song &song) {
         track.trackName(0, part.setup.name);
         track.programChange(0, channel, part.setup.program);
         const double wanted = part.setup.volume * gain;
-        const double velocityGain = std::max(1.0, wanted / 127.0);
+        int strongest = 1;
+        for (const auto &note : part.notes) {
+            strongest = std::max(strongest, note.velocity);
+        }
+        const double velocityGain =
+            std::clamp(wanted / 127.0, 1.0, std::max(1.0, 127.0 / strongest));
         const int volume = static_cast<int>(std::lround(std::min(wanted, 127.0)));
         track.controlChange(0, channel, 7, std::clamp(volume, 1, 127));
         track.controlChange(0, channel, 10, part.setup.pan);

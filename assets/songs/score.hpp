@@ -63,6 +63,14 @@ inline constexpr int Bright = 100;
 inline constexpr int Kalimba = 108;
 } // namespace gm
 
+// Keys of the General MIDI percussion channel (channel 10, numbered 9 here) the songs use; the
+// sleigh bells are the key GS and GM2 sets add and both SoundFonts the saver looks for fill.
+namespace drum {
+inline constexpr int Cabasa = 69;
+inline constexpr int Maracas = 70;
+inline constexpr int SleighBells = 83;
+} // namespace drum
+
 struct Note {
     Tick start = 0;
     Tick length = 0;

@@ -12,7 +12,7 @@ Song goodKingWenceslas() {
     const int recorder = s.part(lead("Recorder", 0, gm::Recorder, 100, 58));
     const int horn = s.part(lead("Horn", 1, gm::FrenchHorn, 96, 74));
     const int bells = s.part(lead("Bells", 2, gm::Glockenspiel, 64, 48, 70));
-    const int strings = s.part(instrument("Strings", 3, gm::Strings, 80, 70, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 3, gm::SlowStrings, 101, 70, 70, 1.0));
     const int harp = s.part(instrument("Harp", 4, gm::Harp, 84, 40));
     const int cello = s.part(instrument("Cello", 5, gm::Cello, 92, 64));
 
@@ -62,10 +62,10 @@ Song deckTheHalls() {
     SongBuilder s("Deck the Halls", {4, 4}, 116, 1, false);
     const Meter m = s.meter();
     const int flute = s.part(lead("Flute", 0, gm::Flute, 98, 56));
-    const int clarinet = s.part(lead("Clarinet", 1, gm::Clarinet, 100, 72));
-    const int brass = s.part(lead("Brass", 2, gm::Brass, 88, 64));
+    const int oboe = s.part(lead("Oboe", 1, gm::Oboe, 100, 72));
+    const int trumpet = s.part(lead("Trumpet", 2, gm::Trumpet, 88, 64));
     const int bells = s.part(lead("Bells", 3, gm::Glockenspiel, 62, 44, 70));
-    const int strings = s.part(instrument("Strings", 4, gm::Strings, 74, 76, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 4, gm::SlowStrings, 93, 76, 70, 1.0));
     const int pizz = s.part(instrument("Pizzicato", 5, gm::Pizzicato, 90, 50, 50, 0.6));
     const int bass = s.part(instrument("Bass", 6, gm::AcousticBass, 96, 64, 40));
     const int harp = s.part(instrument("Harp", 7, gm::Harp, 80, 36));
@@ -102,11 +102,11 @@ Song deckTheHalls() {
             s.add(flute, tune, at, 12, -4);
             accompany(s, bounce, chart, at);
         } else if (verse == 1) {
-            s.add(clarinet, tune, at);
+            s.add(oboe, tune, at);
             s.add(flute, harmonyBelow(tune.notes, chart, 3, 9, 16), at, 12);
             accompany(s, flowing, chart, at);
         } else {
-            s.add(brass, tune, at);
+            s.add(trumpet, tune, at);
             s.add(bells, tune, at, 12, -12);
             s.add(strings, harmonyBelow(tune.notes, chart, 3, 9, 6), at);
             accompany(s, bounce, chart, at);
@@ -128,7 +128,7 @@ Song joyToTheWorld() {
     const int choir = s.part(lead("Choir", 2, gm::ChoirAahs, 96, 70, 80, 1.0));
     const int horns = s.part(instrument("Horns", 3, gm::FrenchHorn, 84, 76));
     const int bells = s.part(lead("Bells", 4, gm::TubularBells, 60, 40, 80));
-    const int strings = s.part(instrument("Strings", 5, gm::Strings, 78, 68, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 5, gm::SlowStrings, 98, 68, 70, 1.0));
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 80, 36));
     const int bass = s.part(instrument("Basses", 7, gm::Contrabass, 96, 64, 50));
 
@@ -187,11 +187,11 @@ Song silentNight() {
     SongBuilder s("Slient Night", {6, 8}, 72, -2, false);
     const Meter m = s.meter();
     const int flute = s.part(lead("Flute", 0, gm::Flute, 96, 56));
-    const int violins = s.part(lead("Violins", 1, gm::SlowStrings, 106, 70, 80, 1.0));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 106, 70, 80, 1.0));
     const int horn = s.part(instrument("Horn", 2, gm::FrenchHorn, 80, 76));
     const int celesta = s.part(lead("Celesta", 3, gm::Celesta, 80, 50, 80));
-    const int strings = s.part(instrument("Strings", 4, gm::Strings, 74, 66, 80, 1.0));
-    const int choir = s.part(instrument("Choir", 5, gm::ChoirPad, 70, 80, 90, 1.0));
+    const int strings = s.part(instrument("Strings", 4, gm::SlowStrings, 93, 66, 80, 1.0));
+    const int choir = s.part(instrument("Choir", 5, gm::ChoirAahs, 70, 80, 90, 1.0));
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 84, 40));
     const int bass = s.part(instrument("Contrabass", 7, gm::Contrabass, 90, 64, 60));
 
@@ -229,11 +229,11 @@ Song greensleeves() {
     SongBuilder s("Greensleeves", {6, 8}, 78, 0, true);
     const Meter m = s.meter();
     const int flute = s.part(lead("Flute", 0, gm::Flute, 96, 56));
-    const int englishHorn = s.part(lead("English Horn", 1, gm::EnglishHorn, 104, 70));
-    const int violins = s.part(lead("Violins", 2, gm::Strings, 100, 66, 70, 1.0));
+    const int oboe = s.part(lead("Oboe", 1, gm::Oboe, 104, 70));
+    const int violins = s.part(lead("Violin", 2, gm::Violin, 100, 66, 70, 1.0));
     const int guitar = s.part(instrument("Guitar", 3, gm::NylonGuitar, 96, 44));
     const int harp = s.part(instrument("Harp", 4, gm::Harp, 80, 84));
-    const int strings = s.part(instrument("Strings", 5, gm::Strings, 66, 72, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 5, gm::SlowStrings, 83, 72, 70, 1.0));
     const int cello = s.part(instrument("Cello", 6, gm::Cello, 88, 60));
 
     const Tick pickup = kTicksPerQuarter / 2;
@@ -265,7 +265,7 @@ Song greensleeves() {
             s.add(flute, tune, at, 12, 4);
             accompany(s, guitarBed, chart, at);
         } else if (pass == 1) {
-            s.add(englishHorn, tune, at);
+            s.add(oboe, tune, at);
             accompany(s, harpBed, chart, at);
         } else {
             s.add(violins, tune, at);
@@ -282,14 +282,14 @@ Song greensleeves() {
 Song nutcrackerMarch() {
     SongBuilder s("Nut Cracker", {4, 4}, 116, 1, false);
     const Meter m = s.meter();
-    const int clarinet = s.part(lead("Clarinet", 0, gm::Clarinet, 96, 56, 50, 0.8));
-    const int trumpet = s.part(lead("Trumpet", 1, gm::Trumpet, 84, 70, 50, 0.8));
-    const int celesta = s.part(lead("Celesta", 2, gm::Celesta, 96, 48, 60, 0.8));
-    const int violins = s.part(lead("Violins", 3, gm::Strings, 100, 76, 50, 0.55));
+    const int clarinet = s.part(lead("Clarinet", 0, gm::Clarinet, 76, 56, 50, 0.8));
+    const int trumpet = s.part(lead("Trumpet", 1, gm::Trumpet, 76, 70, 50, 0.8));
+    const int celesta = s.part(lead("Celesta", 2, gm::Celesta, 72, 48, 60, 0.8));
+    const int violins = s.part(lead("Violin", 3, gm::Violin, 90, 76, 50, 0.55));
     const int flute = s.part(lead("Flute", 4, gm::Flute, 80, 40, 50, 0.7));
     const int pizz = s.part(instrument("Pizzicato", 5, gm::Pizzicato, 96, 60, 40, 0.6));
-    const int comp = s.part(instrument("Horns", 6, gm::FrenchHorn, 70, 82, 40, 0.45));
-    const int bass = s.part(instrument("Basses", 7, gm::Contrabass, 92, 64, 40, 0.5));
+    const int comp = s.part(instrument("Horns", 6, gm::FrenchHorn, 70, 82, 40, 0.85));
+    const int bass = s.part(instrument("Basses", 7, gm::Contrabass, 92, 64, 40, 0.8));
     const int glock = s.part(lead("Glockenspiel", 8, gm::Glockenspiel, 60, 34, 60, 0.6));
 
     // The wind call (bars 1-4) and the two string answers (bars 5-8 and 13-16).
@@ -331,7 +331,7 @@ Song nutcrackerMarch() {
         s.add(callPart, calls, at, pass == 1 ? 12 : 0);
         s.add(callPart, calls, at + s.bar(8), pass == 1 ? 12 : 0);
         if (pass == 1) {
-            s.add(glock, calls, at, 12, -12);
+            s.add(glock, calls, at, 12, -20);
             s.add(pizz, answer1, at + s.bar(4), 0, -4);
             s.add(pizz, answer2, at + s.bar(12), 0, -4);
             accompany(s, light, chart, at);
@@ -341,17 +341,19 @@ Song nutcrackerMarch() {
             if (pass == 2) {
                 s.add(flute, answer1, at + s.bar(4), 0, -16);
                 s.add(flute, answer2, at + s.bar(12), 0, -16);
-                s.add(clarinet, calls, at, -12, -12);
-                s.add(clarinet, calls, at + s.bar(8), -12, -12);
+                s.add(clarinet, calls, at, -12, -24);
+                s.add(clarinet, calls, at + s.bar(8), -12, -24);
             }
             accompany(s, march, chart, at);
         }
     }
     const Tick end = s.bar(2 + 3 * passBars);
-    s.add(trumpet, parseVoice("o4 k1 v100 <g b d'>4 r <f a c' d'> r | <g b d' g'>2 r2 |", m), end);
-    s.add(violins, parseVoice("o5 k1 v100 g4 r f r | <g b d' g'>2 r2 |", m), end);
-    s.add(bass, parseVoice("o2 v100 g4 r d r | g2 r2 |", m), end);
-    s.add(glock, parseVoice("o6 k1 v80 b4 r a r | g2 r2 |", m), end);
+    // The closing chords: full, but struck no harder than the tune, so that together they stay
+    // clear of clipping.
+    s.add(trumpet, parseVoice("o4 k1 v48 <g b d'>4 r <f a c' d'> r | <g b d' g'>2 r2 |", m), end);
+    s.add(violins, parseVoice("o5 k1 v48 g4 r f r | <d' g'>2 r2 |", m), end);
+    s.add(bass, parseVoice("o2 v72 g4 r d r | g2 r2 |", m), end);
+    s.add(glock, parseVoice("o6 k1 v48 b4 r a r | g2 r2 |", m), end);
     s.tempo(end + s.bar(1), 104);
     return s.finish();
 }
@@ -360,11 +362,11 @@ Song oTannenbaum() {
     SongBuilder s("O Tannenbaum", {3, 4}, 88, 1, false);
     const Meter m = s.meter();
     const int musicBox = s.part(lead("Music Box", 0, gm::MusicBox, 100, 52, 80));
-    const int violins = s.part(lead("Violins", 1, gm::Strings, 100, 70, 70, 1.0));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 100, 70, 70, 1.0));
     const int flute = s.part(lead("Flute", 2, gm::Flute, 96, 56));
     const int horn = s.part(lead("Horn", 3, gm::FrenchHorn, 98, 74));
     const int harmony = s.part(instrument("Clarinet", 4, gm::Clarinet, 80, 80));
-    const int strings = s.part(instrument("Strings", 5, gm::Strings, 72, 64, 80, 1.0));
+    const int strings = s.part(instrument("Strings", 5, gm::SlowStrings, 91, 64, 80, 1.0));
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 82, 40));
     const int pizz = s.part(instrument("Pizzicato", 7, gm::Pizzicato, 86, 84, 50, 0.6));
     const int bass = s.part(instrument("Cello", 8, gm::Cello, 90, 60));
@@ -423,13 +425,11 @@ Song jingleBells() {
     const int clarinet = s.part(lead("Clarinet", 0, gm::Clarinet, 90, 56, 50, 0.85));
     const int flute = s.part(lead("Flute", 1, gm::Flute, 92, 48, 50, 0.85));
     const int bells = s.part(lead("Glockenspiel", 2, gm::Glockenspiel, 66, 36, 60, 0.8));
-    const int violins = s.part(lead("Violins", 3, gm::Strings, 96, 72, 50, 0.8));
-    const int brass = s.part(lead("Brass", 4, gm::Brass, 82, 80, 50, 0.8));
+    const int violins = s.part(lead("Violin", 3, gm::Violin, 96, 72, 50, 0.8));
+    const int trumpet = s.part(lead("Trumpet", 4, gm::Trumpet, 82, 80, 50, 0.8));
     const int piano = s.part(instrument("Piano", 5, gm::Piano, 110, 60, 40, 0.5));
     const int bass = s.part(instrument("Bass", 6, gm::AcousticBass, 127, 64, 30, 0.7));
-    PartSetup kit = instrument("Sleigh Bells", 9, 0, 70, 70, 40, 0.5);
-    kit.shapeVelocity = false;
-    const int jingle = s.part(kit);
+    const int jingle = s.part(percussion("Sleigh Bells", 90, 70));
 
     const Voice verse = parseVoice(R"(o4 k1 v90
         d8 b a g | d4. d16 d | d8 b a g | e2 | e8 c' b a | f2 | d'8 d' c' a | b2 |
@@ -459,7 +459,7 @@ Song jingleBells() {
         std::vector<Note> notes;
         for (Tick t = 0; t < s.bar(bars); t += kTicksPerQuarter / 2) {
             const bool onBeat = t % kTicksPerQuarter == 0;
-            notes.push_back({t, kTicksPerQuarter / 4, 54, onBeat ? 64 : 44});
+            notes.push_back({t, kTicksPerQuarter / 4, drum::SleighBells, onBeat ? 100 : 78});
         }
         s.add(jingle, notes, from);
     };
@@ -482,7 +482,7 @@ Song jingleBells() {
     section(verse, verseChart, clarinet, -1, 0);
     section(chorus, chorusChart, flute, bells, 12);
     section(verse, verseChart, violins, -1, 0);
-    section(chorus, chorusChart, brass, bells, 0);
+    section(chorus, chorusChart, trumpet, bells, 0);
     section(chorus, chorusChart, violins, flute, 0);
     s.add(bells, parseVoice("o5 k1 v90 <g b d'>2", m), at);
     s.add(bass, parseVoice("o2 v90 g2", m), at);
@@ -498,7 +498,7 @@ Song twelveDays() {
     const int clarinet = s.part(lead("Clarinet", 2, gm::Clarinet, 100, 60));
     const int trumpet = s.part(lead("Trumpet", 3, gm::Trumpet, 86, 74));
     const int bells = s.part(lead("Glockenspiel", 4, gm::Glockenspiel, 66, 40, 70));
-    const int strings = s.part(instrument("Strings", 5, gm::Strings, 72, 64, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 5, gm::SlowStrings, 91, 64, 70, 1.0));
     const int pizz = s.part(instrument("Pizzicato", 6, gm::Pizzicato, 88, 80, 40, 0.6));
     const int bassoon = s.part(instrument("Bassoon", 7, gm::Bassoon, 90, 56, 40, 0.7));
 

@@ -7,11 +7,11 @@ namespace glimmerfall::songs {
 Song harkTheHerald() {
     SongBuilder s("Hark the Herald Angel", {4, 4}, 100, 1, false);
     const Meter m = s.meter();
-    const int horn = s.part(lead("Horn", 0, gm::FrenchHorn, 104, 60));
+    const int horn = s.part(lead("Horn", 0, gm::FrenchHorn, 84, 60));
     const int trumpet = s.part(lead("Trumpet", 1, gm::Trumpet, 86, 66));
     const int bells = s.part(lead("Bells", 2, gm::TubularBells, 62, 40, 80));
     const int clarinet = s.part(instrument("Clarinet", 3, gm::Clarinet, 84, 78));
-    const int strings = s.part(instrument("Strings", 4, gm::Strings, 76, 70, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 4, gm::SlowStrings, 96, 70, 70, 1.0));
     const int choir = s.part(instrument("Choir", 5, gm::ChoirAahs, 70, 54, 80, 1.0));
     const int bass = s.part(instrument("Cello", 6, gm::Cello, 94, 64));
     const int timpani = s.part(instrument("Timpani", 7, gm::Timpani, 70, 64, 50));
@@ -32,6 +32,7 @@ Song harkTheHerald() {
     const auto finalChart = parseChords("G", m);
 
     Backing hymn{.pad = strings, .bass = bass};
+    hymn.padVelocity = 80;
     hymn.bassStep = kTicksPerQuarter;
     hymn.bassPattern = "R";
     Backing festive{.pad = choir, .bass = bass};
@@ -64,11 +65,11 @@ Song oHolyNight() {
     SongBuilder s("Holy Night", {12, 8}, 66, 0, false);
     const Meter m = s.meter();
     const int oboe = s.part(lead("Oboe", 0, gm::Oboe, 100, 58));
-    const int violins = s.part(lead("Violins", 1, gm::SlowStrings, 108, 70, 80, 1.0));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 108, 70, 80, 1.0));
     const int flute = s.part(lead("Flute", 2, gm::Flute, 80, 48));
     const int choir = s.part(instrument("Choir", 3, gm::ChoirAahs, 74, 80, 90, 1.0));
     const int piano = s.part(instrument("Piano", 4, gm::Piano, 86, 44, 70, 1.0));
-    const int strings = s.part(instrument("Strings", 5, gm::Strings, 70, 66, 80, 1.0));
+    const int strings = s.part(instrument("Strings", 5, gm::SlowStrings, 88, 66, 80, 1.0));
     const int bass = s.part(instrument("Cello", 6, gm::Cello, 92, 62, 70));
 
     const Tick pickup = kTicksPerQuarter * 3;
@@ -76,14 +77,14 @@ Song oHolyNight() {
         e4. e4 e8 | g4.~ g4 g8 a4 a8 f4 a8 | c'2. g4 g8 e4 d8 | c4. e4 f8 g4. f4 d8 |
         c2. e4. e4 e8 | g4.~ g4 g8 a4 a8 f4 a8 | c'2. g4 g8 f#4 e8 | b4. g4 a8 b4. c'4 b8 |
         e1 r4. g8 | g4. a4. d4. g4. | a4 g8 c'4 e8 a4. g4 g8 | g4. a4. d4. g4. |
-        a4 g8 c'4 e8 g2. | c'2.~ c'4. b4 a8 | b2.~ b4. b4 b8 | c'2.~ c'4 a8 a4 a8 |
-        c'2. c'4. c'4. | e'2. d'4. d'4 g8 | c'2.~ c'4. b4 a8 | g2.~ g4 g8 a4 g8 |
-        g2.~ g4. c'4. | d'2.~ d'4. g4. | e'2.~ e'4. d'4. | c'2. b4. c'4 d'8 | c'1. |)",
+        a4 g8 c'4 e8 g2. | c'2.~ c'4. b4 a8 | b2.~ b4.~ b4 b8 | d'2.~ d'4 a8 a4 a8 |
+        c'2. c'4. c'4. | e'2. d'4.~ d'4 g8 | c'2.~ c'4. b4 a8 | g2.~ g4 g8 a4 g8 |
+        g2.~ g4. c'4. | d'2.~ d'4. g4. | g'2.~ g'8 f' e' d'4. | c'2. b4. c'4 d'8 | c'1. |)",
                                   m, pickup);
     const auto chart = parseChords(
         "C F | C:2. Em:4. G:4. | C G7 | C | C F | Am:2. Em:4. B7:4. | Em B7 |"
         "Em:2. Em:4. G7:4. | C Dm G C | F C Dm C | C Dm G C | F C C G7 |"
-        "Am | Em | Am F | C | C G | C:2. C:4. G/B:4. | C:2. C:4. F:4. | C:2. G7:4. C:4. |"
+        "Am | Em | Dm F | C | C G | C:2. C:4. G/B:4. | C:2. C:4. F:4. | C:2. G7:4. C:4. |"
         "G | C:2. C:4. G:4. | F:2. G:4. G7:4. | C",
         m);
     const auto introChart = parseChords("C | F:2. C:2.", m);
@@ -125,12 +126,12 @@ Song awayInAManger() {
     const Meter m = s.meter();
     const int musicBox = s.part(lead("Music Box", 0, gm::MusicBox, 100, 54, 80));
     const int flute = s.part(lead("Flute", 1, gm::Flute, 94, 60));
-    const int violins = s.part(lead("Violins", 2, gm::SlowStrings, 104, 70, 80, 1.0));
+    const int violins = s.part(lead("Violin", 2, gm::Violin, 104, 70, 80, 1.0));
     const int clarinet = s.part(instrument("Clarinet", 3, gm::Clarinet, 80, 80));
     const int celesta = s.part(instrument("Celesta", 4, gm::Celesta, 74, 40, 80));
     const int harp = s.part(instrument("Harp", 5, gm::Harp, 82, 44));
-    const int strings = s.part(instrument("Strings", 6, gm::Strings, 70, 66, 80, 1.0));
-    const int choir = s.part(instrument("Choir", 7, gm::ChoirPad, 66, 84, 90, 1.0));
+    const int strings = s.part(instrument("Strings", 6, gm::SlowStrings, 88, 66, 80, 1.0));
+    const int choir = s.part(instrument("Choir", 7, gm::ChoirAahs, 66, 84, 90, 1.0));
     const int bass = s.part(instrument("Cello", 8, gm::Cello, 86, 62, 70));
 
     const Voice tune = parseVoice(R"(o4 k-1 v88
@@ -181,8 +182,8 @@ Song oLittleTown() {
     const Meter m = s.meter();
     const int piano = s.part(lead("Piano", 0, gm::Piano, 100, 56, 70));
     const int pianoHarmony = s.part(instrument("Piano Harmony", 1, gm::Piano, 84, 56, 70));
-    const int oboe = s.part(lead("English Horn", 2, gm::EnglishHorn, 104, 66));
-    const int strings = s.part(instrument("Strings", 3, gm::Strings, 72, 72, 80, 1.0));
+    const int oboe = s.part(lead("Oboe", 2, gm::Oboe, 104, 66));
+    const int strings = s.part(instrument("Strings", 3, gm::SlowStrings, 91, 72, 80, 1.0));
     const int harp = s.part(instrument("Harp", 4, gm::Harp, 80, 40));
     const int bass = s.part(instrument("Cello", 5, gm::Cello, 88, 62, 70));
 
@@ -224,7 +225,7 @@ Song oComeAllYeFaithful() {
     const int trumpet = s.part(lead("Trumpet", 1, gm::Trumpet, 86, 66));
     const int clarinet = s.part(instrument("Clarinet", 2, gm::Clarinet, 82, 78));
     const int brass = s.part(instrument("Brass", 3, gm::Brass, 66, 52, 60, 0.9));
-    const int strings = s.part(instrument("Strings", 4, gm::Strings, 74, 70, 80, 1.0));
+    const int strings = s.part(instrument("Strings", 4, gm::SlowStrings, 93, 70, 80, 1.0));
     const int choir = s.part(instrument("Choir", 5, gm::ChoirAahs, 68, 84, 90, 1.0));
     const int bass = s.part(instrument("Cello", 6, gm::Cello, 92, 60));
     const int bells = s.part(lead("Glockenspiel", 7, gm::Glockenspiel, 56, 40, 70));
@@ -270,12 +271,12 @@ Song godRestYe() {
     SongBuilder s("God Rest ye Merry Gents", {4, 4}, 108, 1, true);
     const Meter m = s.meter();
     const int oboe = s.part(lead("Oboe", 0, gm::Oboe, 98, 58));
-    const int violins = s.part(lead("Violins", 1, gm::Strings, 100, 70, 60, 0.95));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 100, 70, 60, 0.95));
     const int flute = s.part(lead("Flute", 2, gm::Flute, 90, 48));
     const int bells = s.part(lead("Glockenspiel", 3, gm::Glockenspiel, 58, 36, 70));
     const int horns = s.part(instrument("Horns", 4, gm::FrenchHorn, 84, 80));
     const int pizz = s.part(instrument("Pizzicato", 5, gm::Pizzicato, 88, 84, 40, 0.6));
-    const int strings = s.part(instrument("Strings", 6, gm::Strings, 68, 64, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 6, gm::SlowStrings, 86, 64, 70, 1.0));
     const int bass = s.part(instrument("Basses", 7, gm::Contrabass, 94, 64, 40, 0.8));
 
     const Voice tune = parseVoice(R"(o4 k1 v90

@@ -7,29 +7,31 @@ namespace glimmerfall::songs {
 Song chime() {
     SongBuilder s("Glimmerfall Chime", {3, 4}, 84, 4, false);
     const Meter m = s.meter();
-    const int celesta = s.part(lead("Celesta", 0, gm::Celesta, 104, 56, 90));
-    const int glock = s.part(lead("Glockenspiel", 1, gm::Glockenspiel, 64, 40, 90));
-    const int bells = s.part(instrument("Tubular Bells", 2, gm::TubularBells, 72, 76, 90, 1.0));
-    const int pad = s.part(instrument("Pad", 3, gm::WarmPad, 70, 64, 90, 1.0));
-    const int harp = s.part(instrument("Harp", 4, gm::Harp, 70, 88, 80));
+    // A sparse piece: its accompaniment is set near full volume, so that the whole sits as loud
+    // as the songs without the celesta's notes being pushed to full strength.
+    const int celesta = s.part(lead("Celesta", 0, gm::Celesta, 84, 56, 90));
+    const int glock = s.part(lead("Glockenspiel", 1, gm::Glockenspiel, 48, 40, 90));
+    const int bells = s.part(instrument("Tubular Bells", 2, gm::TubularBells, 130, 76, 90, 1.0));
+    const int pad = s.part(instrument("Pad", 3, gm::WarmPad, 160, 64, 90, 1.0));
+    const int harp = s.part(instrument("Harp", 4, gm::Harp, 130, 88, 80));
 
     const Voice motif = parseVoice(
-        "o5 k4 v108 e4 b,4 g4 | f2. | g4 e4 c4 | a,2. | b,4 e4 g4 | f4 d4 b,4 | e2. | e2. |", m);
+        "o5 k4 v90 e4 b,4 g4 | f2. | g4 e4 c4 | a,2. | b,4 e4 g4 | f4 d4 b,4 | e2. | e2. |", m);
     const auto chart = parseChords("E | B | C#m | A | E | B | E | E", m);
     const auto echo = parseChords("E | B | E | E", m);
 
-    s.add(bells, parseVoice("o4 k4 v100 <e b>2. |", m), 0);
+    s.add(bells, parseVoice("o4 k4 v72 <e b>2. |", m), 0);
     s.add(pad, padChords(parseChords("E", m), 56, 71, 64), 0);
     s.add(celesta, motif, s.bar(1));
     s.add(pad, padChords(chart, 56, 71, 64), s.bar(1));
     s.add(harp, arpeggio(chart, kTicksPerQuarter / 2, kArpThree, 52, 2, 66), s.bar(1));
-    s.add(bells, parseVoice("o4 k4 v92 e2. | r2. | c2. | a,2. | e2. | b,2. | e2. | r2. |", m),
+    s.add(bells, parseVoice("o4 k4 v60 e2. | r2. | c2. | a,2. | e2. | b,2. | e2. | r2. |", m),
           s.bar(1));
     // The opening again, an octave up, answered by the closing chords.
     s.add(celesta, slice(motif.notes, 0, s.bar(2)), s.bar(9), 12, -10);
     s.add(glock, slice(motif.notes, 0, s.bar(2)), s.bar(9), 12, -20);
     s.add(pad, padChords(echo, 56, 71, 60), s.bar(9));
-    s.add(celesta, parseVoice("o5 k4 v90 <e g b>2. | <e' g' b' e''>2. |", m), s.bar(11));
+    s.add(celesta, parseVoice("o5 k4 v76 <e g b>2. | <e' g' b' e''>2. |", m), s.bar(11));
     s.add(bells, parseVoice("o4 k4 v84 e2. | r2. |", m), s.bar(11));
     s.ritardando(s.bar(9), s.bar(13), 84, 66);
     return s.finish();
@@ -39,10 +41,10 @@ Song winter() {
     SongBuilder s("Winter", {4, 4}, 66, 2, false);
     const Meter m = s.meter();
     const int celesta = s.part(lead("Celesta", 0, gm::Celesta, 104, 56, 80));
-    const int violins = s.part(lead("Violins", 1, gm::SlowStrings, 100, 70, 80, 1.0));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 100, 70, 80, 1.0));
     const int flute = s.part(instrument("Flute", 2, gm::Flute, 78, 46, 80));
-    const int glock = s.part(lead("Glockenspiel", 3, gm::Glockenspiel, 56, 36, 80));
-    const int strings = s.part(instrument("Strings", 4, gm::Strings, 74, 66, 80, 1.0));
+    const int glock = s.part(lead("Glockenspiel", 3, gm::Glockenspiel, 44, 36, 80));
+    const int strings = s.part(instrument("Strings", 4, gm::SlowStrings, 93, 66, 80, 1.0));
     const int pad = s.part(instrument("Pad", 5, gm::WarmPad, 66, 80, 90, 1.0));
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 82, 40, 70));
     const int bass = s.part(instrument("Contrabass", 7, gm::Contrabass, 88, 64, 60));
@@ -59,7 +61,8 @@ Song winter() {
     const auto chartA = parseChords("D | Bm | G | A | D/F# | G | Em7 | A7", m);
     const auto chartA2 = parseChords("D | Bm | G | A | Bm | G | A7 | D", m);
     const auto chartB = parseChords("G | A | F#m | Bm | G | A | Bm | A7", m);
-    const auto intro = parseChords("Dmaj7 | G | Dmaj7 | Asus4 A", m);
+    // One bar before the tune, so that a listener hears the song begin at once.
+    const auto intro = parseChords("Dmaj7:2 Asus4:4 A:4", m);
     const auto outro = parseChords("G | A | D | D", m);
 
     Backing bed{.pad = strings, .bass = bass, .arp = harp};
@@ -67,25 +70,26 @@ Song winter() {
     bed.arpVelocity = 42;
     Backing airy{.pad = pad, .bass = bass, .arp = harp};
     airy.padVelocity = 50;
+    airy.padHigh = 74; // room for Dmaj7 without the seventh against the root
     airy.arpPattern = {0, 2, 4, 5, 4, 2, 1, 2};
     airy.arpVelocity = 42;
 
     accompany(s, airy, intro, 0);
-    s.add(celesta, a, s.bar(4));
-    accompany(s, bed, chartA, s.bar(4));
-    s.add(celesta, a2, s.bar(12));
-    s.add(flute, harmonyBelow(a2.notes, chartA2, 3, 9, 24), s.bar(12), -12);
-    accompany(s, bed, chartA2, s.bar(12));
-    s.add(violins, b, s.bar(20));
-    s.add(celesta, arpeggio(chartB, kTicksPerQuarter / 2, {4, 5, 6, 5}, 62, 1, 40), s.bar(20));
-    accompany(s, airy, chartB, s.bar(20));
-    s.add(celesta, a2, s.bar(28));
-    s.add(glock, a2, s.bar(28), 0, -18);
-    s.add(violins, harmonyBelow(a2.notes, chartA2, 3, 9, 20), s.bar(28), -12);
-    accompany(s, bed, chartA2, s.bar(28));
-    s.add(celesta, slice(a.notes, 0, s.bar(2)), s.bar(36), 0, -16);
-    accompany(s, airy, outro, s.bar(36));
-    s.ritardando(s.bar(36), s.bar(40), 66, 52);
+    s.add(celesta, a, s.bar(1));
+    accompany(s, bed, chartA, s.bar(1));
+    s.add(celesta, a2, s.bar(9));
+    s.add(flute, harmonyBelow(a2.notes, chartA2, 3, 9, 24), s.bar(9), -12);
+    accompany(s, bed, chartA2, s.bar(9));
+    s.add(violins, b, s.bar(17));
+    s.add(celesta, arpeggio(chartB, kTicksPerQuarter / 2, {4, 5, 6, 5}, 62, 1, 40), s.bar(17));
+    accompany(s, airy, chartB, s.bar(17));
+    s.add(celesta, a2, s.bar(25), 0, -8);
+    s.add(glock, a2, s.bar(25), 0, -18);
+    s.add(violins, harmonyBelow(a2.notes, chartA2, 3, 9, 20), s.bar(25), -12);
+    accompany(s, bed, chartA2, s.bar(25));
+    s.add(celesta, slice(a.notes, 0, s.bar(2)), s.bar(33), 0, -16);
+    accompany(s, airy, outro, s.bar(33));
+    s.ritardando(s.bar(33), s.bar(37), 66, 52);
     return s.finish();
 }
 
@@ -94,7 +98,7 @@ Song tranquil() {
     const Meter m = s.meter();
     const int piano = s.part(lead("Piano", 0, gm::Piano, 100, 58, 70));
     const int pianoLeft = s.part(instrument("Piano Left Hand", 1, gm::Piano, 80, 52, 70));
-    const int violins = s.part(lead("Violins", 2, gm::SlowStrings, 98, 72, 80, 1.0));
+    const int violins = s.part(lead("Violin", 2, gm::Violin, 84, 72, 80, 1.0));
     const int horn = s.part(instrument("Horn", 3, gm::FrenchHorn, 76, 80, 70));
     const int celesta = s.part(instrument("Celesta", 4, gm::Celesta, 70, 40, 80));
     const int pad = s.part(instrument("Pad", 5, gm::WarmPad, 64, 64, 90, 1.0));
@@ -154,11 +158,12 @@ Song ambiant() {
     const Meter m = s.meter();
     const int vibes = s.part(lead("Vibraphone", 0, gm::Vibraphone, 96, 54, 100));
     const int echo = s.part(lead("Echo", 1, gm::Vibraphone, 70, 84, 110));
-    const int kalimba = s.part(lead("Kalimba", 2, gm::Kalimba, 96, 44, 100));
-    const int choir = s.part(lead("Choir", 3, gm::ChoirPad, 88, 70, 110, 1.0));
+    const int kalimba = s.part(lead("Kalimba", 2, gm::Kalimba, 64, 44, 100));
+    const int choir = s.part(lead("Choir", 3, gm::ChoirAahs, 56, 70, 110, 1.0));
     const int crystal = s.part(instrument("Crystal", 4, gm::Crystal, 64, 30, 110));
     const int warm = s.part(instrument("Warm Pad", 5, gm::WarmPad, 74, 56, 110, 1.0));
-    const int halo = s.part(instrument("Halo Pad", 6, gm::HaloPad, 60, 76, 120, 1.0));
+    const int highStrings =
+        s.part(instrument("High Strings", 6, gm::SlowStrings, 60, 76, 120, 1.0));
     const int bass = s.part(instrument("Fretless", 7, gm::FretlessBass, 86, 64, 70, 1.0));
 
     const Voice p =
@@ -181,28 +186,35 @@ Song ambiant() {
     wash.arpRing = 4;
     wash.arpVelocity = 44;
     Backing deep = wash;
-    deep.pad = halo;
-    deep.padVelocity = 56;
+    deep.pad = highStrings;
+    deep.padLow = 64;
+    deep.padHigh = 84;
+    deep.padVelocity = 52;
 
     const auto delayed = [&](const Voice &tune, Tick at) {
         s.add(echo, scaled(tune.notes, 0.55), at + kTicksPerQuarter * 3 / 4, 12);
     };
-    accompany(s, wash, chartP, 0);
-    accompany(s, deep, chartP, 0);
-    s.add(vibes, p, s.bar(8));
-    delayed(p, s.bar(8));
-    accompany(s, wash, chartP, s.bar(8));
-    s.add(vibes, q, s.bar(16));
-    delayed(q, s.bar(16));
-    accompany(s, wash, chartQ, s.bar(16));
-    accompany(s, deep, chartQ, s.bar(16));
-    s.add(kalimba, p, s.bar(24));
-    delayed(p, s.bar(24));
-    accompany(s, wash, chartP, s.bar(24));
-    s.add(choir, q, s.bar(32), -12);
-    accompany(s, deep, chartQ, s.bar(32));
-    accompany(s, wash, ending, s.bar(40));
-    s.add(vibes, parseVoice("o5 v60 r2 e4 c | a,1 |", m), s.bar(40));
+    // Two bars of the opening chord, then the tune; the second pad, where it joins, sits above
+    // the first instead of doubling it.
+    accompany(s, wash, ending, 0);
+    s.add(vibes, p, s.bar(2));
+    delayed(p, s.bar(2));
+    accompany(s, wash, chartP, s.bar(2));
+    s.add(vibes, q, s.bar(10));
+    delayed(q, s.bar(10));
+    accompany(s, wash, chartQ, s.bar(10));
+    accompany(s, deep, chartQ, s.bar(10));
+    s.add(kalimba, p, s.bar(18));
+    delayed(p, s.bar(18));
+    accompany(s, wash, chartP, s.bar(18));
+    s.add(choir, q, s.bar(26), -12);
+    accompany(s, deep, chartQ, s.bar(26));
+    s.add(vibes, p, s.bar(34), 0, -8);
+    s.add(kalimba, p, s.bar(34), 12, -30);
+    accompany(s, wash, chartP, s.bar(34));
+    accompany(s, deep, chartP, s.bar(34));
+    accompany(s, wash, ending, s.bar(42));
+    s.add(vibes, parseVoice("o5 v60 r2 e4 c | a,1 |", m), s.bar(42));
     return s.finish();
 }
 
@@ -210,10 +222,10 @@ Song orfeo() {
     SongBuilder s("Orfeo", {4, 4}, 66, -2, true);
     const Meter m = s.meter();
     const int oboe = s.part(lead("Oboe", 0, gm::Oboe, 100, 56, 80));
-    const int violins = s.part(lead("Violins", 1, gm::SlowStrings, 104, 72, 80, 1.0));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 104, 72, 80, 1.0));
     const int englishHorn = s.part(lead("English Horn", 2, gm::EnglishHorn, 100, 60, 80));
     const int clarinet = s.part(instrument("Clarinet", 3, gm::Clarinet, 78, 44, 80));
-    const int strings = s.part(instrument("Strings", 4, gm::Strings, 72, 70, 80, 1.0));
+    const int strings = s.part(instrument("Strings", 4, gm::SlowStrings, 91, 70, 80, 1.0));
     const int harp = s.part(instrument("Harp", 5, gm::Harp, 84, 36, 70));
     const int cello = s.part(instrument("Cello", 6, gm::Cello, 90, 64, 70));
 
@@ -258,15 +270,13 @@ Song rockys() {
     const Meter m = s.meter();
     const int piano = s.part(lead("Piano", 0, gm::Piano, 96, 58, 50, 0.85));
     const int pianoLeft = s.part(instrument("Piano Left Hand", 1, gm::Piano, 78, 58, 50, 0.5));
-    const int glock = s.part(lead("Glockenspiel", 2, gm::Glockenspiel, 60, 36, 60, 0.8));
+    const int glock = s.part(lead("Glockenspiel", 2, gm::Glockenspiel, 48, 36, 60, 0.8));
     const int flute = s.part(lead("Flute", 3, gm::Flute, 90, 46, 60, 0.85));
-    const int violins = s.part(lead("Violins", 4, gm::Strings, 94, 74, 60, 0.9));
+    const int violins = s.part(lead("Violin", 4, gm::Violin, 94, 74, 60, 0.9));
     const int pizz = s.part(instrument("Pizzicato", 5, gm::Pizzicato, 84, 84, 40, 0.6));
-    const int strings = s.part(instrument("Strings", 6, gm::Strings, 60, 66, 70, 1.0));
+    const int strings = s.part(instrument("Strings", 6, gm::SlowStrings, 76, 66, 70, 1.0));
     const int bass = s.part(instrument("Bass", 7, gm::AcousticBass, 96, 64, 30, 0.8));
-    PartSetup shakerSetup = instrument("Maracas", 9, 0, 60, 80, 30, 0.5);
-    shakerSetup.shapeVelocity = false;
-    const int shaker = s.part(shakerSetup);
+    const int shaker = s.part(percussion("Cabasa and Maracas", 78, 80, 30));
 
     const Voice a = parseVoice("o5 v88 e8 g c' g e4 g | a8 c' e' c' a2 | f8 a c' a f4 e |"
                                "d4 g b d' | e'8 d' c' b c'4 g | a8 b c' e' a2 | f4 a g b |"
@@ -278,7 +288,8 @@ Song rockys() {
     const auto chartA = parseChords("C | Am | F | G | C | Am | Dm7 G7 | C", m);
     const auto chartB = parseChords("F | G | Em | Am | Dm | G | E7 | Am G", m);
     const auto intro = parseChords("C | Am | F | G", m);
-    const auto outro = parseChords("F | G | C | C", m);
+    // The last bar is one chord struck by everyone together, so the outro chart stops before it.
+    const auto outro = parseChords("F | G | C", m);
 
     Backing bounce{.bass = bass, .comp = pianoLeft};
     bounce.bassStep = kTicksPerQuarter;
@@ -295,10 +306,16 @@ Song rockys() {
     plucked.pad = strings;
     plucked.padVelocity = 40;
 
+    // A cabasa on every eighth, maracas on the off-beats: of the two, the cabasa sounds closest
+    // alike in different SoundFonts.
     const auto shake = [&](Tick from, int bars) {
         std::vector<Note> notes;
         for (Tick t = 0; t < s.bar(bars); t += kTicksPerQuarter / 2) {
-            notes.push_back({t, kTicksPerQuarter / 4, 70, t % kTicksPerQuarter == 0 ? 50 : 34});
+            const bool onBeat = t % kTicksPerQuarter == 0;
+            notes.push_back({t, kTicksPerQuarter / 4, drum::Cabasa, onBeat ? 96 : 72});
+            if (!onBeat) {
+                notes.push_back({t, kTicksPerQuarter / 4, drum::Maracas, 90});
+            }
         }
         s.add(shaker, notes, from);
     };
@@ -322,8 +339,11 @@ Song rockys() {
     section(a, chartA, flute, piano, bounce);
     section(a, chartA, piano, glock, plucked);
     accompany(s, bounce, outro, at);
-    s.add(piano, parseVoice("o5 v84 a4 c' f' c' | b2 d'4 g' | e'4 c' g e | <c e g c'>2 r2 |", m),
+    s.add(piano, parseVoice("o5 v84 a4 c' f' c' | b2 d'4 g' | e'4 c' g e | v70 <c e g c'>1 |", m),
           at);
+    s.add(piano, parseVoice("o3 v56 <c g>1", m), at + s.bar(3));
+    s.add(bass, parseVoice("o2 v76 c1", m), at + s.bar(3));
+    s.add(strings, parseVoice("o4 v50 <e g c'>1", m), at + s.bar(3));
     s.ritardando(at + s.bar(2), at + s.bar(4), 108, 86);
     return s.finish();
 }
@@ -334,9 +354,9 @@ Song mystic() {
     const int flute = s.part(lead("Flute", 0, gm::Flute, 96, 56, 100));
     const int vibes = s.part(lead("Vibraphone", 1, gm::Vibraphone, 96, 72, 100));
     const int panFlute = s.part(lead("Pan Flute", 2, gm::PanFlute, 96, 50, 100));
-    const int violins = s.part(lead("Violins", 3, gm::SlowStrings, 96, 76, 100, 1.0));
-    const int choir = s.part(instrument("Choir", 4, gm::ChoirPad, 74, 64, 110, 1.0));
-    const int bowed = s.part(instrument("Bowed Pad", 5, gm::BowedPad, 62, 40, 110, 1.0));
+    const int violins = s.part(lead("Violin", 3, gm::Violin, 96, 76, 100, 1.0));
+    const int choir = s.part(instrument("Choir", 4, gm::ChoirAahs, 74, 64, 110, 1.0));
+    const int warm = s.part(instrument("Warm Pad", 5, gm::WarmPad, 62, 40, 110, 1.0));
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 74, 88, 90));
     const int bass = s.part(instrument("Contrabass", 7, gm::Contrabass, 90, 64, 80, 1.0));
     const int bells = s.part(instrument("Tubular Bells", 8, gm::TubularBells, 56, 30, 110));
@@ -361,9 +381,9 @@ Song mystic() {
     misty.arpPattern = {0, 2, 4, 6, 4, 2, 0, 2};
     misty.arpLow = 50;
     misty.arpVelocity = 42;
-    Backing bowedBed = misty;
-    bowedBed.pad = bowed;
-    bowedBed.arp = -1;
+    Backing warmBed = misty;
+    warmBed.pad = warm;
+    warmBed.arp = -1;
 
     const auto toll = [&](Tick at) { s.add(bells, parseVoice("o4 v70 d1", m), at); };
     accompany(s, misty, intro, 0);
@@ -372,7 +392,7 @@ Song mystic() {
     accompany(s, misty, chartA, s.bar(4));
     toll(s.bar(4));
     s.add(vibes, b, s.bar(12));
-    accompany(s, bowedBed, chartB, s.bar(12));
+    accompany(s, warmBed, chartB, s.bar(12));
     s.add(flute, a, s.bar(20));
     s.add(vibes, harmonyBelow(a.notes, chartA, 3, 9, 18), s.bar(20));
     accompany(s, misty, chartA, s.bar(20));
@@ -381,7 +401,7 @@ Song mystic() {
     s.add(flute, b, s.bar(28) + kTicksPerQuarter, 0, -30);
     accompany(s, misty, chartB, s.bar(28));
     s.add(panFlute, a, s.bar(36));
-    accompany(s, bowedBed, chartA, s.bar(36));
+    accompany(s, warmBed, chartA, s.bar(36));
     toll(s.bar(36));
     accompany(s, misty, outro, s.bar(44));
     s.add(vibes, parseVoice("o5 v60 d2 f4 a | b1 | a2 f | d1 |", m), s.bar(44));
@@ -394,11 +414,11 @@ Song evergreen() {
     SongBuilder s("Evergreen", {4, 4}, 88, -2, false);
     const Meter m = s.meter();
     const int musicBox = s.part(lead("Music Box", 0, gm::MusicBox, 110, 54, 80));
-    const int violins = s.part(lead("Violins", 1, gm::Strings, 98, 72, 80, 1.0));
+    const int violins = s.part(lead("Violin", 1, gm::Violin, 98, 72, 80, 1.0));
     const int horn = s.part(lead("Horn", 2, gm::FrenchHorn, 96, 76, 80));
     const int flute = s.part(lead("Flute", 3, gm::Flute, 92, 48, 80));
     const int counter = s.part(instrument("Horn Counterline", 4, gm::FrenchHorn, 78, 84, 80));
-    const int strings = s.part(instrument("Strings", 5, gm::Strings, 72, 64, 80, 1.0));
+    const int strings = s.part(instrument("Strings", 5, gm::SlowStrings, 91, 64, 80, 1.0));
     const int harp = s.part(instrument("Harp", 6, gm::Harp, 80, 40, 70));
     const int bass = s.part(instrument("Cello", 7, gm::Cello, 88, 62, 70));
     const int celesta = s.part(instrument("Celesta", 8, gm::Celesta, 62, 30, 80));

@@ -53,8 +53,8 @@ TEST(DeckTheHalls, EveryVerseClosesOnTheDescendingFaLaLa) {
     const std::vector<Case> cases = {
         {"Bells", 0},
         {"Flute", bar * (2 + 14)},
-        {"Clarinet", bar * (2 + 16 + 14)},
-        {"Brass", bar * (2 + 32 + 14)},
+        {"Oboe", bar * (2 + 16 + 14)},
+        {"Trumpet", bar * (2 + 32 + 14)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.part + " from bar " + std::to_string(c.lineStart / bar));
@@ -87,5 +87,41 @@ TEST(CommittedFiles, AreWhatTheGeneratorWrites) {
                                   std::istreambuf_iterator<char>()};
         EXPECT_TRUE(committed == gs::renderSmf(gs::compose(entry)))
             << "differs from the generator's output: run assets/songs/generate.sh";
+    }
+}
+
+TEST(PadChords, HeldVoicingsKeepNeighboursMoreThanASemitoneApart) {
+    const gs::Meter fourFour{4, 4};
+    struct Case {
+        const char *chart;
+        int low;
+        int high;
+    };
+    // Major sevenths and ninth chords, the ones that hold a semitone, in ranges wide enough for
+    // a voicing without one, each after a chord that pulls the voice-leading towards a cluster.
+    const std::vector<Case> cases = {
+        {"Am9 | Fmaj7 | Cmaj7 | G", 52, 72}, {"Dm9 | Am9 | Fmaj7 | E", 52, 72},
+        {"Am9 | Fmaj7 | Cmaj7", 64, 84},     {"Dmaj7 | Asus4 A", 55, 74},
+        {"C | Cmaj7 | Fmaj7", 52, 72},       {"Bbmaj7 | Ebmaj9 | Gmadd9", 55, 79},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.chart);
+        const auto notes = gs::padChords(gs::parseChords(c.chart, fourFour), c.low, c.high, 60);
+        ASSERT_FALSE(notes.empty());
+        std::vector<std::vector<int>> chords;
+        for (std::size_t n = 0; n < notes.size(); ++n) {
+            if (n == 0 || notes[n].start != notes[n - 1].start) {
+                chords.emplace_back();
+            }
+            EXPECT_GE(notes[n].key, c.low);
+            EXPECT_LE(notes[n].key, c.high);
+            chords.back().push_back(notes[n].key);
+        }
+        for (auto keys : chords) {
+            std::sort(keys.begin(), keys.end());
+            for (std::size_t n = 1; n < keys.size(); ++n) {
+                EXPECT_GT(keys[n] - keys[n - 1], 1) << "keys " << keys[n - 1] << " " << keys[n];
+            }
+        }
     }
 }
