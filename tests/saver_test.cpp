@@ -26,6 +26,8 @@ using Log = std::vector<std::string>;
 class LoggingWindow : public FakeWindow {
   public:
     LoggingWindow(Log &log, PixelSurface *surface) : FakeWindow({800, 600}, surface), log_(log) {}
+    Size ClientSize() const override { return client; }
+    Size client{800, 600};
     void Show() override {
         log_.push_back("show");
         FakeWindow::Show();
@@ -87,7 +89,8 @@ class LoggingTrace : public TraceSink {
     void WriteLine(std::string_view line) override {
         // "<time> <program> <event> ..." -> the event and its fields
         const auto event = line.substr(line.find(' ', line.find(' ') + 1) + 1);
-        if (event.starts_with("snow.restart") || event.starts_with("saver.end"))
+        if (event.starts_with("snow.restart") || event.starts_with("saver.end") ||
+            event.starts_with("saver.resized") || event.starts_with("mouse.armed"))
             log_.emplace_back(event.substr(0, event.size() - 1));
     }
 
@@ -96,11 +99,11 @@ class LoggingTrace : public TraceSink {
 };
 
 struct Rig {
-    Rig()
+    explicit Rig(const ModeRules &rules = kFullScreenRules)
         : surface(800, 600, 0x00102030), window(log, &surface), store(log), display(log), sink(log),
           trace(&sink, "t"), saver({window, view, timer1, timer2, timer3, timer_midi, store, random,
                                     clock, sound, flag, &display, trace},
-                                   "/data/") {
+                                   "/data/", rules) {
         view.log = &log;
     }
     // The saver as it runs after a complete load.
@@ -419,6 +422,93 @@ TEST(Timers, Timer2RotatesThenWritesTheClock) {
     EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal0)].text, "12/15/2026---9:05:03 PM");
 }
 
+ModeRules HackRules(bool music = false) {
+    StartRequest request;
+    request.mode = StartMode::Hack;
+    request.host_handle = 0x2a;
+    request.music = music;
+    return RulesFor(request);
+}
+
+TEST(HackMode, LoadTakesNothingFromTheSystem) {
+    Rig rig(HackRules());
+    EXPECT_TRUE(rig.timer3.enabled);
+    EXPECT_FALSE(rig.timer_midi.enabled); // no song can start
+    rig.saver.Load();
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "switch"), 0);
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "fill"), 0);
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "pointer hidden"), 0);
+    EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "snow.restart flakes=2000"), 2);
+    EXPECT_TRUE(rig.window.shown);
+    EXPECT_FALSE(rig.timer_midi.enabled);
+    EXPECT_TRUE(rig.sound.played.empty());
+
+    Rig music(HackRules(true));
+    EXPECT_TRUE(music.timer_midi.enabled);
+}
+
+TEST(HackMode, InputDoesNotEndIt) {
+    Rig rig(HackRules());
+    rig.Loaded();
+    rig.saver.MouseSensitivity = 1;
+    rig.TickTimer3(10);
+    const std::int16_t flakes = rig.saver.snow.FlakeCount;
+    for (int key : {0, 27, int('A'), int(kKeyUp), int(kKeyQ), int(kKeyS)})
+        EXPECT_NO_THROW(rig.saver.OnKeyUp(key)) << key;
+    EXPECT_NO_THROW(rig.saver.OnMouseUp());
+    EXPECT_NO_THROW(rig.saver.OnClick());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NO_THROW(rig.saver.OnMouseMove());
+    EXPECT_EQ(rig.saver.snow.FlakeCount, flakes);
+    EXPECT_TRUE(rig.log.empty()); // no restart, no arming, no end
+    EXPECT_TRUE(rig.sound.played.empty());
+}
+
+TEST(HackMode, SignalEndsItGivingBackOnlyWhatItTook) {
+    Rig rig(HackRules());
+    rig.Loaded();
+    for (int i = 0; i < 50; ++i)
+        rig.saver.OnTimer1();
+    EXPECT_THROW(rig.saver.OnClosedFromOutside("signal"), ProgramEnded);
+    EXPECT_EQ(rig.log, (Log{"saver.end cause=signal"}));
+    EXPECT_EQ(rig.window.pointer_count, 0);
+    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+                            [](ColorValue c) { return c == 0x00102030; }));
+}
+
+TEST(HackMode, ANewSizeStartsTheSnowAfreshOverIt) {
+    Rig rig(HackRules());
+    rig.saver.OnResized(); // before the load has measured the window: its own measuring follows
+    EXPECT_TRUE(rig.log.empty());
+    rig.Loaded();
+    for (int i = 0; i < 20; ++i)
+        rig.saver.OnTimer1();
+    // The platform redraws the picture at the new size: the flakes go with the old image.
+    const ColorValue fresh = 0x00405060;
+    std::fill(const_cast<ColorValue *>(rig.surface.Pixels().data()),
+              const_cast<ColorValue *>(rig.surface.Pixels().data()) + rig.surface.Pixels().size(),
+              fresh);
+    rig.window.client = {400, 300};
+    rig.surface.SetClip(0, 0, 400, 300);
+    rig.saver.OnResized();
+    EXPECT_EQ(rig.log, (Log{"saver.resized width=400 height=300", "surface",
+                            "snow.restart flakes=2000", "events"}));
+    EXPECT_EQ(rig.saver.snow.MaxX, 399);
+    EXPECT_EQ(rig.saver.snow.MaxY, 299);
+    // No stale pixel of the old image was put back over the new one.
+    const auto &pixels = rig.surface.Pixels();
+    for (int y = 0; y < 600; ++y) {
+        for (int x = 400; x < 800; ++x) {
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y) * 800 + x], fresh) << x << "," << y;
+        }
+    }
+    // A full-screen run has no such handler.
+    Rig full;
+    full.Loaded();
+    full.saver.OnResized();
+    EXPECT_TRUE(full.log.empty());
+}
+
 // The start-up routine with a shell that records what it was asked.
 class FakeShell : public StartupShell {
   public:
@@ -435,6 +525,10 @@ class FakeShell : public StartupShell {
     }
     void RunSetupDialog() override { calls.push_back("setup"); }
     void ShowPasswordDialog() override { calls.push_back("password"); }
+    bool LoadSaverWindowIn(std::int32_t host) override {
+        calls.push_back("load in " + std::to_string(host));
+        return host_exists;
+    }
     bool display_properties = false, other_running = false, host_exists = true;
     std::vector<std::string> calls;
 };
@@ -466,6 +560,28 @@ TEST(Main, DispatchOnTheSwitch) {
         EXPECT_EQ(Main(ParseCommandLine(c.command_line), shell, Trace()), c.after)
             << c.command_line;
         EXPECT_EQ(shell.calls, c.calls) << c.command_line;
+    }
+}
+
+TEST(Main, HackModeLoadsInsideTheHostAndFlagsNothing) {
+    const struct {
+        std::vector<const char *> args;
+        std::optional<std::string_view> variable;
+        bool host_exists;
+        std::vector<std::string> calls;
+        AfterMain after;
+    } cases[] = {
+        {{"--root"}, "0x60000c", true, {"load in 6291468"}, AfterMain::RunEventLoop},
+        {{"--root"}, std::nullopt, true, {"load in 0"}, AfterMain::RunEventLoop},
+        {{"--window-id", "0x2a"}, std::nullopt, true, {"load in 42"}, AfterMain::RunEventLoop},
+        {{"--window-id", "42"}, std::nullopt, false, {"load in 42"}, AfterMain::End},
+    };
+    for (const auto &c : cases) {
+        FakeShell shell;
+        shell.host_exists = c.host_exists;
+        EXPECT_EQ(Main(ParseArguments(c.args, kX11Dialect, c.variable), shell, Trace()), c.after)
+            << JoinArguments(c.args);
+        EXPECT_EQ(shell.calls, c.calls) << JoinArguments(c.args);
     }
 }
 

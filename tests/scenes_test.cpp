@@ -196,5 +196,63 @@ TEST(Overlays, LayoutPutsShadowsRightOfAndBelowFronts) {
     EXPECT_TRUE(at(LabelId::Msg1).front && at(LabelId::Cal0).front && at(LabelId::Days1).front);
 }
 
+TEST(Fit, PicturePlacement) {
+    const struct {
+        Size picture, window;
+        PictureFit fit;
+        PixelRect placed;
+    } cases[] = {
+        {{800, 600}, {1024, 768}, PictureFit::OwnSize, {0, 0, 800, 600}},
+        {{800, 600}, {800, 600}, PictureFit::Cover, {0, 0, 800, 600}},
+        {{800, 600}, {400, 300}, PictureFit::Cover, {0, 0, 400, 300}},
+        {{800, 600}, {1920, 1080}, PictureFit::Cover, {0, -180, 1920, 1440}}, // top and bottom cut
+        {{800, 600}, {1080, 1920}, PictureFit::Cover, {-740, 0, 2560, 1920}}, // sides cut
+        {{800, 600}, {2560, 1440}, PictureFit::Cover, {0, -240, 2560, 1920}},
+        {{800, 600}, {1280, 1024}, PictureFit::Cover, {-42, 0, 1365, 1024}},
+        {{640, 480}, {1920, 1080}, PictureFit::Cover, {0, -180, 1920, 1440}},
+        {{801, 601}, {1000, 1000}, PictureFit::Cover, {-166, 0, 1333, 1000}},
+        {{800, 600}, {0, 0}, PictureFit::Cover, {0, 0, 800, 600}},
+        {{0, 0}, {1920, 1080}, PictureFit::Cover, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const PixelRect r = PicturePlacement(c.picture, c.window, c.fit);
+        EXPECT_EQ(r, c.placed) << c.picture.width << "x" << c.picture.height << " on "
+                               << c.window.width << "x" << c.window.height << ": " << r.left << ","
+                               << r.top << " " << r.width << "x" << r.height;
+        if (c.fit == PictureFit::Cover && c.window.width > 0 && c.picture.width > 0) {
+            // Covered, the overflow split evenly within a pixel.
+            EXPECT_LE(r.left, 0);
+            EXPECT_LE(r.top, 0);
+            EXPECT_GE(r.left + r.width, c.window.width);
+            EXPECT_GE(r.top + r.height, c.window.height);
+            EXPECT_LE(std::abs((r.left + r.width - c.window.width) + r.left), 1);
+            EXPECT_LE(std::abs((r.top + r.height - c.window.height) + r.top), 1);
+        }
+    }
+}
+
+TEST(Fit, OverlaysKeepTheirPlaceOnTheWindow) {
+    const OverlayLayout &clock = OverlayLayouts()[2]; // Cal0: 8700, 8655, 3090 x 240 twips
+    ASSERT_EQ(clock.id, LabelId::Cal0);
+    const OverlayScale own = OverlayScaleFor({1920, 1080}, PictureFit::OwnSize);
+    EXPECT_EQ(own, (OverlayScale{1, 1, 1}));
+    EXPECT_EQ(OverlayRect(clock, own), (PixelRect{580, 577, 206, 16}));
+    const OverlayScale wide = OverlayScaleFor({1920, 1080}, PictureFit::Cover);
+    EXPECT_EQ(wide, (OverlayScale{2.4, 1.8, 1.8}));
+    EXPECT_EQ(OverlayRect(clock, wide), (PixelRect{1392, 1039, 494, 28}));
+    const OverlayScale small = OverlayScaleFor({400, 300}, PictureFit::Cover);
+    EXPECT_EQ(small, (OverlayScale{0.5, 0.5, 0.5}));
+    EXPECT_EQ(OverlayRect(clock, small), (PixelRect{290, 288, 103, 8}));
+    // Every label stays inside the window at any size.
+    for (const Size window : {Size{400, 300}, Size{1920, 1080}, Size{1080, 1920}, Size{3840, 1080}})
+        for (const OverlayLayout &layout : OverlayLayouts()) {
+            const PixelRect r = OverlayRect(layout, OverlayScaleFor(window, PictureFit::Cover));
+            EXPECT_GE(r.left, 0);
+            EXPECT_GE(r.top, 0);
+            EXPECT_LE(r.left + r.width, window.width) << window.width << "x" << window.height;
+            EXPECT_LE(r.top + r.height, window.height) << window.width << "x" << window.height;
+        }
+}
+
 } // namespace
 } // namespace glimmer

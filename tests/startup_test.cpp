@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/command_line.hpp"
+#include "startup/mode_rules.hpp"
 
 namespace glimmer {
 namespace {
@@ -65,6 +66,124 @@ TEST(CommandLine, LongestNumericTail) {
     EXPECT_EQ(HostHandleOf("/p" + blanks + "-42"), -42);
     EXPECT_EQ(HostHandleOf("/p" + digits), 2147483647);
     EXPECT_EQ(ParseCommandLine("/p" + blanks + "12.5" + blanks + "x").host_handle, 0);
+}
+
+TEST(CommandLine, HexadecimalHandlesOnlyInTheX11Dialect) {
+    const struct {
+        const char *raw;
+        std::int32_t classic, x11;
+    } cases[] = {
+        {"/p 0x1a00003", 3, 0x1a00003},
+        {"/P 0X1A00003", 3, 0x1a00003},
+        {"/p:0x10", 10, 16},
+        {"/p 0x", 0, 0},
+        {"/p 0xzz", 0, 0},
+        {"/p 1234", 1234, 1234},
+        {"/p 0x7fffffffff", 0, 2147483647}, // clamped, as decimal handles are
+        {"/p 12ab3", 3, 3},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ParseCommandLine(c.raw).host_handle, c.classic) << c.raw;
+        EXPECT_EQ(ParseCommandLine(c.raw, kX11Dialect).host_handle, c.x11) << c.raw;
+        EXPECT_EQ(ParseCommandLine(c.raw, kX11Dialect).mode, StartMode::Preview) << c.raw;
+    }
+}
+
+TEST(CommandLine, WindowIds) {
+    const struct {
+        const char *text;
+        std::optional<std::int32_t> id;
+    } cases[] = {
+        {"0x60000C", 0x60000C},
+        {"0X1f", 0x1f},
+        {"6291468", 6291468},
+        {"0x7fffffff", 0x7fffffff},
+        {"0x80000000", std::nullopt},
+        {"0", std::nullopt},
+        {"0x0", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"-5", std::nullopt},
+        {"+5", std::nullopt},
+        {" 5", std::nullopt},
+        {"5x", std::nullopt},
+        {"0x5g", std::nullopt},
+        {"99999999999999", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WindowIdOf(c.text), c.id) << '"' << c.text << '"';
+}
+
+TEST(CommandLine, DaemonWordsBeforeTheSwitches) {
+    const struct {
+        std::vector<const char *> args;
+        std::optional<std::string_view> variable; // XSCREENSAVER_WINDOW
+        StartMode mode;
+        std::int32_t host;
+        bool music;
+    } cases[] = {
+        {{"--root"}, "0x60000C", StartMode::Hack, 0x60000C, false},
+        {{"-root"}, "6291468", StartMode::Hack, 6291468, false},
+        {{"--root"}, " 0x60000C ", StartMode::Hack, 0x60000C, false},
+        {{"--root"}, std::nullopt, StartMode::Hack, 0, false}, // a window covering the root
+        {{"--root"}, "garbage", StartMode::Hack, 0, false},
+        {{"--root", "--music"}, "0x10", StartMode::Hack, 0x10, true},
+        {{"--music", "--root"}, "0x10", StartMode::Hack, 0x10, true},
+        {{"--window-id", "0x2a00005"}, "0x10", StartMode::Hack, 0x2a00005, false},
+        {{"-window-id", "44040197"}, std::nullopt, StartMode::Hack, 44040197, false},
+        {{"--window-id", "0x2a", "--root", "--music"}, "0x10", StartMode::Hack, 0x2a, true},
+        // Every other text keeps the switches' meaning.
+        {{"--window-id"}, "0x10", StartMode::None, 0, false},
+        {{"--window-id", "0xzz"}, "0x10", StartMode::None, 0, false},
+        {{"--window-id", "-3"}, "0x10", StartMode::None, 0, false},
+        {{"--music"}, "0x10", StartMode::None, 0, false},
+        {{"--ROOT"}, "0x10", StartMode::None, 0, false},
+        {{"--root", "--fps"}, "0x10", StartMode::None, 0, false},
+        {{"---root"}, "0x10", StartMode::None, 0, false},
+        {{"/s", "--root"}, "0x10", StartMode::FullScreen, 0, false},
+        {{"/p", "0x2a"}, "0x10", StartMode::Preview, 0x2a, false},
+        {{}, "0x10", StartMode::FullScreen, 0, false},
+    };
+    for (const auto &c : cases) {
+        const StartRequest r = ParseArguments(c.args, kX11Dialect, c.variable);
+        const std::string line = JoinArguments(c.args);
+        EXPECT_EQ(r.mode, c.mode) << line;
+        EXPECT_EQ(r.host_handle, c.host) << line;
+        EXPECT_EQ(r.music, c.music) << line;
+    }
+}
+
+TEST(CommandLine, NoDaemonWordsInTheClassicDialect) {
+    for (const std::vector<const char *> &args :
+         {std::vector<const char *>{"--root"}, {"-window-id", "0x2a"}, {"-root", "--music"}}) {
+        const StartRequest r = ParseArguments(args, kClassicDialect, "0x10");
+        EXPECT_EQ(r.mode, StartMode::None) << JoinArguments(args);
+    }
+}
+
+TEST(ModeRules, WhatEachModeTakes) {
+    StartRequest hack_in_host{"--root", "", StartMode::Hack, 0x2a, false};
+    StartRequest hack_own{"--root", "", StartMode::Hack, 0, true};
+    const ModeRules hack_rules{WindowPlacement::InsideHost, false, false, false, false, false,
+                               PictureFit::Cover,           true};
+    ModeRules own_rules = hack_rules;
+    own_rules.placement = WindowPlacement::CoverRootBelow;
+    own_rules.music = true;
+    ModeRules password = kFullScreenRules;
+    password.take_input = false;
+    EXPECT_EQ(RulesFor(ParseCommandLine("/s")), kFullScreenRules);
+    EXPECT_EQ(RulesFor(ParseCommandLine("")), kFullScreenRules);
+    EXPECT_EQ(RulesFor(ParseCommandLine("/a")), password);
+    EXPECT_EQ(RulesFor(hack_in_host), hack_rules);
+    EXPECT_EQ(RulesFor(hack_own), own_rules);
+    for (const char *other : {"/p 12", "/c", "/x"}) {
+        const ModeRules none = RulesFor(ParseCommandLine(other));
+        EXPECT_FALSE(none.switch_display || none.take_input || none.hide_pointer || none.music)
+            << other;
+    }
+    EXPECT_TRUE(kFullScreenRules.switch_display && kFullScreenRules.take_input &&
+                kFullScreenRules.hide_pointer && kFullScreenRules.input_acts &&
+                kFullScreenRules.music && !kFullScreenRules.follow_size);
 }
 
 TEST(CommandLine, JoinsArguments) {

@@ -15,14 +15,16 @@ constexpr double kCountingWindowSeconds = 10; // moves further apart start a new
 
 } // namespace
 
-SaverWindow::SaverWindow(const SaverPorts &ports, std::string app_path)
+SaverWindow::SaverWindow(const SaverPorts &ports, std::string app_path, const ModeRules &rules)
     : AppPath(std::move(app_path)), settings_(ports.store),
       snow(ports.window, ports.timer1, ports.random, ports.trace),
       scenes(ports.view, snow, ports.timer2, ports.trace),
       overlays(ports.view, ports.clock, ports.trace),
-      playlist(ports.sound, ports.timer_midi, settings_, ports.trace), ports_(ports) {
+      playlist(ports.sound, ports.timer_midi, settings_, ports.trace), ports_(ports),
+      rules_(rules) {
     ports_.timer3.SetEnabled(true);
-    ports_.timer_midi.SetEnabled(true);
+    // Without its timer no song ever starts: the playlist's other calls only stop songs.
+    ports_.timer_midi.SetEnabled(rules_.music);
 }
 
 void SaverWindow::Load() {
@@ -31,7 +33,7 @@ void SaverWindow::Load() {
     scenes.AppPath = playlist.AppPath = AppPath;
     trace.Event("saver.load", {{"data", AppPath}});
 
-    if (ports_.display) {
+    if (rules_.switch_display && ports_.display) {
         ports_.display->FillDisplayModeList();
         ports_.display->OrigSetting();
         ports_.display->SelectFromList();
@@ -49,7 +51,8 @@ void SaverWindow::Load() {
         playlist.SoundOff();
     scenes.StartRotation();
 
-    ports_.window.ShowPointer(false);
+    if (rules_.hide_pointer)
+        ports_.window.ShowPointer(false);
     ports_.window.Show();
     ports_.window.ProcessPendingEvents(); // the window paints before any flake saves a pixel
     snow.SetSpeed();
@@ -102,7 +105,7 @@ void SaverWindow::OnTimer3() {
     playlist.SoundOffStep();
     if (ArmTicks < std::numeric_limits<std::int32_t>::max())
         ++ArmTicks;
-    if (ArmTicks > kArmingTicks && !MouseArmed) {
+    if (rules_.input_acts && ArmTicks > kArmingTicks && !MouseArmed) {
         MouseArmed = kTrue;
         ports_.trace.Event("mouse.armed", {{"ticks", ArmTicks}});
     }
@@ -114,7 +117,7 @@ void SaverWindow::OnTimerMidi() {
 }
 
 void SaverWindow::OnKeyUp(int virtual_key) {
-    if (closing_)
+    if (closing_ || !rules_.input_acts)
         return;
     switch (virtual_key) {
     case kKeyUp:
@@ -144,21 +147,21 @@ void SaverWindow::OnKeyUp(int virtual_key) {
 }
 
 void SaverWindow::OnMouseUp() {
-    if (closing_)
+    if (closing_ || !rules_.input_acts)
         return;
     ports_.sound.StopPlaying();
     CloseDown("button");
 }
 
 void SaverWindow::OnClick() {
-    if (closing_)
+    if (closing_ || !rules_.input_acts)
         return;
     ports_.sound.StopPlaying();
     CloseDown("click");
 }
 
 void SaverWindow::OnMouseMove() {
-    if (closing_ || !MouseArmed)
+    if (closing_ || !rules_.input_acts || !MouseArmed)
         return;
     // Past the 16-bit range the count stays at its top: it is past any sensitivity already.
     if (MouseMoves < std::numeric_limits<std::int16_t>::max())
@@ -185,6 +188,17 @@ void SaverWindow::OnClosedFromOutside(const char *cause) {
     CloseDown(cause);
 }
 
+void SaverWindow::OnResized() {
+    // Before the load has acquired the surface, its own measuring is still to come.
+    if (closing_ || !rules_.follow_size || !snow.SnowDC)
+        return;
+    const Size size = ports_.window.ClientSize();
+    ports_.trace.Event("saver.resized", {{"width", size.width}, {"height", size.height}});
+    // The flakes' saved pixels belong to the old picture: nothing of them is put back.
+    snow.SnowHidden = kTrue;
+    snow.Option1Click();
+}
+
 void SaverWindow::CloseDown(const char *cause) {
     if (closing_)
         return;
@@ -193,8 +207,9 @@ void SaverWindow::CloseDown(const char *cause) {
     closing_ = true;
     for (Timer *timer : {&ports_.timer1, &ports_.timer2, &ports_.timer3, &ports_.timer_midi})
         timer->SetEnabled(false);
-    ports_.window.ShowPointer(true);
-    if (ports_.display)
+    if (rules_.hide_pointer)
+        ports_.window.ShowPointer(true);
+    if (rules_.switch_display && ports_.display)
         ports_.display->RestoreOriginalMode();
     ports_.saver_flag.SetRunning(false);
     ports_.trace.Event("saver.end", {{"cause", cause}});

@@ -10,6 +10,7 @@
 #include "scenes/scenes.hpp"
 #include "settings/settings_schema.hpp"
 #include "snow/snowfall.hpp"
+#include "startup/mode_rules.hpp"
 
 namespace glimmer {
 
@@ -46,8 +47,10 @@ struct SaverPorts {
 
 class SaverWindow {
   public:
-    // The window has just been created: Timer3 and TimerMIDI tick from now on.
-    SaverWindow(const SaverPorts &ports, std::string app_path);
+    // The window has just been created: Timer3 ticks from now on, and TimerMIDI where the mode
+    // plays music.
+    SaverWindow(const SaverPorts &ports, std::string app_path,
+                const ModeRules &rules = kFullScreenRules);
 
     // The load handler: runs once, prepares everything in order, shows the window and starts
     // the snowfall. Pending events are processed on the way, so handlers may run inside it.
@@ -66,6 +69,9 @@ class SaverWindow {
     // The window is going away (closed from outside, or its program is asked to end): the flakes
     // are erased and everything the saver took is given back.
     void OnClosedFromOutside(const char *cause);
+    // The window has a new size, and the platform has already drawn its picture afresh at that
+    // size, flakes gone: where the mode follows the window's size, the snow starts again over it.
+    void OnResized();
     // Stops the timers, gives back the pointer, the display mode and the screen-saver flag, and
     // ends the program. Runs once: a call made while it runs does nothing.
     void CloseDown(const char *cause);
@@ -94,6 +100,7 @@ class SaverWindow {
 
     SaverPorts ports_;
     bool closing_ = false;
+    ModeRules rules_;
 };
 
 } // namespace glimmer

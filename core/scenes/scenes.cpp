@@ -1,6 +1,8 @@
 // Scene rotation and the text overlays.
 #include "scenes/scenes.hpp"
 
+#include <algorithm>
+
 #include "common/convert.hpp"
 #include "common/paths.hpp"
 #include "settings/settings_schema.hpp"
@@ -101,6 +103,35 @@ const OverlayLayout &OverlayLayoutOf(LabelId id) {
         if (layout.id == id)
             return layout;
     return OverlayLayouts().front(); // every id has its row; this is never reached
+}
+
+PixelRect PicturePlacement(Size picture, Size window, PictureFit fit) {
+    if (fit == PictureFit::OwnSize || picture.width <= 0 || picture.height <= 0 ||
+        window.width <= 0 || window.height <= 0)
+        return {0, 0, picture.width, picture.height};
+    const double scale = std::max(static_cast<double>(window.width) / picture.width,
+                                  static_cast<double>(window.height) / picture.height);
+    // The covering side is the window's own size exactly, whatever the rounding of the other.
+    const std::int32_t width = std::max(window.width, NearestInt(picture.width * scale));
+    const std::int32_t height = std::max(window.height, NearestInt(picture.height * scale));
+    return {(window.width - width) / 2, (window.height - height) / 2, width, height};
+}
+
+OverlayScale OverlayScaleFor(Size window, PictureFit fit) {
+    if (fit == PictureFit::OwnSize || window.width <= 0 || window.height <= 0)
+        return {};
+    const double x = static_cast<double>(window.width) / kSceneFrame.width;
+    const double y = static_cast<double>(window.height) / kSceneFrame.height;
+    return {x, y, std::min(x, y)};
+}
+
+PixelRect OverlayRect(const OverlayLayout &layout, const OverlayScale &scale) {
+    constexpr std::int32_t kTwipsPerPixel = 15; // at 96 dots per inch
+    const std::int32_t left = layout.left / kTwipsPerPixel, top = layout.top / kTwipsPerPixel;
+    const std::int32_t right = left + layout.width / kTwipsPerPixel;
+    const std::int32_t bottom = top + layout.height / kTwipsPerPixel;
+    const std::int32_t x0 = NearestInt(left * scale.x), y0 = NearestInt(top * scale.y);
+    return {x0, y0, NearestInt(right * scale.x) - x0, NearestInt(bottom * scale.y) - y0};
 }
 
 Overlays::Overlays(SaverView &view, Clock &clock, const Trace &trace)

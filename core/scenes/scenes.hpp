@@ -8,6 +8,7 @@
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "snow/snowfall.hpp"
+#include "startup/mode_rules.hpp"
 
 namespace glimmer {
 
@@ -56,6 +57,30 @@ struct OverlayLayout {
 };
 const std::array<OverlayLayout, kLabelCount> &OverlayLayouts();
 const OverlayLayout &OverlayLayoutOf(LabelId id);
+
+// The screen the scenes and the overlays' places are made for.
+inline constexpr Size kSceneFrame{800, 600};
+
+struct PixelRect {
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const PixelRect &, const PixelRect &) = default;
+};
+
+// Where a picture of the given size lies on the window; with Cover it may reach past the window's
+// edges (negative left or top), and the part outside is cropped.
+PixelRect PicturePlacement(Size picture, Size window, PictureFit fit);
+
+// How the overlays' places map onto a window: with Cover the 800 x 600 frame is stretched over
+// the whole window, so that each overlay keeps its place in it (the message across the top, the
+// countdown at the bottom left, the clock at the bottom right), and the text grows by the smaller
+// of the two stretches so that it still fits its place.
+struct OverlayScale {
+    double x = 1, y = 1, font = 1;
+    friend bool operator==(const OverlayScale &, const OverlayScale &) = default;
+};
+OverlayScale OverlayScaleFor(Size window, PictureFit fit);
+// A label's place in window pixels.
+PixelRect OverlayRect(const OverlayLayout &layout, const OverlayScale &scale);
 
 class Overlays {
   public:

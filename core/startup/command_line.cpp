@@ -1,9 +1,54 @@
 // Parsing of the saver's command line.
 #include "startup/command_line.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "common/convert.hpp"
 
 namespace glimmer {
+
+namespace {
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
+// "0x" and at least one hexadecimal digit, nothing else; the value, or nothing past 64 bits.
+std::optional<std::uint64_t> ParseHex(std::string_view text) {
+    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text.substr(2)) {
+        if (!IsHexDigit(c) || value > (std::numeric_limits<std::uint64_t>::max() >> 4))
+            return std::nullopt;
+        value = value << 4 | static_cast<std::uint64_t>(HexValue(c));
+    }
+    return value;
+}
+
+// A host handle written in hexadecimal, with blanks in front allowed, clamped as decimal ones are.
+std::optional<std::int32_t> HexHandle(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    const auto value = ParseHex(text);
+    if (!value)
+        return std::nullopt;
+    return static_cast<std::int32_t>(
+        std::min<std::uint64_t>(*value, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool IsWord(std::string_view arg, std::string_view long_form) {
+    return arg == long_form || arg == long_form.substr(1); // "--root" or "-root"
+}
+
+} // namespace
 
 std::string NormalizeCommandLine(std::string_view raw) { return ToLowerAscii(TrimBlanks(raw)); }
 
@@ -21,7 +66,25 @@ StartMode ModeOfSwitch(std::string_view switch_text) {
     return StartMode::None;
 }
 
-std::optional<std::int32_t> HostHandleOf(std::string_view normalized) {
+// A hexadecimal handle at the end: "0x" and its digits, blanks allowed in front. Its start is the
+// only one possible for a hexadecimal tail, so one backward pass over its digits finds it.
+std::optional<std::int32_t> TrailingHexHandle(std::string_view normalized) {
+    std::size_t start = normalized.size();
+    while (start > 0 && IsHexDigit(normalized[start - 1]))
+        --start;
+    if (start < 2 || start == normalized.size() ||
+        (normalized[start - 1] != 'x' && normalized[start - 1] != 'X') ||
+        normalized[start - 2] != '0')
+        return std::nullopt;
+    return HexHandle(normalized.substr(start - 2));
+}
+
+std::optional<std::int32_t> HostHandleOf(std::string_view normalized, bool hex_handles) {
+    // A hexadecimal tail holds an "x", so no decimal tail can start before it: it wins whenever it
+    // reads, and one over 64 bits leaves the decimal digits after it to be read.
+    if (hex_handles)
+        if (const auto value = TrailingHexHandle(normalized))
+            return value;
     // Trying every trailing part in turn would cost time in the square of the length, and a
     // command line may be megabytes long. Read backwards instead, once: the longest trailing
     // number is its digits with at most one point among them, then a sign, then blanks.
@@ -49,14 +112,65 @@ std::optional<std::int32_t> HostHandleOf(std::string_view normalized) {
     return value ? std::optional<std::int32_t>(ClampToInt32(*value)) : std::nullopt;
 }
 
-StartRequest ParseCommandLine(std::string_view raw) {
+StartRequest ParseCommandLine(std::string_view raw, const CommandLineDialect &dialect) {
     StartRequest request;
     request.normalized = NormalizeCommandLine(raw);
     request.switch_text = std::string(SwitchOf(request.normalized));
     request.mode = ModeOfSwitch(request.switch_text);
     if (request.mode == StartMode::FullScreen || request.mode == StartMode::Preview)
-        request.host_handle = HostHandleOf(request.normalized).value_or(0);
+        request.host_handle = HostHandleOf(request.normalized, dialect.hex_handles).value_or(0);
     return request;
+}
+
+std::optional<std::int32_t> WindowIdOf(std::string_view text) {
+    std::uint64_t value = 0;
+    if (const auto hex = ParseHex(text)) {
+        value = *hex;
+    } else {
+        if (text.empty() || text.size() > 12)
+            return std::nullopt;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+    if (value == 0 || value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+StartRequest ParseArguments(std::span<const char *const> args, const CommandLineDialect &dialect,
+                            std::optional<std::string_view> xscreensaver_window) {
+    if (dialect.daemon_words && !args.empty()) {
+        bool root = false, music = false, words_only = true;
+        std::optional<std::int32_t> window_id;
+        for (std::size_t i = 0; i < args.size() && words_only; ++i) {
+            const std::string_view arg = args[i];
+            if (IsWord(arg, "--root")) {
+                root = true;
+            } else if (arg == "--music") {
+                music = true;
+            } else if (IsWord(arg, "--window-id") && i + 1 < args.size() &&
+                       WindowIdOf(args[i + 1])) {
+                window_id = WindowIdOf(args[++i]);
+            } else {
+                words_only = false; // not the daemons' words: the switches decide
+            }
+        }
+        if (words_only && (root || window_id)) {
+            StartRequest request;
+            request.normalized = NormalizeCommandLine(JoinArguments(args));
+            request.mode = StartMode::Hack;
+            request.music = music;
+            if (window_id)
+                request.host_handle = *window_id;
+            else if (xscreensaver_window)
+                request.host_handle = WindowIdOf(TrimBlanks(*xscreensaver_window)).value_or(0);
+            return request;
+        }
+    }
+    return ParseCommandLine(JoinArguments(args), dialect);
 }
 
 std::string JoinArguments(std::span<const char *const> args) {
@@ -84,6 +198,8 @@ const char *ModeName(StartMode mode) {
         return "configure";
     case StartMode::Password:
         return "password";
+    case StartMode::Hack:
+        return "hack";
     case StartMode::None:
         break;
     }

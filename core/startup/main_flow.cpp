@@ -6,7 +6,8 @@ namespace glimmer {
 AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &trace) {
     trace.Event("main.mode", {{"mode", ModeName(request.mode)},
                               {"switch", request.switch_text},
-                              {"host", request.host_handle}});
+                              {"host", request.host_handle},
+                              {"music", request.music}});
     // The previous-instance test is made only where it can matter.
     if (request.switch_text == "/s" &&
         EndsAsSecondInstance(request.switch_text, shell.DisplayPropertiesOpen(),
@@ -29,6 +30,12 @@ AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &tr
         shell.LoadSaverWindow();
         shell.ShowPasswordDialog();
         return AfterMain::RunEventLoop;
+    case StartMode::Hack:
+        // The daemon that started it runs the session: nothing is placed on top, nor flagged.
+        if (shell.LoadSaverWindowIn(request.host_handle))
+            return AfterMain::RunEventLoop;
+        trace.Event("hack.nohost", {{"host", request.host_handle}});
+        return AfterMain::End;
     case StartMode::None:
         break;
     }

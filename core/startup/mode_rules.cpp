@@ -1,0 +1,38 @@
+// The table of what each mode takes from the system.
+#include "startup/mode_rules.hpp"
+
+namespace glimmer {
+
+ModeRules RulesFor(const StartRequest &request) {
+    ModeRules rules;
+    switch (request.mode) {
+    case StartMode::FullScreen:
+        rules = kFullScreenRules;
+        break;
+    case StartMode::Password:
+        // The saver runs behind the password dialog, without telling the system it runs.
+        rules = kFullScreenRules;
+        rules.take_input = false;
+        break;
+    case StartMode::Hack:
+        // The daemon owns the session: its grabs, its lock, its pointer; a lock screen plays no
+        // song unless asked to.
+        rules = {request.host_handle != 0 ? WindowPlacement::InsideHost
+                                          : WindowPlacement::CoverRootBelow,
+                 false,
+                 false,
+                 false,
+                 false,
+                 request.music,
+                 PictureFit::Cover,
+                 true};
+        break;
+    case StartMode::Preview:
+    case StartMode::Configure:
+    case StartMode::None:
+        break;
+    }
+    return rules;
+}
+
+} // namespace glimmer

@@ -1,0 +1,41 @@
+// What each mode of running takes from the system and how its saver window behaves: one table,
+// read by the start-up routine, the saver window and the platform layers alike.
+#pragma once
+
+#include "startup/command_line.hpp"
+
+namespace glimmer {
+
+// Where the saver window goes.
+enum class WindowPlacement {
+    CoverScreenOnTop, // above every other window, covering the screen
+    InsideHost,       // a child of the host window, filling it
+    CoverRootBelow,   // a window of its own covering the root window, below the others
+};
+
+// How a scene picture lies on the window.
+enum class PictureFit {
+    OwnSize, // at its own size from the top-left corner; the back colour shows elsewhere
+    Cover,   // scaled to cover the window, keeping its proportions, the overflow cropped evenly
+};
+
+struct ModeRules {
+    WindowPlacement placement = WindowPlacement::CoverScreenOnTop;
+    bool switch_display = false; // the 800 x 600 mode for the run, and the mode put back after
+    bool take_input = false;     // the keyboard and pointer grabs: X11's screen-saver flag
+    bool hide_pointer = false;
+    bool input_acts = false; // keys, buttons and moves act on the saver (and may end it)
+    bool music = false;
+    PictureFit fit = PictureFit::OwnSize;
+    bool follow_size = false; // the window may change size while it runs: snow and scene follow
+    friend bool operator==(const ModeRules &, const ModeRules &) = default;
+};
+
+// The full-screen saver's: it takes everything a run may take.
+inline constexpr ModeRules kFullScreenRules{
+    WindowPlacement::CoverScreenOnTop, true, true, true, true, true, PictureFit::OwnSize, false};
+
+// The rules of a mode that shows the saver window; the other modes take nothing.
+ModeRules RulesFor(const StartRequest &request);
+
+} // namespace glimmer
