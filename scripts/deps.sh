@@ -14,6 +14,7 @@ packages=(
     clang-14 libfuzzer-14-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest
     wine wine64 libwine
+    xscreensaver lintian desktop-file-utils appstream
 )
 
 missing=()

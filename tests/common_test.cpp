@@ -1,12 +1,14 @@
 // Shared conversions, the random source and the trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "common/convert.hpp"
+#include "common/paths.hpp"
 #include "common/random.hpp"
 #include "common/trace.hpp"
 #include "fakes.hpp"
@@ -95,6 +97,32 @@ TEST(Convert, ClampToInt32) {
     EXPECT_EQ(ClampToInt32(-1e12), -2147483647 - 1);
     EXPECT_EQ(ClampToInt32(4567.5), 4568);
     EXPECT_EQ(Wrap16(32767 + 100), -32669);
+}
+
+TEST(Paths, DataFolderOrder) {
+    const std::vector<std::string> candidates = {"/opt/gf/bin/../share/glimmerfall",
+                                                 "/usr/share/glimmerfall"};
+    const struct {
+        std::optional<std::string_view> environment;
+        std::vector<std::string> existing;
+        std::string chosen;
+    } cases[] = {
+        {"/tests/data", {"/usr/share/glimmerfall"}, "/tests/data"},
+        {"/nowhere", {}, "/nowhere"}, // named, it is used even when missing
+        {"", {"/usr/share/glimmerfall"}, "/usr/share/glimmerfall"}, // set but empty: not named
+        {std::nullopt,
+         {"/opt/gf/bin/../share/glimmerfall", "/usr/share/glimmerfall"},
+         "/opt/gf/bin/../share/glimmerfall"},
+        {std::nullopt, {"/usr/share/glimmerfall"}, "/usr/share/glimmerfall"},
+        {std::nullopt, {}, "/usr/share/glimmerfall"},
+    };
+    for (const auto &c : cases) {
+        const auto exists = [&c](const std::string &folder) {
+            return std::find(c.existing.begin(), c.existing.end(), folder) != c.existing.end();
+        };
+        EXPECT_EQ(ChooseDataFolder(c.environment, candidates, exists), c.chosen)
+            << c.environment.value_or("(unset)");
+    }
 }
 
 TEST(FastRandom, SeededSequenceIsReproducibleAndInRange) {

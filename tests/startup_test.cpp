@@ -170,6 +170,7 @@ TEST(ModeRules, WhatEachModeTakes) {
     own_rules.placement = WindowPlacement::CoverRootBelow;
     own_rules.music = true;
     ModeRules password = kFullScreenRules;
+    password.placement = WindowPlacement::CoverScreen; // not on top of the password dialog
     password.take_input = false;
     EXPECT_EQ(RulesFor(ParseCommandLine("/s")), kFullScreenRules);
     EXPECT_EQ(RulesFor(ParseCommandLine("")), kFullScreenRules);

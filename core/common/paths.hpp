@@ -1,7 +1,10 @@
 // Paths of the data files below the installation folder.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,21 @@ inline std::string DataPath(std::string_view app_path,
         first = false;
     }
     return path;
+}
+
+// The installation's data folder: the one the environment names, when it names one (even one
+// that does not exist: the saver then runs on its built-in picture); else the first candidate
+// folder that exists; else the last candidate. Screen-saver daemons strip the environment, so an
+// installed program must find its data without it.
+inline std::string ChooseDataFolder(std::optional<std::string_view> from_environment,
+                                    std::span<const std::string> candidates,
+                                    const std::function<bool(const std::string &)> &exists) {
+    if (from_environment && !from_environment->empty())
+        return std::string(*from_environment);
+    for (const std::string &folder : candidates)
+        if (exists(folder))
+            return folder;
+    return candidates.empty() ? std::string() : candidates.back();
 }
 
 } // namespace glimmer

@@ -52,4 +52,12 @@ class Playlist {
     bool limit_traced_ = false;
 };
 
+// The sound player of a run that plays no music: it opens no audio output and loads nothing.
+class NoSoundPlayer final : public SoundPlayer {
+  public:
+    void PlayFile(const std::string &, std::int32_t, std::int32_t) override {}
+    void StopPlaying() override {}
+    bool IsPlaying() override { return false; }
+};
+
 } // namespace glimmer

@@ -12,6 +12,7 @@ ModeRules RulesFor(const StartRequest &request) {
     case StartMode::Password:
         // The saver runs behind the password dialog, without telling the system it runs.
         rules = kFullScreenRules;
+        rules.placement = WindowPlacement::CoverScreen;
         rules.take_input = false;
         break;
     case StartMode::Hack:

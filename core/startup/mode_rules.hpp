@@ -9,6 +9,7 @@ namespace glimmer {
 // Where the saver window goes.
 enum class WindowPlacement {
     CoverScreenOnTop, // above every other window, covering the screen
+    CoverScreen,      // covering the screen as an ordinary window, raised when shown
     InsideHost,       // a child of the host window, filling it
     CoverRootBelow,   // a window of its own covering the root window, below the others
 };

@@ -21,14 +21,8 @@ namespace glimmer::qt {
 namespace {
 
 constexpr QRgb kBackColor = 0xFF000080;    // dark blue, RGB 0, 0, 128
-constexpr int kTwipsPerPixel = 15;         // at 96 dots per inch
 constexpr int kDotsPerMeterAt96Dpi = 3780; // so that points map to pixels as at 96 dpi
 constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
-
-QRect LabelRect(const OverlayLayout &layout) {
-    return QRect(layout.left / kTwipsPerPixel, layout.top / kTwipsPerPixel,
-                 layout.width / kTwipsPerPixel, layout.height / kTwipsPerPixel);
-}
 
 QColor LabelColor(ColorValue c) {
     if (c < 0)
@@ -51,17 +45,32 @@ void QtTimer::SetEnabled(bool enabled) {
         timer_.stop();
 }
 
-QtSaverWindow::QtSaverWindow(QImage builtin_picture, bool topmost)
-    : picture_(std::move(builtin_picture)) {
+QtSaverWindow::QtSaverWindow(QImage builtin_picture, const ModeRules &rules)
+    : placement_(rules.placement), fit_(rules.fit), picture_(std::move(builtin_picture)) {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (topmost)
+    switch (placement_) {
+    case WindowPlacement::CoverScreenOnTop:
         flags |= Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
+        break;
+    case WindowPlacement::CoverRootBelow:
+        flags |= Qt::WindowStaysOnBottomHint;
+        break;
+    case WindowPlacement::CoverScreen:
+    case WindowPlacement::InsideHost:
+        break;
+    }
+    if (!rules.input_acts) {
+        // Clicks and keys pass through to whoever owns the session: the daemon's window, or the
+        // desktop.
+        flags |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
     setWindowFlags(flags);
     setWindowTitle("Snow");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(rules.input_acts);
+    setFocusPolicy(rules.input_acts ? Qt::StrongFocus : Qt::NoFocus);
     if (!picture_.isNull())
         picture_ = picture_.convertToFormat(QImage::Format_RGB32);
 }
@@ -85,6 +94,12 @@ void QtSaverWindow::CoverScreen() {
     }
 }
 
+void QtSaverWindow::EmbedIn(QWindow *host, Size size) {
+    winId(); // a native window, to put inside the host
+    windowHandle()->setParent(host);
+    setGeometry(0, 0, size.width, size.height);
+}
+
 void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
     if (!core_)
         return;
@@ -93,10 +108,22 @@ void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
 }
 
 void QtSaverWindow::Show() {
-    CoverScreen(); // maximized: with no window manager, Qt would leave it small
-    show();
-    raise();
-    activateWindow();
+    switch (placement_) {
+    case WindowPlacement::CoverScreenOnTop:
+    case WindowPlacement::CoverScreen:
+        CoverScreen(); // maximized: with no window manager, Qt would leave it small
+        show();
+        raise();
+        activateWindow();
+        break;
+    case WindowPlacement::CoverRootBelow:
+        CoverScreen();
+        show();
+        break;
+    case WindowPlacement::InsideHost:
+        show(); // already filling its host
+        break;
+    }
 }
 
 void QtSaverWindow::ShowPointer(bool show) {
@@ -123,8 +150,29 @@ bool QtSaverWindow::SetPicture(const std::string &path) {
     if (image.isNull())
         return false;
     picture_ = std::move(image);
+    PlacePicture();
     Recompose(rect());
     return true;
+}
+
+void QtSaverWindow::PlacePicture() {
+    const Size window{width(), height()};
+    overlay_scale_ = OverlayScaleFor(window, fit_);
+    const PixelRect at = PicturePlacement({picture_.width(), picture_.height()}, window, fit_);
+    if (picture_.isNull() || (at.left == 0 && at.top == 0 && at.width == picture_.width() &&
+                              at.height == picture_.height())) {
+        placed_picture_ = picture_;
+        return;
+    }
+    // Scaled once here, not at every repaint: the clock's label changes every second.
+    placed_picture_ =
+        picture_.scaled(at.width, at.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .copy(-at.left, -at.top, window.width, window.height);
+}
+
+QRect QtSaverWindow::LabelRect(const OverlayLayout &layout) const {
+    const PixelRect r = OverlayRect(layout, overlay_scale_);
+    return QRect(r.left, r.top, r.width, r.height);
 }
 
 void QtSaverWindow::SetLabel(LabelId id, const LabelState &state) {
@@ -142,8 +190,8 @@ void QtSaverWindow::Recompose(const QRegion &damaged) {
     QPainter painter(&persistent_);
     painter.setClipRegion(damaged);
     painter.fillRect(damaged.boundingRect(), QColor::fromRgb(kBackColor));
-    if (!picture_.isNull())
-        painter.drawImage(0, 0, picture_);
+    if (!placed_picture_.isNull())
+        painter.drawImage(0, 0, placed_picture_);
     // Shadows first, fronts over them.
     for (const bool front : {false, true}) {
         for (const OverlayLayout &layout : OverlayLayouts()) {
@@ -154,7 +202,7 @@ void QtSaverWindow::Recompose(const QRegion &damaged) {
             const double points = label.font_points > 0
                                       ? std::min(label.font_points, kLargestFontPoints)
                                       : layout.font_points;
-            painter.setFont(ClassicFont("Tahoma", points, layout.bold));
+            painter.setFont(ClassicFont("Tahoma", points * overlay_scale_.font, layout.bold));
             painter.setPen(LabelColor(layout.color));
             painter.save();
             painter.setClipRect(rect, Qt::IntersectClip);
@@ -179,7 +227,16 @@ void QtSaverWindow::resizeEvent(QResizeEvent *) {
                                 screen_.width(), screen_.height(), &journal_});
     journal_.Clear();
     unsynced_ = rect();
+    PlacePicture();
     Recompose(rect());
+    // The core hears of the new size once the resizing has settled, outside this event.
+    if (core_ && !resize_pending_) {
+        resize_pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            resize_pending_ = false;
+            Dispatch([](SaverWindow &core) { core.OnResized(); });
+        });
+    }
 }
 
 void QtSaverWindow::paintEvent(QPaintEvent *event) {

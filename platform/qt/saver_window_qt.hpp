@@ -1,5 +1,6 @@
-// The saver window on Qt: a borderless window covering the screen, with its persistent image
-// (picture and labels) and its screen image (what the user sees, snow included).
+// The saver window on Qt: a borderless window covering the screen (or filling a screen-saver
+// daemon's window), with its persistent image (picture and labels) and its screen image (what the
+// user sees, snow included).
 #pragma once
 
 #include <QImage>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "common/ports.hpp"
+#include "scenes/scenes.hpp"
 #include "snow/raster_surface.hpp"
+#include "startup/mode_rules.hpp"
 #include "x11_keyboard.hpp"
 
 namespace glimmer {
@@ -34,8 +37,9 @@ class QtTimer final : public Timer {
 
 class QtSaverWindow final : public QWidget, public Window, public SaverView {
   public:
-    // topmost: stays above every other window, outside the window manager's stacking.
-    QtSaverWindow(QImage builtin_picture, bool topmost);
+    // The mode's rules say where the window goes, whether input reaches it, and how the picture
+    // lies on it.
+    QtSaverWindow(QImage builtin_picture, const ModeRules &rules);
 
     // Where the window's input and its end go.
     void Attach(SaverWindow *core, std::function<void()> end_program);
@@ -43,6 +47,9 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     void Detach() { core_ = nullptr; }
     // Covers the screen the window is on, following that screen's size when it changes.
     void CoverScreen();
+    // Makes the window a child of another client's window, filling it; the caller follows the
+    // host's size.
+    void EmbedIn(QWindow *host, Size size);
     // Calls into the core from an event, then puts what the snow painted on the screen.
     void Dispatch(const std::function<void(SaverWindow &)> &call);
 
@@ -73,12 +80,20 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     static constexpr std::size_t kJournalCapacity = 1 << 18;
     // Draws picture and labels into the persistent image; the screen gets it at the next paint.
     void Recompose(const QRegion &damaged);
+    // The picture as it lies on the window at its present size.
+    void PlacePicture();
+    QRect LabelRect(const OverlayLayout &layout) const;
 
     SaverWindow *core_ = nullptr;
     QScreen *followed_screen_ = nullptr;
     QMetaObject::Connection screen_follow_;
     std::function<void()> end_program_;
+    const WindowPlacement placement_;
+    const PictureFit fit_;
     QImage picture_;
+    QImage placed_picture_; // the picture scaled and cropped to the window, from its corner
+    OverlayScale overlay_scale_;
+    bool resize_pending_ = false;
     QImage persistent_;
     QImage screen_;
     RasterSurface surface_;

@@ -89,4 +89,49 @@ std::optional<Size> X11WindowSize(unsigned long window_id) {
     return Size{attributes.width, attributes.height};
 }
 
+struct X11WindowWatch::Connection {
+    DisplayPtr display;
+};
+
+X11WindowWatch::X11WindowWatch(unsigned long window_id) : window_(window_id) {
+    if (window_id == 0)
+        return;
+    DisplayPtr opened(XOpenDisplay(nullptr));
+    if (!opened)
+        return;
+    connection_ = std::make_unique<Connection>(Connection{std::move(opened)});
+    Display *display = connection_->display.get();
+    ErrorsIgnored ignored;
+    // Selected first, then asked: a change between the two still arrives as an event.
+    XSelectInput(display, static_cast<Window>(window_id), StructureNotifyMask);
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, static_cast<Window>(window_id), &attributes))
+        size_ = Size{attributes.width, attributes.height};
+    XSync(display, False);
+}
+
+X11WindowWatch::~X11WindowWatch() = default;
+
+int X11WindowWatch::Descriptor() const {
+    return connection_ ? ConnectionNumber(connection_->display.get()) : -1;
+}
+
+bool X11WindowWatch::Read() {
+    if (!connection_ || !size_)
+        return false;
+    Display *display = connection_->display.get();
+    const std::optional<Size> before = size_;
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == window_)
+            size_ = Size{event.xconfigure.width, event.xconfigure.height};
+        else if (event.type == DestroyNotify && event.xdestroywindow.window == window_)
+            size_.reset();
+        if (!size_)
+            break;
+    }
+    return size_ != before;
+}
+
 } // namespace glimmer::qt

@@ -2,6 +2,7 @@
 // clash with Qt's and stay in the source file.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,5 +16,29 @@ bool TopLevelWindowTitled(const std::string &title);
 
 // The size of a window by its id, or nothing when the id names no window.
 std::optional<Size> X11WindowSize(unsigned long window_id);
+
+// Watches another client's window, on an X connection of its own, for changes of its size and
+// for its end. Its connection's descriptor becomes readable when something may have arrived.
+class X11WindowWatch {
+  public:
+    explicit X11WindowWatch(unsigned long window_id);
+    ~X11WindowWatch();
+    X11WindowWatch(const X11WindowWatch &) = delete;
+    X11WindowWatch &operator=(const X11WindowWatch &) = delete;
+
+    // False when no display could be opened or the id names no window.
+    bool Watching() const { return size_.has_value(); }
+    // The window's size as last heard; nothing once it is gone.
+    std::optional<Size> CurrentSize() const { return size_; }
+    int Descriptor() const;
+    // Takes in whatever arrived; true when the size changed or the window went away.
+    bool Read();
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+    unsigned long window_ = 0;
+    std::optional<Size> size_;
+};
 
 } // namespace glimmer::qt

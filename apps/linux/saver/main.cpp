@@ -1,4 +1,6 @@
 // The Linux entry point of the screen saver.
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "common/trace.hpp"
@@ -6,16 +8,21 @@
 #include "saver_app.hpp"
 #include "startup/command_line.hpp"
 #include "startup/main_flow.hpp"
+#include "startup/mode_rules.hpp"
 
 int main(int argc, char **argv) {
     using namespace glimmer;
     const auto sink = TraceSinkFromEnvironment();
     const Trace trace(sink.get(), "glimmerfall");
     const std::vector<const char *> args(argv + 1, argv + argc);
-    const StartRequest request = ParseCommandLine(JoinArguments(args));
+    // The screen-saver daemons name their window in the environment.
+    std::optional<std::string_view> daemon_window;
+    if (const char *value = std::getenv("XSCREENSAVER_WINDOW"))
+        daemon_window = value;
+    const StartRequest request = ParseArguments(args, kX11Dialect, daemon_window);
 
     const auto run = [&](x11::ModeSwitchReporter *reporter) {
-        linux_saver::SaverApp saver(argc, argv, trace, request.mode);
+        linux_saver::SaverApp saver(argc, argv, trace, request);
         saver.SetModeSwitchReporter(reporter);
         if (Main(request, saver, trace) == AfterMain::End) {
             trace.Event("end", {{"cause", "mode-done"}});
@@ -25,7 +32,7 @@ int main(int argc, char **argv) {
     };
     // A display mode set by a process outlives it: a saver that switches modes runs under a parent
     // that gives the user's mode back should the saver die without doing so.
-    if (request.mode == StartMode::FullScreen || request.mode == StartMode::Password)
+    if (RulesFor(request).switch_display)
         return x11::RunUnderModeGuard(run, trace);
     return run(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "saver_app.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QWindow>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/paths.hpp"
 #include "display/saver_display_modes.hpp"
 #include "fluid_sound_player.hpp"
 #include "fonts_qt.hpp"
@@ -33,8 +35,8 @@ QImage BuiltinPicture(const char *name) { return QImage(QString(":/resources/") 
 
 } // namespace
 
-SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, StartMode mode)
-    : argc_(argc), argv_(argv), trace_(trace), mode_(mode), store_(trace),
+SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &request)
+    : argc_(argc), argv_(argv), trace_(trace), rules_(RulesFor(request)), store_(trace),
       random_(FastRandom::FreshSeed()) {}
 
 SaverApp::~SaverApp() = default;
@@ -55,10 +57,17 @@ void SaverApp::EnsureApplication() {
 int SaverApp::Exec() { return app_ ? QApplication::exec() : 0; }
 
 std::string SaverApp::DataFolder() {
-    QString folder = qEnvironmentVariable("GLIMMERFALL_DATA_DIR");
-    if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + "/../share/glimmerfall";
-    folder = QDir::cleanPath(folder);
+    std::optional<std::string> named;
+    if (qEnvironmentVariableIsSet("GLIMMERFALL_DATA_DIR"))
+        named = qEnvironmentVariable("GLIMMERFALL_DATA_DIR").toStdString();
+    const std::string candidates[] = {
+        (QCoreApplication::applicationDirPath() + "/../share/glimmerfall").toStdString(),
+        GLIMMERFALL_INSTALLED_DATA_DIR,
+    };
+    const QString folder = QDir::cleanPath(QString::fromStdString(
+        ChooseDataFolder(named, candidates, [](const std::string &candidate) {
+            return QFileInfo(QString::fromStdString(candidate)).isDir();
+        })));
     return (folder.endsWith('/') ? folder : folder + '/').toStdString();
 }
 
@@ -68,8 +77,49 @@ bool SaverApp::OtherInstanceRunning() { return instance_lock_.OtherInstanceRunni
 
 void SaverApp::LoadSaverWindow() {
     EnsureApplication();
-    const bool full_screen = mode_ == StartMode::FullScreen;
-    window_ = std::make_unique<qt::QtSaverWindow>(BuiltinPicture("start.bmp"), full_screen);
+    CreateSaverWindow();
+    window_->Dispatch([](SaverWindow &s) { s.Load(); });
+}
+
+bool SaverApp::LoadSaverWindowIn(std::int32_t host) {
+    EnsureApplication();
+    if (host != 0) {
+        host_watch_ = std::make_unique<qt::X11WindowWatch>(static_cast<unsigned long>(host));
+        if (!host_watch_->Watching())
+            return false;
+    }
+    CreateSaverWindow();
+    if (host != 0) {
+        host_.reset(QWindow::fromWinId(static_cast<WId>(host)));
+        window_->EmbedIn(host_.get(), *host_watch_->CurrentSize());
+        FollowHost();
+    }
+    window_->Dispatch([](SaverWindow &s) { s.Load(); });
+    trace_.Event("saver.placed",
+                 {{"host", host}, {"width", window_->width()}, {"height", window_->height()}});
+    return true;
+}
+
+void SaverApp::FollowHost() {
+    host_notifier_ =
+        std::make_unique<QSocketNotifier>(host_watch_->Descriptor(), QSocketNotifier::Read);
+    QObject::connect(host_notifier_.get(), &QSocketNotifier::activated, [this] {
+        if (!host_watch_->Read())
+            return;
+        if (const auto size = host_watch_->CurrentSize()) {
+            window_->resize(size->width, size->height);
+            return;
+        }
+        host_notifier_->setEnabled(false);
+        window_->Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("host-gone"); });
+    });
+    // What arrived while the window was being made is already in the watch's queue.
+    if (host_watch_->Read() && host_watch_->CurrentSize())
+        window_->resize(host_watch_->CurrentSize()->width, host_watch_->CurrentSize()->height);
+}
+
+void SaverApp::CreateSaverWindow() {
+    window_ = std::make_unique<qt::QtSaverWindow>(BuiltinPicture("start.bmp"), rules_);
     // Keys act on their release, so a held key must not send one with every repeat.
     trace_.Event("saver.keyboard", {{"held_keys_as_presses", qt::SendHeldKeysAsPresses()}});
     boxes_.SetOwner(nullptr);
@@ -82,16 +132,21 @@ void SaverApp::LoadSaverWindow() {
     timer2_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer2));
     timer3_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer3));
     timer_midi_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimerMidi));
-    // The sound player loads its SoundFont once, here, before the window shows.
-    sound_ = std::make_unique<fluid::FluidSoundPlayer>(trace_);
-    display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
-    display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
+    // The sound player loads its SoundFont once, here, before the window shows; a run without
+    // music opens no audio output at all.
+    if (rules_.music)
+        sound_ = std::make_unique<fluid::FluidSoundPlayer>(trace_);
+    else
+        sound_ = std::make_unique<NoSoundPlayer>();
+    if (rules_.switch_display) {
+        display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
+        display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
+    }
     const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
                            *timer_midi_, store_,         random_,  clock_,   *sound_,
                            *grab_,       display_.get(), trace_};
-    saver_ = std::make_unique<SaverWindow>(ports, DataFolder());
+    saver_ = std::make_unique<SaverWindow>(ports, DataFolder(), rules_);
     window_->Attach(saver_.get(), [this] { EndNow(); });
-    window_->Dispatch([](SaverWindow &s) { s.Load(); });
 }
 
 void SaverApp::PlaceSaverFullScreen(std::int32_t) {

@@ -17,14 +17,16 @@
 #include "saver_window_qt.hpp"
 #include "settings_store_qt.hpp"
 #include "startup/main_flow.hpp"
+#include "startup/mode_rules.hpp"
 #include "system_qt.hpp"
+#include "x11_windows.hpp"
 
 namespace glimmer::linux_saver {
 
 class SaverApp final : public StartupShell {
   public:
     // No window system is touched until a mode needs a window.
-    SaverApp(int &argc, char **argv, const Trace &trace, StartMode mode);
+    SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &request);
     ~SaverApp() override;
 
     // StartupShell
@@ -36,6 +38,7 @@ class SaverApp final : public StartupShell {
     bool ShowPreview(std::int32_t host) override;
     void RunSetupDialog() override;
     void ShowPasswordDialog() override;
+    bool LoadSaverWindowIn(std::int32_t host) override;
 
     // Runs the event loop of the windows a mode left behind.
     int Exec();
@@ -43,11 +46,16 @@ class SaverApp final : public StartupShell {
     // Where the full-screen saver reports its display-mode switches to its supervisor.
     void SetModeSwitchReporter(x11::ModeSwitchReporter *reporter) { mode_reporter_ = reporter; }
 
-    // The installation's data folder with its trailing separator; GLIMMERFALL_DATA_DIR wins.
+    // The installation's data folder with its trailing separator: GLIMMERFALL_DATA_DIR, else the
+    // folder beside the program, else the one fixed when it was built.
     static std::string DataFolder();
 
   private:
     void EnsureApplication();
+    // Creates the saver window and its ports as the mode's rules say; the load has not run yet.
+    void CreateSaverWindow();
+    // Follows the host window of hack mode: its size, and its end.
+    void FollowHost();
     // Ends the saver as CloseDown does when SIGTERM, SIGINT or SIGHUP arrives.
     void WatchTerminationSignals();
     [[noreturn]] void EndNow();
@@ -56,7 +64,7 @@ class SaverApp final : public StartupShell {
     char **argv_;
     std::unique_ptr<QApplication> app_;
     const Trace &trace_;
-    const StartMode mode_;
+    const ModeRules rules_;
     qt::InstanceLock instance_lock_;
     qt::QtSettingsStore store_;
     qt::QtClock clock_;
@@ -68,6 +76,12 @@ class SaverApp final : public StartupShell {
     // The port outlives the steps, whose end may still switch back.
     std::unique_ptr<DisplayModePort> display_port_;
     std::unique_ptr<DisplayModeSteps> display_;
+
+    // The daemon's window that hack mode draws in, and what watches it. Declared before the
+    // saver window, which lives inside it and must go first.
+    std::unique_ptr<QWindow> host_;
+    std::unique_ptr<qt::X11WindowWatch> host_watch_;
+    std::unique_ptr<QSocketNotifier> host_notifier_;
 
     std::unique_ptr<qt::QtSaverWindow> window_;
     std::unique_ptr<qt::QtGrabFlag> grab_;

@@ -62,7 +62,11 @@ QImage paintAppIcon(int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawEllipse(QPointF(n / 2.0, n / 2.0), n * 0.45, n * 0.45);
-    const double stroke = size <= 16 ? 1.5 * px : (size <= 32 ? 1.8 * px : 2.3 * px);
+    // Past 48 pixels the flake's lines grow with the icon, so that it keeps its weight.
+    const double stroke = size <= 16   ? 1.5 * px
+                          : size <= 32 ? 1.8 * px
+                          : size <= 48 ? 2.3 * px
+                                       : 2.3 * px * size / 48.0;
     snowflake(p, QPointF(n / 2.0, n / 2.0), n * 0.38, stroke, size <= 32 ? 1 : 2);
     p.end();
     return downsample(big, size);

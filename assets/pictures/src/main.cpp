@@ -139,6 +139,9 @@ int main(int argc, char **argv) {
         app16to48.push_back(paintAppIcon(size));
         w.encoded(QString("resources/glimmerfall-%1.png").arg(size), app16to48.back(), "png");
     }
+    // The desktop's icon theme (hicolor) takes the sizes it has, from 16 to 256 pixels.
+    for (int size : {24, 64, 128, 256})
+        w.encoded(QString("resources/glimmerfall-%1.png").arg(size), paintAppIcon(size), "png");
     for (int size : {16, 32}) {
         feedback.push_back(paintFeedbackIcon(size));
         w.encoded(QString("resources/feedback-%1.png").arg(size), feedback.back(), "png");

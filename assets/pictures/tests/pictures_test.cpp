@@ -166,10 +166,13 @@ TEST(BuiltinPictures, PngIconsAndDocumentationSheetsDecode) {
     const struct {
         const char *path;
         int width, height;
-    } cases[] = {{"resources/glimmerfall-16.png", 16, 16}, {"resources/glimmerfall-32.png", 32, 32},
-                 {"resources/glimmerfall-48.png", 48, 48}, {"resources/feedback-16.png", 16, 16},
-                 {"resources/feedback-32.png", 32, 32},    {"docs/pictures/scenes.png", 0, 0},
-                 {"docs/pictures/builtin.png", 0, 0}};
+    } cases[] = {
+        {"resources/glimmerfall-16.png", 16, 16},    {"resources/glimmerfall-32.png", 32, 32},
+        {"resources/glimmerfall-48.png", 48, 48},    {"resources/glimmerfall-24.png", 24, 24},
+        {"resources/glimmerfall-64.png", 64, 64},    {"resources/glimmerfall-128.png", 128, 128},
+        {"resources/glimmerfall-256.png", 256, 256}, {"resources/feedback-16.png", 16, 16},
+        {"resources/feedback-32.png", 32, 32},       {"docs/pictures/scenes.png", 0, 0},
+        {"docs/pictures/builtin.png", 0, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const QImage img = QImage::fromData(readAll(c.path), "PNG");
