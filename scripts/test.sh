@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGLIMMERFALL_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
+# The Debian package is a Release build of its own; its test only brings it up to date.
+bash scripts/package.sh build-test/package >/dev/null
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DGLIMMERFALL_FUZZ=ON >/dev/null

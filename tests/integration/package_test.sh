@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The Debian package: built, checked by lintian and the desktop's validators, installed with
+# dpkg, its saver started by the real XScreenSaver daemon from the installed path with its data
+# found without any environment variable, then purged with nothing left behind.
+set -u
+source_dir=$1
+package_build=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/xserver.sh"
+source "$here/lib.sh"
+source "$here/daemon.sh"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "needs root: it installs the package"
+    exit 77
+fi
+if dpkg-query -W -f='${Status}' glimmerfall 2>/dev/null | grep -q 'ok installed'; then
+    echo "a glimmerfall package is installed on this machine already: not touching it"
+    exit 77
+fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+installed=0
+cleanup() {
+    stop_daemon
+    stop_xservers
+    remove_test_user
+    [ "$installed" -eq 1 ] && dpkg --purge glimmerfall >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== the package"
+deb=$(bash "$source_dir/scripts/package.sh" "$package_build" | tail -n1)
+check "it is built ($deb)" test -f "$deb"
+[ -f "$deb" ] || { summary; exit 1; }
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
+sed 's/^/    /' "$work/lintian.txt"
+check "lintian reports no error" bash -c "! grep -q '^E:' '$work/lintian.txt'"
+dpkg-deb -f "$deb" Depends Recommends Description >"$work/control.txt"
+check "its dependencies are computed from the binaries" \
+    grep -Eq '^Depends:.*libc6.*libqt6gui6.*' "$work/control.txt"
+check "... FluidSynth among them" grep -q 'libfluidsynth3' "$work/control.txt"
+check "a SoundFont and the fonts are recommended" \
+    grep -Eq '^Recommends:.*soundfont.*fonts-wine' "$work/control.txt"
+check "it describes itself" grep -q '^ It runs full screen on its own' "$work/control.txt"
+check "it needs no maintainer scripts" \
+    bash -c "! dpkg-deb -I '$deb' | grep -Eq ' (pre|post)(inst|rm) '"
+dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents.txt"
+for path in /usr/bin/glimmerfall /usr/libexec/glimmerfall/feedback \
+    /usr/share/glimmerfall/BMP/scene1.jpg /usr/share/glimmerfall/Music/midi1.mid \
+    /usr/share/glimmerfall/midi1.mid /usr/share/xscreensaver/config/glimmerfall.xml \
+    /usr/share/applications/screensavers/glimmerfall.desktop \
+    /usr/share/applications/glimmerfall.desktop /usr/share/man/man6/glimmerfall.6.gz \
+    /usr/share/doc/glimmerfall/copyright /usr/share/doc/glimmerfall/changelog.gz; do
+    check "it holds $path" grep -qx "$path" "$work/contents.txt"
+done
+for size in 16 24 32 48 64 128 256; do
+    check "it holds the ${size} px icon" \
+        grep -qx "/usr/share/icons/hicolor/${size}x${size}/apps/glimmerfall.png" "$work/contents.txt"
+done
+check "it holds AppStream metainfo" grep -Eq '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/contents.txt"
+check "the feedback program stays off the PATH" bash -c "! grep -q '^/usr/bin/feedback' '$work/contents.txt'"
+
+dpkg-deb -x "$deb" "$work/root"
+check "desktop-file-validate accepts the launcher" \
+    desktop-file-validate "$work/root/usr/share/applications/glimmerfall.desktop"
+check "... and the screen-saver entry" \
+    desktop-file-validate "$work/root/usr/share/applications/screensavers/glimmerfall.desktop"
+check "appstreamcli accepts the metainfo" \
+    appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml
+check "XScreenSaver's descriptor names the saver and its --root command" python3 - \
+    "$work/root/usr/share/xscreensaver/config/glimmerfall.xml" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.tag == "screensaver" and root.get("name") == "glimmerfall", root.attrib
+assert root.find("command").get("arg") == "--root"
+assert root.find("_description").text.strip()
+PY
+for size in 16 24 32 48 64 128 256; do
+    check "the ${size} px icon is ${size} x ${size}" test "$(identify -format '%wx%h' \
+        "$work/root/usr/share/icons/hicolor/${size}x${size}/apps/glimmerfall.png")" = "${size}x${size}"
+done
+man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l \
+    "$work/root/usr/share/man/man6/glimmerfall.6.gz" 2>&1 >/dev/null)
+check "the manual page formats without a warning" test -z "$man_warnings"
+[ -n "$man_warnings" ] && echo "$man_warnings"
+
+echo "== installed with dpkg, run by the daemon"
+check "dpkg installs it" dpkg -i "$deb"
+installed=1
+start_xvfb 1024x768x24 || exit 1
+make_test_user glimmerfall-pkg || { echo "cannot create the test user"; exit 1; }
+mkdir -p "$work/home/.config/Glimmerfall"
+initialised_settings 0 >"$work/home/.config/Glimmerfall/GlimmerQ.ini"
+trace=$work/home/installed.trace
+# Only the trace is set: the daemon's environment holds nothing that points at the data.
+start_daemon "$work/home" "glimmerfall --root" GLIMMERFALL_TRACE="$trace" || exit 1
+daemon_command -activate >/dev/null
+check "the daemon starts the installed saver in hack mode" wait_for "$trace" 'main.mode mode=hack' 15
+check "its snow falls" wait_for "$trace" 'saver.running flakes=2000' 30
+pid=$(saver_pid_of_user "$DAEMON_USER")
+check "it runs from its installed path" test "$(readlink "/proc/${pid:-0}/exe")" = /usr/bin/glimmerfall
+check "it finds its data by itself" grep -q 'saver.load data=/usr/share/glimmerfall/' "$trace"
+check "... and shows the first scene from there" \
+    grep -q 'scene.loaded scene=1 file=/usr/share/glimmerfall/BMP/scene1.jpg' "$trace"
+daemon_command -deactivate >/dev/null
+check "the daemon ends it" wait_ended "${pid:-0}" 2
+stop_daemon
+
+echo "== purged, nothing is left behind"
+check "dpkg purges it" dpkg --purge glimmerfall
+installed=0
+left=$(while read -r path; do [ -e "$path" ] && [ ! -d "$path" ] && echo "$path"; done \
+    <"$work/contents.txt")
+check "no file of the package remains" test -z "$left"
+left=$(find /usr /etc -path '*glimmerfall*' 2>/dev/null)
+check "no glimmerfall path remains under /usr or /etc" test -z "$left"
+[ -n "$left" ] && echo "$left"
+
+summary
