@@ -35,24 +35,25 @@ remove_test_user() {
 }
 
 # start_daemon HOME PROGRAM_LINE [ENV=VALUE...]: runs xscreensaver as the test user with HOME as
-# its home, one saver (the program line) selected, no lock, no fading; the extra variables are
-# passed to it and so to the savers it starts. Waits until the daemon answers.
+# its home, no lock, no fading, and the program line selected: added to the daemon's own list of
+# savers just below "programs:", the one line the README asks a user to add. The extra variables
+# are passed to the daemon and so to the savers it starts. Waits until the daemon answers.
 start_daemon() {
-    local home=$1 line=$2 i
+    local home=$1 line=$2 i defaults=/etc/X11/app-defaults/XScreenSaver
     shift 2
     DAEMON_HOME=$home
     mkdir -p "$home"
-    cat >"$home/.xscreensaver" <<CONF
-mode: one
-selected: 0
-lock: False
-splash: False
-fade: False
-unfade: False
-dpmsEnabled: False
-timeout: 1:00:00
-programs: $line \n
-CONF
+    {
+        printf 'mode: one\nselected: 0\nlock: False\nsplash: False\nfade: False\nunfade: False\n'
+        printf 'dpmsEnabled: False\ntimeout: 1:00:00\n'
+        printf 'programs:\t\\\n'
+        if [ -f "$defaults" ]; then
+            printf '\t\t\t\t%s\t\t\\n\\\n' "$line"
+            awk '/^\*programs:/ { p = 1; next } p { print; if ($0 !~ /\\$/) exit }' "$defaults"
+        else
+            printf '\t\t\t\t%s\t\t\\n\n' "$line"
+        fi
+    } >"$home/.xscreensaver"
     chown -R "$DAEMON_USER" "$home"
     xhost "+si:localuser:$DAEMON_USER" >/dev/null
     runuser -u "$DAEMON_USER" -- env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$home" "$@" \
