@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Runs the real saver under a private Xvfb for a while and prints its CPU share of one core, its
 # peak resident memory and the time from start to the first painted snow frame.
-# Usage: bench/measure_saver.sh [path/to/glimmerfall] [seconds]
+# Usage: bench/measure_saver.sh [path/to/glimmerfall] [seconds] [screen WxHxD] [arguments...]
+# (by default 800x600x24 and /s; for hack mode, for example 1920x1080x24 --root)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 saver=${1:-$here/../build/glimmerfall}
 seconds=${2:-60}
+screen=${3:-800x600x24} # a screen with an 800 x 600 mode: no display message
+shift $(($# < 3 ? $# : 3))
+args=("$@")
+[ ${#args[@]} -eq 0 ] && args=(/s)
 source "$here/../tests/integration/xserver.sh"
-start_xvfb 800x600x24 # a screen with an 800 x 600 mode: no display message
+start_xvfb "$screen"
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace
 export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
-"$saver" /s >/dev/null 2>&1 &
+"$saver" "${args[@]}" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q saver.running "$work/trace" 2>/dev/null && break; sleep 0.1; done
 # A saver that switches display modes runs as the child of a small supervising parent.
