@@ -3,7 +3,10 @@
 # then CPack. Prints the path of the .deb. Usage: scripts/package.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build-package}
+build=$(realpath -m "${1:-$root/build-package}")
+# dpkg-buildflags maps the current folder out of the debug paths: the same folder every time, so
+# that a second run finds the same flags and rebuilds nothing.
+cd "$root"
 # Debian's full hardening: relro and bindnow, PIE, fortified functions, stack protection.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 flags_cxx="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
