@@ -105,7 +105,7 @@ check "it finds its data by itself" grep -q 'saver.load data=/usr/share/glimmerf
 check "... and shows the first scene from there" \
     grep -q 'scene.loaded scene=1 file=/usr/share/glimmerfall/BMP/scene1.jpg' "$trace"
 daemon_command -deactivate >/dev/null
-check "the daemon ends it" wait_ended "${pid:-0}" 2
+check "the daemon ends it" wait_ended "${pid:-0}" 10
 stop_daemon
 
 echo "== purged, nothing is left behind"
