@@ -90,7 +90,7 @@ class LoggingTrace : public TraceSink {
         // "<time> <program> <event> ..." -> the event and its fields
         const auto event = line.substr(line.find(' ', line.find(' ') + 1) + 1);
         if (event.starts_with("snow.restart") || event.starts_with("saver.end") ||
-            event.starts_with("saver.resized") || event.starts_with("mouse.armed"))
+            event.starts_with("saver.resized"))
             log_.emplace_back(event.substr(0, event.size() - 1));
     }
 
@@ -460,7 +460,8 @@ TEST(HackMode, InputDoesNotEndIt) {
     for (int i = 0; i < 10; ++i)
         EXPECT_NO_THROW(rig.saver.OnMouseMove());
     EXPECT_EQ(rig.saver.snow.FlakeCount, flakes);
-    EXPECT_TRUE(rig.log.empty()); // no restart, no arming, no end
+    EXPECT_EQ(rig.saver.MouseArmed, kFalse);
+    EXPECT_TRUE(rig.log.empty()); // no restart, no end
     EXPECT_TRUE(rig.sound.played.empty());
 }
 
