@@ -107,6 +107,17 @@ check "... and shows the first scene from there" \
 daemon_command -deactivate >/dev/null
 check "the daemon ends it" wait_ended "${pid:-0}" 10
 stop_daemon
+# A copy of the program away from /usr/bin has no ../share/glimmerfall beside it: it falls back on
+# the data folder fixed when it was built.
+mkdir -p "$work/elsewhere"
+cp /usr/bin/glimmerfall "$work/elsewhere/"
+env -i DISPLAY="$DISPLAY" HOME="$work/home" GLIMMERFALL_TRACE="$work/elsewhere.trace" \
+    "$work/elsewhere/glimmerfall" --root >/dev/null 2>&1 &
+pid=$!
+check "a copy elsewhere finds the installed data" \
+    wait_for "$work/elsewhere.trace" 'saver.load data=/usr/share/glimmerfall/' 30
+kill -TERM "$pid"
+wait_gone "$pid" 10
 
 echo "== purged, nothing is left behind"
 check "dpkg purges it" dpkg --purge glimmerfall
