@@ -26,10 +26,16 @@ make_test_user() {
 remove_test_user() {
     local i
     if [ "$DAEMON_CREATED_USER" -eq 1 ]; then
+        # The daemon's helpers may still be on their way out; userdel refuses while they run.
+        for ((i = 0; i < 100; i++)); do
+            pgrep -u "$DAEMON_USER" >/dev/null || break
+            sleep 0.1
+        done
         for ((i = 0; i < 20; i++)); do
             userdel "$DAEMON_USER" 2>/dev/null && break
             sleep 0.2
         done
+        id "$DAEMON_USER" >/dev/null 2>&1 && echo "could not remove the test user $DAEMON_USER" >&2
         DAEMON_CREATED_USER=0
     fi
 }
