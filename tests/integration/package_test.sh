@@ -90,6 +90,7 @@ echo "== installed with dpkg, run by the daemon"
 check "dpkg installs it" dpkg -i "$deb"
 installed=1
 start_xvfb 1024x768x24 || exit 1
+trap cleanup EXIT # start_xvfb set a trap of its own
 make_test_user glimmerfall-pkg || { echo "cannot create the test user"; exit 1; }
 mkdir -p "$work/home/.config/Glimmerfall"
 initialised_settings 0 >"$work/home/.config/Glimmerfall/GlimmerQ.ini"

@@ -26,6 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 start_xvfb 1920x1080x24 || exit 1
+trap cleanup EXIT # start_xvfb set a trap of its own
 xsetroot -solid red # any place the saver leaves uncovered shows red
 
 # The daemon's user reads the program and its data from a copy of its own.
