@@ -1,10 +1,11 @@
 // Fuzz target: the saver's command line, as one text and as arguments joined, against a reading
-// of the switch table and the host-handle rule written here from scratch (every trailing part
-// tried in turn, as the rule is worded).
+// of the switch table, the host-handle rule and the X11 daemons' words written here from scratch
+// (every trailing part tried in turn, as the rule is worded).
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,23 +42,62 @@ StartMode ModeOf(std::string_view switch_text) {
     return StartMode::None;
 }
 
-std::optional<std::int32_t> LongestTrailingNumber(std::string_view text) {
-    for (std::size_t start = 0; start < text.size(); ++start)
-        if (const auto d = reference::Grammar(text.substr(start), false))
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// "0x" and one to sixteen hexadecimal digits (leading zeros aside), read in full; nothing else.
+std::optional<std::uint64_t> HexNumber(std::string_view text) {
+    if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return std::nullopt;
+    std::string_view digits = text.substr(2);
+    if (!std::all_of(digits.begin(), digits.end(), IsHexDigit))
+        return std::nullopt;
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
+    if (digits.size() > 16)
+        return std::nullopt;
+    return std::stoull(std::string(digits), nullptr, 16);
+}
+
+std::optional<std::int32_t> LongestTrailingNumber(std::string_view text, bool hex) {
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        std::string_view tail = text.substr(start);
+        if (hex) {
+            while (!tail.empty() && reference::IsBlank(tail.front()))
+                tail.remove_prefix(1);
+            if (const auto value = HexNumber(tail))
+                return static_cast<std::int32_t>(std::min<std::uint64_t>(*value, INT32_MAX));
+            tail = text.substr(start);
+        }
+        if (const auto d = reference::Grammar(tail, false))
             return static_cast<std::int32_t>(
                 reference::ClampRounded(reference::Value(*d), INT32_MIN, INT32_MAX));
+    }
     return std::nullopt;
 }
 
-void CheckLine(std::string_view raw) {
-    const StartRequest request = ParseCommandLine(raw);
+// An X window id as the daemons pass it: decimal digits or a hexadecimal number, 1 to 2^31 - 1.
+std::optional<std::int32_t> WindowId(std::string_view text) {
+    std::optional<std::uint64_t> value = HexNumber(text);
+    if (!value && !text.empty() && text.size() <= 12 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        value = std::stoull(std::string(text));
+    if (!value || *value == 0 || *value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+void CheckLine(std::string_view raw, const CommandLineDialect &dialect) {
+    const StartRequest request = ParseCommandLine(raw, dialect);
     const std::string normalized = Normalized(raw);
     CHECK(request.normalized == normalized);
     CHECK(request.switch_text == normalized.substr(0, 2));
     CHECK(request.mode == ModeOf(request.switch_text));
+    CHECK(!request.music);
 
-    const auto host = LongestTrailingNumber(normalized);
-    CHECK(HostHandleOf(normalized) == host);
+    const auto host = LongestTrailingNumber(normalized, dialect.hex_handles);
+    CHECK(HostHandleOf(normalized, dialect.hex_handles) == host);
     const bool takes_host =
         request.mode == StartMode::FullScreen || request.mode == StartMode::Preview;
     CHECK(request.host_handle == (takes_host ? host.value_or(0) : 0));
@@ -72,11 +112,52 @@ void CheckLine(std::string_view raw) {
                   (request.switch_text == "/s" && !dialog_open && other));
 }
 
+// The daemons' words: every argument one of them (an id after each --window-id), with a --root or
+// a --window-id among them, is hack mode; anything else is the switches' command line.
+void CheckArguments(std::span<const char *const> argv, std::optional<std::string_view> variable) {
+    const StartRequest request = ParseArguments(argv, kX11Dialect, variable);
+    bool words_only = !argv.empty(), root = false, music = false;
+    std::optional<std::int32_t> window;
+    for (std::size_t i = 0; i < argv.size() && words_only; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--root" || arg == "-root")
+            root = true;
+        else if (arg == "--music")
+            music = true;
+        else if ((arg == "--window-id" || arg == "-window-id") && i + 1 < argv.size() &&
+                 WindowId(argv[i + 1]))
+            window = WindowId(argv[++i]);
+        else
+            words_only = false;
+    }
+    if (!words_only || (!root && !window)) {
+        const StartRequest line = ParseCommandLine(JoinArguments(argv), kX11Dialect);
+        CHECK(request.mode == line.mode && request.host_handle == line.host_handle);
+        CHECK(request.mode != StartMode::Hack && !request.music);
+        return;
+    }
+    CHECK(request.mode == StartMode::Hack);
+    CHECK(request.music == music);
+    std::int32_t expected = 0;
+    if (window) {
+        expected = *window;
+    } else if (variable) {
+        std::string_view trimmed = *variable;
+        while (!trimmed.empty() && reference::IsBlank(trimmed.front()))
+            trimmed.remove_prefix(1);
+        while (!trimmed.empty() && reference::IsBlank(trimmed.back()))
+            trimmed.remove_suffix(1);
+        expected = WindowId(trimmed).value_or(0);
+    }
+    CHECK(request.host_handle == expected);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
-    CheckLine(input);
+    CheckLine(input, kClassicDialect);
+    CheckLine(input, kX11Dialect);
 
     // The same bytes as the arguments of a program, split where a NUL would end each.
     std::vector<std::string> args;
@@ -91,6 +172,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Empty leading arguments may add no blank; blanks at the ends do not count anyway.
     const std::string joined = JoinArguments(argv);
     CHECK(Normalized(joined) == Normalized(expected));
-    CheckLine(joined);
+    CheckLine(joined, kClassicDialect);
+    CheckArguments(argv, std::nullopt);
+    // The last piece doubles as the daemon's XSCREENSAVER_WINDOW.
+    if (!args.empty())
+        CheckArguments(std::span<const char *const>(argv).first(argv.size() - 1), args.back());
     return 0;
 }
