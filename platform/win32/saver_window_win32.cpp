@@ -15,14 +15,14 @@ namespace {
 constexpr const char *kSaverClass = "GlimmerfallSaver";
 constexpr const char *kPreviewClass = "GlimmerfallPreview";
 constexpr COLORREF kBackColor = RGB(0, 0, 128);
-constexpr int kTwipsPerPixel = 15;         // at 96 dots per inch
 constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
 constexpr UINT_PTR kFollowHostTimer = 1;
 constexpr UINT kFollowHostMs = 500;
 
+// The saver runs at the scenes' own size here, so a label sits at its layout's place unscaled.
 RECT LabelRect(const OverlayLayout &layout) {
-    const int left = layout.left / kTwipsPerPixel, top = layout.top / kTwipsPerPixel;
-    return {left, top, left + layout.width / kTwipsPerPixel, top + layout.height / kTwipsPerPixel};
+    const PixelRect place = OverlayRect(layout, OverlayScale{});
+    return {place.left, place.top, place.left + place.width, place.top + place.height};
 }
 
 COLORREF LabelColor(ColorValue c) {
