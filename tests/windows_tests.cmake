@@ -41,3 +41,20 @@ target_link_libraries(win32_tests PRIVATE glimmerfall_win32 GTest::gtest_main)
 target_compile_definitions(win32_tests PRIVATE GLIMMERFALL_TEST_DATA="Z:${PROJECT_SOURCE_DIR}/data")
 add_test(NAME win32_tests COMMAND win32_tests --gtest_brief=1)
 set_tests_properties(win32_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 120)
+
+# The configuration dialog and the feedback program under Wine, looked at through window_probe
+# and driven through the X server. The offline path of the feedback program runs with a stand-in
+# wininet.dll that the test puts beside a copy of the program.
+add_executable(window_probe wine/window_probe.cpp)
+target_link_libraries(window_probe PRIVATE user32)
+add_library(offline_wininet SHARED wine/offline_wininet.cpp)
+set_target_properties(offline_wininet PROPERTIES OUTPUT_NAME wininet PREFIX "")
+add_test(NAME wine_setup_dialog
+         COMMAND bash ${wine_scripts}/setup_dialog_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe> ${GLIMMERFALL_MAKER_WEB_HOST})
+add_test(NAME wine_feedback
+         COMMAND bash ${wine_scripts}/feedback_test.sh $<TARGET_FILE:feedback>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe>
+                 $<TARGET_FILE:offline_wininet> ${GLIMMERFALL_MAKER_WEB_HOST})
+set_tests_properties(wine_setup_dialog wine_feedback PROPERTIES FIXTURES_REQUIRED wine
+                     RESOURCE_LOCK wine TIMEOUT 400 LABELS integration)

@@ -5,6 +5,7 @@
 
 #include "display/saver_display_modes.hpp"
 #include "resource_ids.h"
+#include "setup_dialog_win32.hpp"
 
 namespace glimmer::windows_saver {
 
@@ -125,8 +126,8 @@ bool SaverApp::ShowPreview(std::int32_t host) {
 }
 
 void SaverApp::RunSetupDialog() {
-    // The configuration dialog is not part of the Windows program yet: /c shows nothing.
-    trace_.Event("setup.unavailable");
+    win32::Win32ShellOpen shell;
+    win32::RunSetupDialog(instance_, {IDI_GLIMMERFALL, IDB_THUMB1}, store_, boxes_, shell, trace_);
 }
 
 void SaverApp::ShowPasswordDialog() {

@@ -1,5 +1,8 @@
-// The clock, the screen-saver flag, message boxes and the single-instance questions on Windows.
+// The clock, the screen-saver flag, message boxes, the shell's open and the single-instance
+// questions on Windows.
 #include "system_win32.hpp"
+
+#include <shellapi.h>
 
 #include <string>
 
@@ -76,6 +79,13 @@ MessageResult Win32MessageBoxes::Show(std::string_view text, std::string_view ti
     if (buttons == MessageButtons::YesNo)
         return answer == IDYES ? MessageResult::Yes : MessageResult::No;
     return MessageResult::Ok;
+}
+
+bool Win32ShellOpen::Open(std::string_view address) {
+    const std::string file(address);
+    const HINSTANCE result = ShellExecuteA(owner_, "open", file.c_str(), "", "", SW_SHOWNORMAL);
+    // The shell answers above 32 when it started something.
+    return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
 InstanceMarker::~InstanceMarker() {

@@ -1,4 +1,5 @@
-// The clock, the screen-saver flag, message boxes and the single-instance questions on Windows.
+// The clock, the screen-saver flag, message boxes, the shell's open and the single-instance
+// questions on Windows.
 #pragma once
 
 #include <windows.h>
@@ -36,6 +37,17 @@ class Win32MessageBoxes final : public MessageBoxes {
     void SetOwner(HWND owner) { owner_ = owner; }
     MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
                        MessageButtons buttons) override;
+
+  private:
+    HWND owner_ = nullptr;
+};
+
+// The shell's open (ShellExecuteA "open") on behalf of the given window, with the address as the
+// file to open: the shell picks the browser, and no command line is ever built from the text.
+class Win32ShellOpen final : public ShellOpen {
+  public:
+    void SetOwner(HWND owner) { owner_ = owner; }
+    bool Open(std::string_view address) override;
 
   private:
     HWND owner_ = nullptr;

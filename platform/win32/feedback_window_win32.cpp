@@ -1,0 +1,190 @@
+// The feedback prompt's form and the connection state on Win32.
+#include "feedback_window_win32.hpp"
+
+#include <commctrl.h>
+#include <wininet.h>
+
+#include "common/convert.hpp"
+
+namespace glimmer::win32 {
+
+namespace {
+
+constexpr const char *kFeedbackClass = "GlimmerfallFeedback";
+constexpr int kFirstControlId = 100;
+
+} // namespace
+
+bool Win32ConnectionState::Connected() {
+    DWORD flags = 0;
+    // Only the answer's low word counts; the flags are not looked at.
+    return (InternetGetConnectedState(&flags, 0) & 0xFFFF) != 0;
+}
+
+FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const FeedbackLayout &layout)
+    : layout_(layout) {
+    INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&common);
+    background_ = CreateSolidBrush(static_cast<COLORREF>(layout.background));
+
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = Procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // the arrow
+    window_class.hbrBackground = background_;
+    window_class.hIcon = static_cast<HICON>(
+        LoadImageA(instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    window_class.hIconSm = window_class.hIcon;
+    window_class.lpszClassName = kFeedbackClass;
+    RegisterClassExA(&window_class);
+
+    const std::string caption(layout.caption);
+    constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kFeedbackClass, caption.c_str(), kStyle, 0, 0,
+                              100, 100, nullptr, nullptr, instance, this);
+    if (!window_)
+        return;
+    if (const UINT dpi = GetDpiForWindow(window_); dpi > 0)
+        dpi_ = static_cast<int>(dpi);
+    RECT r{0, 0, Px(layout.client_width), Px(layout.client_height)};
+    AdjustWindowRectExForDpi(&r, kStyle, FALSE, WS_EX_CONTROLPARENT, dpi_);
+    SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+
+    int id = kFirstControlId;
+    for (const FeedbackControl &c : layout.controls) {
+        const bool label = c.kind == FeedbackControl::Kind::Label;
+        const std::string text(c.caption);
+        HWND control = CreateWindowExA(
+            0, label ? WC_STATICA : WC_BUTTONA, text.c_str(),
+            WS_CHILD | WS_VISIBLE | (label ? SS_LEFT | SS_NOPREFIX : WS_TABSTOP | BS_PUSHBUTTON),
+            Px(c.left), Px(c.top), Px(c.width), Px(c.height), window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        const HFONT font = Font(c.font_face.empty() ? layout.font_face : c.font_face,
+                                c.font_points != 0 ? c.font_points : layout.font_points, c.bold);
+        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (c.name == "lblStatus")
+            status_ = control;
+        if (!label)
+            buttons_[id] = c.name;
+        ++id;
+    }
+}
+
+FeedbackWindowWin32::~FeedbackWindowWin32() {
+    if (window_)
+        DestroyWindow(window_);
+    for (const auto &[key, font] : fonts_)
+        DeleteObject(font);
+    if (background_)
+        DeleteObject(background_);
+}
+
+int FeedbackWindowWin32::Px(int twips) const {
+    return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0);
+}
+
+HFONT FeedbackWindowWin32::Font(std::string_view face, double points, bool bold) {
+    const std::string key = std::string(face) + "/" + std::to_string(points) + (bold ? "b" : "n");
+    if (const auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    LOGFONTA font{};
+    font.lfHeight = -NearestInt(points * dpi_ / 72.0);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(font.lfFaceName, std::string(face).c_str(), LF_FACESIZE);
+    return fonts_[key] = CreateFontIndirectA(&font);
+}
+
+void FeedbackWindowWin32::SetStatusText(std::string_view text) {
+    if (status_)
+        SetWindowTextA(status_, std::string(text).c_str());
+}
+
+void FeedbackWindowWin32::Show() {
+    if (!window_)
+        return;
+    // Centred on the screen.
+    RECT r;
+    GetWindowRect(window_, &r);
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &work = monitor.rcWork;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(window_, SW_SHOWNORMAL);
+    SetForegroundWindow(window_);
+    if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE))
+        SetFocus(first);
+}
+
+void FeedbackWindowWin32::EndProgram() {
+    ended_ = true;
+    if (window_)
+        DestroyWindow(window_);
+}
+
+int FeedbackWindowWin32::Run() {
+    MSG message;
+    while (!ended_ && window_ && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageA(window_, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+LRESULT CALLBACK FeedbackWindowWin32::Procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                                LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto *create = reinterpret_cast<CREATESTRUCTA *>(lparam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto *self = reinterpret_cast<FeedbackWindowWin32 *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self || self->window_ != hwnd)
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    return self->Handle(message, wparam, lparam);
+}
+
+LRESULT FeedbackWindowWin32::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CTLCOLORSTATIC: {
+        // The labels are transparent: the form's white shows through.
+        const HDC dc = reinterpret_cast<HDC>(wparam);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        return reinterpret_cast<LRESULT>(background_);
+    }
+    case WM_COMMAND: {
+        // Enter presses the button that has the focus.
+        if (LOWORD(wparam) == IDOK && GetFocus())
+            wparam = MAKEWPARAM(GetDlgCtrlID(GetFocus()), BN_CLICKED);
+        const auto found = buttons_.find(LOWORD(wparam));
+        if (HIWORD(wparam) != BN_CLICKED || found == buttons_.end() || !form_)
+            return 0;
+        if (found->second == "Command1")
+            form_->Command1Click();
+        else if (found->second == "Command2")
+            form_->Command2Click();
+        return 0;
+    }
+    case WM_CLOSE:
+        if (form_)
+            form_->Closed();
+        else
+            EndProgram();
+        return 0;
+    case WM_DESTROY:
+        window_ = nullptr;
+        ended_ = true;
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcA(window_, message, wparam, lparam);
+    }
+}
+
+} // namespace glimmer::win32

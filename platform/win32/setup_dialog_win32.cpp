@@ -1,0 +1,721 @@
+// The configuration dialog on Win32: windows made and placed from the core's control table, their
+// notifications forwarded to the core's dialog model, and the model's values shown in them.
+#include "setup_dialog_win32.hpp"
+
+#include <commctrl.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/convert.hpp"
+#include "setup/setup_dialog.hpp"
+#include "text_win32.hpp"
+
+namespace glimmer::win32 {
+
+namespace {
+
+using setup::ControlKind;
+using setup::ControlSpec;
+
+constexpr const char *kDialogClass = "GlimmerfallSetup";
+// The windows that hold other controls: the bottom bar, the tab pages, the frames and the lines.
+constexpr const char *kPartClass = "GlimmerfallSetupPart";
+constexpr int kFirstControlId = 1000;
+// The height of the tab captions' row; the tab pages start below it.
+constexpr int kTabRowTwips = 330;
+
+COLORREF ToColor(setup::Rgb c) { return RGB(c.red, c.green, c.blue); }
+
+class SetupWindow final : public setup::SetupView {
+  public:
+    SetupWindow(HINSTANCE instance, const SetupResources &resources, setup::SetupDialog &model)
+        : instance_(instance), resources_(resources), model_(model) {}
+    ~SetupWindow() override;
+
+    // Creates the dialog and every control, hidden; false when the window cannot be made.
+    bool Build();
+    void Show();
+    // The dialog's own message loop; returns once the window is gone.
+    void Run();
+    HWND Handle() const { return dialog_; }
+
+    void ShowCheck(const ControlSpec &control, int state) override;
+    void ShowBarValue(const ControlSpec &control, int value) override;
+    void ShowText(const ControlSpec &control, std::string_view text) override;
+
+  private:
+    struct Made {
+        const ControlSpec *spec = nullptr;
+        HWND hwnd = nullptr;
+        // Where the control's children are placed from, in the control's client pixels: a tab
+        // page starts below the tab captions, while its controls count from the tab control.
+        int child_dx = 0, child_dy = 0;
+    };
+
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+    LRESULT Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+    int Px(int twips) const { return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0); }
+    HFONT Font(const setup::FontSpec &spec);
+    HBRUSH Brush(setup::Rgb color);
+    SIZE TextExtent(const ControlSpec &spec, const std::string &text);
+
+    void Make(const ControlSpec &spec);
+    HWND CreateControl(const ControlSpec &spec, const char *window_class, DWORD style,
+                       DWORD extended, const std::string &text);
+    void MakeTabPage(const ControlSpec &spec);
+    void ShowPage(int index);
+    void AddTooltip(HWND control, const std::string &text);
+
+    void Command(HWND control, int id, int code);
+    void Scrolled(HWND bar, int code);
+    LRESULT ControlColor(HWND control, HDC dc);
+    void PaintPart(HWND hwnd);
+    const ControlSpec *SpecOf(HWND hwnd) const;
+    std::string TextOf(HWND hwnd) const;
+
+    HINSTANCE instance_;
+    SetupResources resources_;
+    setup::SetupDialog &model_;
+    int dpi_ = 96;
+    HWND dialog_ = nullptr;
+    HWND tabs_ = nullptr;
+    HWND tooltip_ = nullptr;
+    HWND focus_ = nullptr; // the control that had the focus when the dialog was last deactivated
+    std::vector<HWND> pages_;
+    std::map<std::string, Made, std::less<>> made_;
+    std::map<HWND, const ControlSpec *> specs_;
+    std::map<std::string, HFONT> fonts_;
+    std::map<COLORREF, HBRUSH> brushes_;
+    std::vector<HBITMAP> thumbnails_;
+    int next_id_ = kFirstControlId;
+    // Set while the model's values are put into controls, whose change notifications are then
+    // not the user's.
+    bool showing_ = false;
+    // The "Stop sound after" list: whether the user moved its selection since it opened.
+    bool list_moved_ = false;
+};
+
+SetupWindow::~SetupWindow() {
+    if (dialog_)
+        DestroyWindow(dialog_);
+    for (const auto &[key, font] : fonts_)
+        DeleteObject(font);
+    for (const auto &[color, brush] : brushes_)
+        DeleteObject(brush);
+    for (HBITMAP bitmap : thumbnails_)
+        DeleteObject(bitmap);
+}
+
+HFONT SetupWindow::Font(const setup::FontSpec &spec) {
+    const std::string key = std::string(spec.family) + "/" + std::to_string(spec.points) + "/" +
+                            (spec.bold ? "b" : "n");
+    if (const auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    LOGFONTA font{};
+    font.lfHeight = -NearestInt(spec.points * dpi_ / 72.0);
+    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = DEFAULT_QUALITY;
+    lstrcpynA(font.lfFaceName, std::string(spec.family).c_str(), LF_FACESIZE);
+    HFONT made = CreateFontIndirectA(&font);
+    fonts_[key] = made;
+    return made;
+}
+
+HBRUSH SetupWindow::Brush(setup::Rgb color) {
+    const COLORREF value = ToColor(color);
+    if (const auto found = brushes_.find(value); found != brushes_.end())
+        return found->second;
+    return brushes_[value] = CreateSolidBrush(value);
+}
+
+SIZE SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
+    SIZE size{};
+    HDC dc = GetDC(dialog_);
+    HGDIOBJ old = SelectObject(dc, Font(spec.font));
+    RECT r{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    size.cx = r.right - r.left;
+    size.cy = r.bottom - r.top;
+    SelectObject(dc, old);
+    ReleaseDC(dialog_, dc);
+    return size;
+}
+
+bool SetupWindow::Build() {
+    INITCOMMONCONTROLSEX common{sizeof common,
+                                ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&common);
+
+    WNDCLASSEXA window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = Procedure;
+    window_class.hInstance = instance_;
+    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // the arrow
+    window_class.lpszClassName = kPartClass;
+    RegisterClassExA(&window_class);
+    window_class.hIcon = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(resources_.icon),
+                                                       IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+    window_class.hIconSm = static_cast<HICON>(LoadImageA(
+        instance_, MAKEINTRESOURCEA(resources_.icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    window_class.lpszClassName = kDialogClass;
+    RegisterClassExA(&window_class);
+
+    // A fixed dialog frame with a close button, no owner; sized once the monitor's DPI is known.
+    constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    constexpr DWORD kExtended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+    dialog_ = CreateWindowExA(kExtended, kDialogClass, "", kStyle, 0, 0, 100, 100, nullptr, nullptr,
+                              instance_, this);
+    if (!dialog_)
+        return false;
+    if (const UINT dpi = GetDpiForWindow(dialog_); dpi > 0)
+        dpi_ = static_cast<int>(dpi);
+    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+                               0, 0, 0, dialog_, nullptr, instance_, nullptr);
+    for (const ControlSpec &spec : setup::DialogControls())
+        Make(spec);
+    ShowPage(0);
+    return true;
+}
+
+void SetupWindow::Make(const ControlSpec &spec) {
+    switch (spec.kind) {
+    case ControlKind::Window: {
+        SetWindowTextW(dialog_, Utf8ToWide(spec.caption).c_str());
+        RECT r{0, 0, Px(spec.width), Px(spec.height)};
+        AdjustWindowRectExForDpi(&r, GetWindowLongA(dialog_, GWL_STYLE), FALSE,
+                                 GetWindowLongA(dialog_, GWL_EXSTYLE), dpi_);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        // Centred on the screen that holds the dialog.
+        MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+        GetMonitorInfoA(MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT &work = monitor.rcWork;
+        SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
+                     work.top + (work.bottom - work.top - height) / 2, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        made_[spec.name] = {&spec, dialog_, 0, 0};
+        specs_[dialog_] = &spec;
+        return;
+    }
+    case ControlKind::Panel:
+    case ControlKind::Frame:
+    case ControlKind::Line:
+        CreateControl(spec, kPartClass, 0, WS_EX_CONTROLPARENT, spec.caption);
+        break;
+    case ControlKind::Button: {
+        const bool ok = spec.name == "cmdOK";
+        HWND button =
+            CreateControl(spec, WC_BUTTONA, WS_TABSTOP | (ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+                          spec.caption);
+        if (ok)
+            SetWindowLongPtrA(button, GWLP_ID, IDOK); // Enter presses OK
+        break;
+    }
+    case ControlKind::TabControl:
+        tabs_ = CreateControl(spec, WC_TABCONTROLA, WS_CLIPCHILDREN | TCS_TABS | TCS_FIXEDWIDTH,
+                              WS_EX_CONTROLPARENT, "");
+        break;
+    case ControlKind::Tab:
+        MakeTabPage(spec);
+        break;
+    case ControlKind::Label: {
+        DWORD style = SS_NOPREFIX | (spec.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
+        // A transparent label is painted after what lies under it, text only.
+        CreateControl(spec, WC_STATICA, style, spec.transparent ? WS_EX_TRANSPARENT : 0,
+                      spec.caption);
+        break;
+    }
+    case ControlKind::CheckBox:
+        CreateControl(spec, WC_BUTTONA, WS_TABSTOP | BS_AUTOCHECKBOX, 0, spec.caption);
+        break;
+    case ControlKind::ScrollBar: {
+        HWND bar = CreateControl(spec, WC_SCROLLBARA, WS_TABSTOP | SBS_HORZ, 0, "");
+        SCROLLINFO info{sizeof info,
+                        SIF_RANGE | SIF_PAGE | SIF_POS,
+                        spec.minimum,
+                        spec.maximum,
+                        0,
+                        spec.minimum,
+                        0};
+        SetScrollInfo(bar, SB_CTL, &info, FALSE);
+        break;
+    }
+    case ControlKind::EchoBox:
+    case ControlKind::TextBox:
+        CreateControl(spec, WC_EDITA,
+                      WS_TABSTOP | ES_AUTOHSCROLL |
+                          (spec.align == setup::TextAlign::Center ? ES_CENTER : ES_LEFT),
+                      WS_EX_CLIENTEDGE, "");
+        break;
+    case ControlKind::ComboBox: {
+        HWND combo =
+            CreateControl(spec, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, "");
+        for (const std::string &item : spec.items)
+            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        // The closed box is as high as the table says; the open list shows every entry.
+        const int field = Px(spec.height);
+        SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - 6);
+        // A drop-down combo box's height is that of its open list.
+        const int item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
+        SetWindowPos(combo, nullptr, 0, 0, Px(spec.width),
+                     field + item * static_cast<int>(spec.items.size()) + 2,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        break;
+    }
+    case ControlKind::PictureBox: {
+        HWND picture = CreateControl(spec, WC_STATICA, SS_BITMAP, WS_EX_CLIENTEDGE, "");
+        HBITMAP thumbnail = static_cast<HBITMAP>(
+            LoadImageA(instance_, MAKEINTRESOURCEA(resources_.first_thumbnail + spec.scene - 1),
+                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+        if (thumbnail) {
+            thumbnails_.push_back(thumbnail);
+            SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(thumbnail));
+        }
+        // Setting the picture fits the box to it; the box keeps the table's size.
+        SetWindowPos(picture, nullptr, 0, 0, Px(spec.width), Px(spec.height),
+                     SWP_NOMOVE | SWP_NOZORDER);
+        break;
+    }
+    }
+    if (!spec.tooltip.empty())
+        AddTooltip(made_.at(spec.name).hwnd, spec.tooltip);
+}
+
+HWND SetupWindow::CreateControl(const ControlSpec &spec, const char *window_class, DWORD style,
+                                DWORD extended, const std::string &text) {
+    const Made &container = made_.at(spec.container);
+    int width = Px(spec.width), height = Px(spec.height);
+    if (spec.width == 0 || spec.height == 0) {
+        // The control fits its caption; a check box adds its box and the gap to its text.
+        const SIZE extent = TextExtent(spec, text);
+        const int box = spec.kind == ControlKind::CheckBox
+                            ? GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) + Px(90)
+                            : 0;
+        if (spec.width == 0)
+            width = extent.cx + box + (box ? Px(60) : 0);
+        if (spec.height == 0)
+            height = extent.cy + (box ? Px(60) : 0);
+    }
+    int top = Px(spec.top) - container.child_dy;
+    if (spec.kind == ControlKind::CheckBox && spec.width == 0) {
+        // A caption that would run past its container's inner edge breaks at blanks onto further
+        // lines, its box centred beside them where one line would have put it.
+        constexpr int kContainerBorder = 2; // a frame's etched edge
+        RECT inner;
+        GetClientRect(container.hwnd, &inner);
+        const int room = inner.right - kContainerBorder - (Px(spec.left) - container.child_dx);
+        if (width > room) {
+            const int text_room = room - (width - TextExtent(spec, text).cx);
+            HDC dc = GetDC(dialog_);
+            HGDIOBJ old = SelectObject(dc, Font(spec.font));
+            RECT lines{0, 0, text_room, 0};
+            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &lines,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            SelectObject(dc, old);
+            ReleaseDC(dialog_, dc);
+            const int one_line = height;
+            width = room;
+            height = lines.bottom + Px(60);
+            top -= (height - one_line) / 2;
+            style |= BS_MULTILINE;
+        }
+    }
+    const int id = next_id_++;
+    HWND hwnd =
+        CreateWindowExA(extended, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                        Px(spec.left) - container.child_dx, top, width, height, container.hwnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
+    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
+    made_[spec.name] = {&spec, hwnd, 0, 0};
+    specs_[hwnd] = &spec;
+    return hwnd;
+}
+
+void SetupWindow::MakeTabPage(const ControlSpec &spec) {
+    const std::string caption = spec.caption;
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char *>(caption.c_str());
+    const int index = static_cast<int>(pages_.size());
+    SendMessageA(tabs_, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+    // Three tabs share the row evenly.
+    RECT tab_rect;
+    GetClientRect(tabs_, &tab_rect);
+    SendMessageA(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM((tab_rect.right - 4) / 3, Px(kTabRowTwips)));
+    // The page fills the tab control's display area; its controls are placed from the tab
+    // control's corner.
+    RECT display = tab_rect;
+    SendMessageA(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    HWND page = CreateWindowExA(WS_EX_CONTROLPARENT, kPartClass, caption.c_str(), WS_CHILD,
+                                display.left, display.top, display.right - display.left,
+                                display.bottom - display.top, tabs_, nullptr, instance_, this);
+    made_[spec.name] = {&spec, page, display.left, display.top};
+    specs_[page] = &spec;
+    pages_.push_back(page);
+}
+
+void SetupWindow::ShowPage(int index) {
+    if (index < 0 || index >= static_cast<int>(pages_.size()))
+        return;
+    SendMessageA(tabs_, TCM_SETCURSEL, index, 0);
+    for (int i = 0; i < static_cast<int>(pages_.size()); ++i)
+        ShowWindow(pages_[i], i == index ? SW_SHOWNA : SW_HIDE);
+}
+
+void SetupWindow::AddTooltip(HWND control, const std::string &text) {
+    if (!tooltip_)
+        return;
+    TTTOOLINFOA tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = dialog_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<char *>(text.c_str());
+    SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void SetupWindow::Show() {
+    ShowWindow(dialog_, SW_SHOWNORMAL);
+    SetForegroundWindow(dialog_);
+    // The focus starts on the first control in the tab order.
+    if (HWND first = GetNextDlgTabItem(dialog_, nullptr, FALSE))
+        SetFocus(first);
+}
+
+void SetupWindow::Run() {
+    MSG message;
+    while (IsWindow(dialog_) && GetMessageA(&message, nullptr, 0, 0) > 0) {
+        // Ctrl+Tab and Ctrl+Shift+Tab change the tab, wherever the focus is.
+        if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+            (GetKeyState(VK_CONTROL) & 0x8000) && IsChild(dialog_, message.hwnd)) {
+            const int count = static_cast<int>(pages_.size());
+            const int current = static_cast<int>(SendMessageA(tabs_, TCM_GETCURSEL, 0, 0));
+            const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? count - 1 : 1;
+            ShowPage((current + step) % count);
+            SetFocus(GetNextDlgTabItem(dialog_, nullptr, FALSE));
+            continue;
+        }
+        if (IsDialogMessageA(dialog_, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+const ControlSpec *SetupWindow::SpecOf(HWND hwnd) const {
+    const auto found = specs_.find(hwnd);
+    return found == specs_.end() ? nullptr : found->second;
+}
+
+std::string SetupWindow::TextOf(HWND hwnd) const {
+    const int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
+    return text;
+}
+
+void SetupWindow::ShowCheck(const ControlSpec &control, int state) {
+    SendMessageA(made_.at(control.name).hwnd, BM_SETCHECK, state == 1 ? BST_CHECKED : BST_UNCHECKED,
+                 0);
+}
+
+void SetupWindow::ShowBarValue(const ControlSpec &control, int value) {
+    SetScrollPos(made_.at(control.name).hwnd, SB_CTL, value, TRUE);
+}
+
+void SetupWindow::ShowText(const ControlSpec &control, std::string_view text) {
+    HWND hwnd = made_.at(control.name).hwnd;
+    const std::string wanted(text);
+    if (TextOf(hwnd) == wanted)
+        return; // typing keeps its caret
+    showing_ = true;
+    if (control.kind == ControlKind::ComboBox) {
+        // The list follows the text, so that the arrow keys move on from the entry shown.
+        const LRESULT index = SendMessageA(hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(wanted.c_str()));
+        SendMessageA(hwnd, CB_SETCURSEL, index == CB_ERR ? static_cast<WPARAM>(-1) : index, 0);
+    }
+    SetWindowTextA(hwnd, wanted.c_str());
+    showing_ = false;
+}
+
+void SetupWindow::Command(HWND control, int id, int code) {
+    // Escape, and Enter wherever the focus is not on another button.
+    if (id == IDCANCEL || (id == IDOK && code == BN_CLICKED)) {
+        DestroyWindow(dialog_);
+        return;
+    }
+    const ControlSpec *spec = SpecOf(control);
+    if (!spec)
+        return;
+    switch (spec->kind) {
+    case ControlKind::Button:
+        if (code != BN_CLICKED)
+            return;
+        if (spec->name == "cmdOK")
+            DestroyWindow(dialog_);
+        else if (spec->name == "Command2")
+            model_.HelpClicked();
+        else if (spec->name == "cmdAbout")
+            model_.AboutClicked();
+        else if (spec->name == "cmdWebsite")
+            model_.WebsiteClicked();
+        return;
+    case ControlKind::CheckBox:
+        if (code == BN_CLICKED)
+            model_.CheckClicked(spec->name,
+                                SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+        return;
+    case ControlKind::TextBox:
+        // Wine reports a change of selection as a change as well; only new text is one.
+        if (code == EN_CHANGE && !showing_) {
+            const std::string text = TextOf(control);
+            if (text != model_.Text(spec->name))
+                model_.TextChanged(spec->name, text);
+        }
+        return;
+    case ControlKind::ComboBox: {
+        if (showing_)
+            return;
+        const bool open = SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        // A choice is an entry taken from the list: with the arrow keys or the wheel on the
+        // closed box, or by a click on an entry or Enter after moving through the open list.
+        // Text typed into the field only moves the list's selection to the entry it names;
+        // that is typing, however the field or the list is left afterwards.
+        bool chosen = false;
+        switch (code) {
+        case CBN_DROPDOWN:
+            list_moved_ = false;
+            break;
+        case CBN_SELCHANGE:
+            if (open)
+                list_moved_ = true;
+            else
+                chosen = true;
+            break;
+        case CBN_SELENDOK: {
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof info;
+            POINT cursor{};
+            RECT list{};
+            const bool clicked = GetComboBoxInfo(control, &info) && GetCursorPos(&cursor) &&
+                                 GetWindowRect(info.hwndList, &list) && PtInRect(&list, cursor) &&
+                                 (GetKeyState(VK_LBUTTON) & 0x8000) == 0 &&
+                                 (GetKeyState(VK_RETURN) & 0x8000) == 0;
+            chosen = list_moved_ || clicked;
+            list_moved_ = false;
+            break;
+        }
+        case CBN_EDITCHANGE:
+            model_.ComboEdited(TextOf(control));
+            return;
+        default:
+            return;
+        }
+        if (!chosen)
+            return;
+        const LRESULT index = SendMessageA(control, CB_GETCURSEL, 0, 0);
+        if (index == CB_ERR)
+            return;
+        const LRESULT length = SendMessageA(control, CB_GETLBTEXTLEN, index, 0);
+        std::string item(static_cast<std::size_t>(length) + 1, '\0');
+        SendMessageA(control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+        item.resize(static_cast<std::size_t>(length));
+        model_.ComboChosen(item);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void SetupWindow::Scrolled(HWND bar, int code) {
+    const ControlSpec *spec = SpecOf(bar);
+    if (!spec || spec->kind != ControlKind::ScrollBar)
+        return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(bar, SB_CTL, &info);
+    int value = info.nPos;
+    switch (code) {
+    case SB_LINELEFT:
+    case SB_PAGELEFT: // a click in the track moves by 1 as well
+        value -= 1;
+        break;
+    case SB_LINERIGHT:
+    case SB_PAGERIGHT:
+        value += 1;
+        break;
+    case SB_THUMBTRACK: // each position while the thumb is dragged
+    case SB_THUMBPOSITION:
+        value = info.nTrackPos;
+        break;
+    case SB_LEFT:
+        value = spec->minimum;
+        break;
+    case SB_RIGHT:
+        value = spec->maximum;
+        break;
+    default:
+        return;
+    }
+    if (value < spec->minimum)
+        value = spec->minimum;
+    if (value > spec->maximum)
+        value = spec->maximum;
+    if (value == info.nPos)
+        return;
+    model_.BarChanged(spec->name, value);
+}
+
+LRESULT SetupWindow::ControlColor(HWND control, HDC dc) {
+    const ControlSpec *spec = SpecOf(control);
+    if (!spec) {
+        // The combo box's own edit field.
+        spec = SpecOf(GetParent(control));
+        if (!spec)
+            return 0;
+    }
+    SetTextColor(dc, ToColor(spec->fore));
+    SetBkColor(dc, ToColor(spec->back));
+    if (spec->transparent) {
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    return reinterpret_cast<LRESULT>(Brush(spec->back));
+}
+
+void SetupWindow::PaintPart(HWND hwnd) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const ControlSpec *spec = SpecOf(hwnd);
+    if (spec && spec->kind == ControlKind::Line) {
+        FillRect(dc, &r, Brush(spec->fore));
+    } else if (spec) {
+        FillRect(dc, &r, Brush(spec->back));
+    }
+    if (spec && spec->kind == ControlKind::Frame) {
+        // An etched rectangle whose top edge runs through the caption's middle.
+        HGDIOBJ old_font = SelectObject(dc, Font(spec->font));
+        TEXTMETRICA metrics;
+        GetTextMetricsA(dc, &metrics);
+        RECT edge = r;
+        edge.top = metrics.tmHeight / 2;
+        DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
+        const SIZE extent = TextExtent(*spec, spec->caption);
+        RECT text{Px(105), 0, Px(105) + extent.cx + 4, metrics.tmHeight};
+        FillRect(dc, &text, Brush(spec->back));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ToColor(spec->fore));
+        text.left += 2;
+        DrawTextA(dc, spec->caption.c_str(), static_cast<int>(spec->caption.size()), &text,
+                  DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+        SelectObject(dc, old_font);
+    }
+    EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK SetupWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        const auto *create = reinterpret_cast<CREATESTRUCTA *>(lparam);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto *self = reinterpret_cast<SetupWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    return self->Handle(hwnd, message, wparam, lparam);
+}
+
+LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    // The bar, the pages and the frames pass their controls' notifications on to the dialog.
+    switch (message) {
+    case WM_COMMAND:
+        Command(reinterpret_cast<HWND>(lparam), LOWORD(wparam), HIWORD(wparam));
+        return 0;
+    case WM_HSCROLL:
+        if (lparam)
+            Scrolled(reinterpret_cast<HWND>(lparam), LOWORD(wparam));
+        return 0;
+    case WM_NOTIFY: {
+        const auto *header = reinterpret_cast<const NMHDR *>(lparam);
+        if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE)
+            ShowPage(static_cast<int>(SendMessageA(tabs_, TCM_GETCURSEL, 0, 0)));
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORLISTBOX:
+        if (message == WM_CTLCOLORSCROLLBAR || message == WM_CTLCOLORLISTBOX)
+            break;
+        return ControlColor(reinterpret_cast<HWND>(lparam), reinterpret_cast<HDC>(wparam));
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT fills everything
+    case WM_PAINT:
+        PaintPart(hwnd);
+        return 0;
+    default:
+        break;
+    }
+    if (hwnd != dialog_)
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    switch (message) {
+    case WM_ACTIVATE:
+        // Keep the focus on its control across message boxes and other windows.
+        if (LOWORD(wparam) == WA_INACTIVE) {
+            if (HWND focus = GetFocus(); focus && IsChild(dialog_, focus))
+                focus_ = focus;
+        } else if (focus_ && IsWindow(focus_)) {
+            SetFocus(focus_);
+            return 0;
+        }
+        break;
+    case DM_GETDEFID:
+        return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_CLOSE:
+        DestroyWindow(dialog_);
+        return 0;
+    case WM_DESTROY:
+        dialog_ = nullptr;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+} // namespace
+
+int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, SettingsStore &store,
+                   Win32MessageBoxes &boxes, ShellOpen &shell, const Trace &trace) {
+    setup::SetupDialog model(store, boxes, shell, trace);
+    SetupWindow window(instance, resources, model);
+    if (!window.Build()) {
+        trace.Event("setup.failed", {{"why", "CreateWindowEx"}});
+        return 1;
+    }
+    model.SetView(&window);
+    boxes.SetOwner(window.Handle()); // message boxes are modal over the dialog
+    if (auto *opener = dynamic_cast<Win32ShellOpen *>(&shell))
+        opener->SetOwner(window.Handle());
+    model.Load();
+    window.Show();
+    // What the load could not store is told over the dialog, once it is on the screen.
+    model.Shown();
+    window.Run();
+    boxes.SetOwner(nullptr);
+    if (auto *opener = dynamic_cast<Win32ShellOpen *>(&shell))
+        opener->SetOwner(nullptr);
+    return 0;
+}
+
+} // namespace glimmer::win32

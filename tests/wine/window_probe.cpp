@@ -1,0 +1,162 @@
+// Looks at the windows of the programs under test from outside, as the Windows tests need it:
+// where a window's client area is on the screen, which control has the keyboard focus, and what
+// its controls say. Input itself comes from the X server (xdotool), as a user's would.
+// Usage:
+//   window_probe client TITLE   client area of the visible top-level window titled TITLE (a
+//                               title ending in * matches by its beginning), then the whole
+//                               window's: "x y width height wx wy wwidth wheight"
+//   window_probe focus TITLE    the focused control: "class x y text", x and y in the client area
+//   window_probe texts TITLE    every child window, one a line: "class text", CR and LF as \r \n
+//   window_probe gone TITLE     waits until no such window is visible
+// Each waits up to 10 s for the window and exits with 1 when it never comes.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::wstring Wide(const char *text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    wide.resize(wcslen(wide.c_str()));
+    return wide;
+}
+
+std::string Utf8(const std::wstring &text) {
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), length, nullptr, nullptr);
+    out.resize(std::strlen(out.c_str()));
+    return out;
+}
+
+// Asked of the window itself: another process's edit control keeps its text to itself, and
+// GetWindowText would only see the window's caption.
+std::wstring TextOf(HWND hwnd) {
+    wchar_t text[4096] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        2000, &copied);
+    return text;
+}
+
+std::string Escaped(const std::wstring &text) {
+    std::string out;
+    for (char c : Utf8(text)) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct Search {
+    std::wstring title;
+    bool prefix = false;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
+    auto *search = reinterpret_cast<Search *>(param);
+    if (!IsWindowVisible(hwnd))
+        return TRUE;
+    const std::wstring title = TextOf(hwnd);
+    const bool matches =
+        search->prefix ? title.rfind(search->title, 0) == 0 : title == search->title;
+    if (matches) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND Find(const char *pattern) {
+    Search search;
+    search.title = Wide(pattern);
+    if (!search.title.empty() && search.title.back() == L'*') {
+        search.title.pop_back();
+        search.prefix = true;
+    }
+    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND Await(const char *pattern) {
+    for (int i = 0; i < 100; ++i) {
+        if (HWND hwnd = Find(pattern))
+            return hwnd;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+std::string ClassOf(HWND hwnd) {
+    char name[128] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+    std::printf("%s %s\n", ClassOf(child).c_str(), Escaped(TextOf(child)).c_str());
+    return TRUE;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window_probe client|focus|texts|gone TITLE\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "gone") {
+        for (int i = 0; i < 100; ++i) {
+            if (!Find(argv[2]))
+                return 0;
+            Sleep(100);
+        }
+        return 1;
+    }
+    HWND window = Await(argv[2]);
+    if (!window) {
+        std::fprintf(stderr, "no window titled %s\n", argv[2]);
+        return 1;
+    }
+    if (command == "client") {
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        std::printf("%ld %ld %ld %ld %ld %ld %ld %ld\n", origin.x, origin.y, client.right,
+                    client.bottom, frame.left, frame.top, frame.right - frame.left,
+                    frame.bottom - frame.top);
+    } else if (command == "focus") {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+            !info.hwndFocus) {
+            std::printf("none\n");
+            return 0;
+        }
+        RECT r{};
+        GetWindowRect(info.hwndFocus, &r);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT *>(&r), 2);
+        std::printf("%s %ld %ld %s\n", ClassOf(info.hwndFocus).c_str(), r.left, r.top,
+                    Escaped(TextOf(info.hwndFocus)).c_str());
+    } else if (command == "texts") {
+        EnumChildWindows(window, PrintChild, 0);
+    } else {
+        return 2;
+    }
+    std::fflush(stdout);
+    return 0;
+}
