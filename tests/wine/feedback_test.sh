@@ -16,18 +16,11 @@ PROBE=$3
 address="http://$5/feedback.htm"
 title='Tidelume Feedback'
 
-mkdir -p "$WORK/bin" "$WORK/offline"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$WORK" >"$WORK/bin/xdg-open"
-chmod +x "$WORK/bin/xdg-open"
-export PATH="$WORK/bin:$PATH"
+record_browser
+mkdir -p "$WORK/offline"
 cp "$FEEDBACK" "$WORK/offline/feedback.exe"
 cp "$4" "$WORK/offline/wininet.dll"
 
-probe() {
-    local out
-    out=$(wine "$PROBE" "$@" 2>/dev/null) || return 1
-    printf '%s\n' "${out//$'\r'/}"
-}
 # start NAME PROGRAM [DLL OVERRIDES]: runs the program, tracing to $WORK/NAME.trace; sets pid.
 start() {
     run=$1
@@ -43,6 +36,8 @@ start_offline() {
     read -r cx cy cw ch fx fy fw fh < <(probe client "$title") || return 1
 }
 click_twips() { xdotool mousemove $((cx + ($1 + 7) / 15)) $((cy + ($2 + 7) / 15)) click 1; }
+# box_says TITLE LINE: the message box titled TITLE has a control that says this.
+box_says() { probe texts "$1" | grep -qxF "$2"; }
 opened_once() { [ "$(cat "$WORK/opened" 2>/dev/null)" == "$address" ]; }
 nothing_opened() { sleep 2; [ ! -e "$WORK/opened" ]; }
 ended_by() { wait_gone "$pid" 15 && tr -d '\r' <"$WORK/$run.trace" | grep -q "feedback.end by=$1$"; }
@@ -78,8 +73,7 @@ echo "== offline: Yes thanks the user, then opens the page"
 start_offline offline-yes
 click_twips $((2610 + 675)) $((2295 + 172)) # Yes
 check "Yes shows the Thank You box" probe client "Thank You"
-check "with its three sentences, two CRs between them and no LF" bash -c "wine '$PROBE' texts 'Thank You' |
-    tr -d '\r' | grep -qxF 'Static Thank you for your feedback.  It is much appreciated!\\r\\rYour browser window will open when you press OK.  Please use your ISP to connect to the Internet\\r\\rOnce you are connected, maximize the browser window and press the REFRESH or RELOAD button.'"
+check "with its three sentences, two CRs between them and no LF" box_says 'Thank You' 'Static Thank you for your feedback.  It is much appreciated!\r\rYour browser window will open when you press OK.  Please use your ISP to connect to the Internet\r\rOnce you are connected, maximize the browser window and press the REFRESH or RELOAD button.'
 check "nothing is opened while the box is up" nothing_opened
 xdotool key Return
 check "OK ends the program" ended_by yes

@@ -37,13 +37,12 @@ check "the preview ends with its host" wait_gone "$SAVER_PARENT" 20
 check "it says so" grep -q 'preview.end' "$WORK/preview.trace"
 
 echo "== command lines that show nothing"
-for line in "/p" "/p 12345" "/c" "/c:12345" "/x" "-s"; do
+for line in "/p" "/p 12345" "/x" "-s"; do
     # shellcheck disable=SC2086 # the command line's words are the arguments
     saver_start nothing $line
     check "'$line' ends at once" wait_gone "$SAVER_PARENT" 30
     check "'$line' ends by its mode" grep -q 'end cause=mode-done' "$WORK/nothing.trace"
     case $line in
-    /c*) check "'$line' says the dialog is not there yet" grep -q setup.unavailable "$WORK/nothing.trace" ;;
     /p*) check "'$line' finds no host" grep -q preview.nohost "$WORK/nothing.trace" ;;
     esac
 done

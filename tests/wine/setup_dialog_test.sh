@@ -18,17 +18,8 @@ web_host=$4
 title='Glimmerfall Control Box*'
 settings_key='HKCU\Software\VB and VBA Program Settings\GlimmerQ'
 
-# The browser that Wine's shell starts: an executable xdg-open first on PATH.
-mkdir -p "$WORK/bin"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$WORK" >"$WORK/bin/xdg-open"
-chmod +x "$WORK/bin/xdg-open"
-export PATH="$WORK/bin:$PATH"
+record_browser
 
-probe() {
-    local out
-    out=$(wine "$PROBE" "$@" 2>/dev/null) || return 1
-    printf '%s\n' "${out//$'\r'/}"
-}
 # reg_value SECTION KEY: the stored text; fails when the value is absent.
 reg_value() {
     local out
@@ -71,7 +62,9 @@ focus_is() {
 }
 # box_says TITLE TEXT: a message box with exactly this title shows a text that begins with this
 # one (CR LF written as \r\n).
-box_says() { probe texts "$1" | grep -q "^Static" && probe texts "$1" | grep -qF "Static $2"; }
+box_says() { probe texts "$1" | grep -qF "Static $2"; }
+# dialog_shows LINE: a control of the dialog says this ("class text", as window_probe texts).
+dialog_shows() { probe texts "$title" | grep -qxF "$1"; }
 dialog_ended() { wait_gone "$SAVER_PARENT" 15 && grep -q 'end cause=mode-done' "$WORK/$run.trace"; }
 shot() {
     [ -n "${GLIMMERFALL_SCREENSHOTS:-}" ] || return 0
@@ -125,7 +118,25 @@ xdotool key ctrl+shift+Tab ctrl+shift+Tab
 check "Ctrl+Shift+Tab goes back to the settings" focus_is ScrollBar 450 1005
 xdotool key Right
 check "Right on the wind bar stores 4" expect_value Settings Wind 4
-check "and its echo box shows it" bash -c "wine '$PROBE' texts '$title' | tr -d '\r' | grep -qx 'Edit 4'"
+check "and its echo box shows it" dialog_shows "Edit 4"
+xdotool key Tab Tab Tab Tab Home
+check "Tab reaches the intensity bar and Home stores its minimum" expect_value Settings Intense 1
+# With the bar at its minimum the thumb lies beside the left arrow; it is dragged to the right.
+# The bar is at 465,2940 on the dialog (tab control + frame 225,465 + 135,2385), 240 high.
+xdotool mousemove $((cx + (465 + 7) / 15 + 25)) $((cy + (2940 + 120) / 15)) mousedown 1
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove_relative 20 0
+    sleep 0.3
+done
+xdotool mouseup 1
+dragged=$(tr -d '\r' <"$WORK/first.trace" | sed -n 's/.*dialog.write section=Settings key=Intense value=\([0-9]*\) ok=1$/\1/p' |
+    tail -n +3 | tr '\n' ' ')
+check "dragging the thumb stores each position on the way ($dragged)" \
+    python3 -c "import sys; v = [int(x) for x in sys.argv[1:]]; sys.exit(not (len(v) >= 4 and v == sorted(set(v)) and v[0] > 1))" $dragged
+last=${dragged% }
+last=${last##* }
+check "the registry holds the last one, $last" expect_value Settings Intense "$last"
+check "and the echo box shows it" dialog_shows "Edit $last"
 
 echo "== check boxes and text boxes"
 # "Show Message" is at 4320,780 on the dialog (tab control + frame 4110,450 + 105,240).
@@ -237,15 +248,15 @@ echo "== opened again on what it stored; Escape closes it"
 wine reg add "$settings_key\\Music1" /v SoundOff /t REG_SZ /d 45 /f >/dev/null 2>&1
 open_dialog again
 check "the dialog opens" [ -n "${cx:-}" ]
-check "the stored 45 shows in the box" bash -c "wine '$PROBE' texts '$title' | tr -d '\r' | grep -qx 'ComboBox 45'"
-check "the dialog shows the stored flakes" bash -c "wine '$PROBE' texts '$title' | tr -d '\r' | grep -qx 'Edit 2500'"
+check "the stored 45 shows in the box" dialog_shows "ComboBox 45"
+check "the dialog shows the stored flakes" dialog_shows "Edit 2500"
 check "no second initialisation" bash -c "! grep -q settings.initialised '$WORK/again.trace'"
 check "the load writes back 54 values" wait_for "$WORK/again.trace" 'key=FontCD value=14 ok=1' 10
 check "never the marker nor SoundOff" \
     bash -c "! grep -Eq 'key=(SetReg|SoundOff) ' '$WORK/again.trace'"
 xdotool key Escape
 check "Escape closes the dialog" dialog_ended
-for kv in Settings/Flakes=2500 Settings/BG3=0 Music1/Music15=1 Music2/Music16=1 \
+for kv in Settings/Flakes=2500 "Settings/Intense=$last" Settings/BG3=0 Music1/Music15=1 Music2/Music16=1 \
     Music1/SoundOff=45 Music1/Music1=0 Settings/Wind=4; do
     key=${kv%%=*}
     check "what was set is kept: $kv" expect_value "${key%/*}" "${key#*/}" "${kv#*=}"

@@ -124,3 +124,21 @@ saver_child() {
 
 # show_trace NAME: the trace, for a failed check.
 show_trace() { sed "s/^/  $1: /" "$WORK/$1.trace" 2>/dev/null; }
+
+# --- The configuration dialog and the feedback program ---------------------------------------
+
+# record_browser: an executable xdg-open first on PATH, which Wine's shell starts for a web address;
+# it appends each address it gets to $WORK/opened.
+record_browser() {
+    mkdir -p "$WORK/bin"
+    printf '#!/bin/sh\nprintf "%%s\\n" "$@" >>"%s/opened"\n' "$WORK" >"$WORK/bin/xdg-open"
+    chmod +x "$WORK/bin/xdg-open"
+    export PATH="$WORK/bin:$PATH"
+}
+
+# probe ARGS...: tests/wine/window_probe.cpp ($PROBE) with its lines' CRs removed.
+probe() {
+    local out
+    out=$(wine "$PROBE" "$@" 2>/dev/null) || return 1
+    printf '%s\n' "${out//$'\r'/}"
+}
