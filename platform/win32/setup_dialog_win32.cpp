@@ -97,6 +97,9 @@ class SetupWindow final : public setup::SetupView {
     bool showing_ = false;
     // The "Stop sound after" list: whether the user moved its selection since it opened.
     bool list_moved_ = false;
+    // The last entry chosen, and the time of the input that chose it.
+    LRESULT chosen_index_ = CB_ERR;
+    LONG chosen_time_ = 0;
 };
 
 SetupWindow::~SetupWindow() {
@@ -522,6 +525,13 @@ void SetupWindow::Command(HWND control, int id, int code) {
         const LRESULT index = SendMessageA(control, CB_GETCURSEL, 0, 0);
         if (index == CB_ERR)
             return;
+        // Wine follows the choice of a click in the open list with a change of selection once the
+        // list has closed: one input, one choice.
+        const LONG when = GetMessageTime();
+        if (index == chosen_index_ && when == chosen_time_)
+            return;
+        chosen_index_ = index;
+        chosen_time_ = when;
         const LRESULT length = SendMessageA(control, CB_GETLBTEXTLEN, index, 0);
         std::string item(static_cast<std::size_t>(length) + 1, '\0');
         SendMessageA(control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
@@ -696,7 +706,7 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 } // namespace
 
 int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, SettingsStore &store,
-                   Win32MessageBoxes &boxes, ShellOpen &shell, const Trace &trace) {
+                   Win32MessageBoxes &boxes, Win32ShellOpen &shell, const Trace &trace) {
     setup::SetupDialog model(store, boxes, shell, trace);
     SetupWindow window(instance, resources, model);
     if (!window.Build()) {
@@ -705,16 +715,14 @@ int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, Settings
     }
     model.SetView(&window);
     boxes.SetOwner(window.Handle()); // message boxes are modal over the dialog
-    if (auto *opener = dynamic_cast<Win32ShellOpen *>(&shell))
-        opener->SetOwner(window.Handle());
+    shell.SetOwner(window.Handle());
     model.Load();
     window.Show();
     // What the load could not store is told over the dialog, once it is on the screen.
     model.Shown();
     window.Run();
     boxes.SetOwner(nullptr);
-    if (auto *opener = dynamic_cast<Win32ShellOpen *>(&shell))
-        opener->SetOwner(nullptr);
+    shell.SetOwner(nullptr);
     return 0;
 }
 

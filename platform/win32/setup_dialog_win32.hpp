@@ -18,8 +18,9 @@ struct SetupResources {
 
 // Shows the configuration dialog with no owner window and returns when it closes (OK, the
 // window's close button or Escape). Every change is written to the store at once; nothing is
-// pending when it returns. The message boxes are owned by the dialog while it is up.
+// pending when it returns. The message boxes and the shell's open act for the dialog while it is
+// up.
 int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, SettingsStore &store,
-                   Win32MessageBoxes &boxes, ShellOpen &shell, const Trace &trace);
+                   Win32MessageBoxes &boxes, Win32ShellOpen &shell, const Trace &trace);
 
 } // namespace glimmer::win32

@@ -238,11 +238,23 @@ combo_arrow
 sleep 0.3
 xdotool key $up_to_the_top Return
 check "choosing Never stores 0" expect_value Music1 SoundOff 0
-check "SoundOff was written three times" [ "$(writes Music1 SoundOff)" = 3 ]
+retype 7
+combo_arrow
+sleep 0.3
+read -r item_x item_y < <(probe item 13) # "120"
+xdotool mousemove "${item_x:-0}" "${item_y:-0}" click 1
+check "after typing 7, a click on the entry 120 of the open list stores 120" \
+    expect_value Music1 SoundOff 120
+combo_arrow
+sleep 0.3
+read -r item_x item_y < <(probe item 0) # "Never"
+xdotool mousemove "${item_x:-0}" "${item_y:-0}" click 1
+check "a click on Never stores 0" expect_value Music1 SoundOff 0
+check "SoundOff was written five times" [ "$(writes Music1 SoundOff)" = 5 ]
 retype 15
 xdotool key Return
 check "typing 15, then Enter, presses OK: the dialog ends" dialog_ended
-check "and stores nothing" no_sound_off_write 0 3
+check "and stores nothing" no_sound_off_write 0 5
 
 echo "== opened again on what it stored; Escape closes it"
 wine reg add "$settings_key\\Music1" /v SoundOff /t REG_SZ /d 45 /f >/dev/null 2>&1

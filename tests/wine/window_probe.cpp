@@ -8,10 +8,13 @@
 //   window_probe focus TITLE    the focused control: "class x y text", x and y in the client area
 //   window_probe texts TITLE    every child window, one a line: "class text", CR and LF as \r \n
 //   window_probe gone TITLE     waits until no such window is visible
+//   window_probe item N         the screen point in the middle of entry N of the open drop-down
+//                               list of a combo box: "x y"
 // Each waits up to 10 s for the window and exits with 1 when it never comes.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -112,10 +115,34 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 
 int main(int argc, char **argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_probe client|focus|texts|gone TITLE\n");
+        std::fprintf(stderr, "usage: window_probe client|focus|texts|gone TITLE, or item N\n");
         return 2;
     }
     const std::string command = argv[1];
+    if (command == "item") {
+        HWND list = nullptr;
+        for (int i = 0; i < 100 && !list; ++i) {
+            list = FindWindowA("ComboLBox", nullptr);
+            if (list && !IsWindowVisible(list))
+                list = nullptr;
+            if (!list)
+                Sleep(100);
+        }
+        if (!list) {
+            std::fprintf(stderr, "no open list\n");
+            return 1;
+        }
+        // Asked by value: another process's list cannot fill in a rectangle of ours.
+        const int index = std::atoi(argv[2]);
+        const auto top = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+        const auto height = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, index, 0));
+        RECT client{};
+        GetClientRect(list, &client);
+        POINT point{client.right / 2, (index - top) * height + height / 2};
+        ClientToScreen(list, &point);
+        std::printf("%ld %ld\n", point.x, point.y);
+        return 0;
+    }
     if (command == "gone") {
         for (int i = 0; i < 100; ++i) {
             if (!Find(argv[2]))
