@@ -66,6 +66,16 @@ box_says() { probe texts "$1" | grep -qF "Static $2"; }
 # dialog_shows LINE: a control of the dialog says this ("class text", as window_probe texts).
 dialog_shows() { probe texts "$title" | grep -qxF "$1"; }
 dialog_ended() { wait_gone "$SAVER_PARENT" 15 && grep -q 'end cause=mode-done' "$WORK/$run.trace"; }
+# still_open: the dialog runs; a dialog that ended (or was ended from outside) ends the test
+# rather than leaving every later check to wait for a window that cannot come.
+still_open() {
+    kill -0 "$SAVER_PARENT" 2>/dev/null && return 0
+    echo "FAILED: the dialog ended unexpectedly"
+    FAILED=$((FAILED + 1))
+    summary
+    for t in first again closed; do show_trace $t; done
+    exit 1
+}
 shot() {
     [ -n "${GLIMMERFALL_SCREENSHOTS:-}" ] || return 0
     sleep 0.5
@@ -92,6 +102,7 @@ first_write=$(grep -n 'dialog.write' "$WORK/first.trace" | head -1 | cut -d: -f1
 check "the store was initialised before the dialog wrote" [ "${init:-9}" -lt "${first_write:-0}" ]
 check "the dialog writes back what it shows, the marker and SoundOff excepted" \
     [ "$(grep -c 'dialog.write .* ok=1' "$WORK/first.trace")" = 54 ]
+still_open
 probe texts "$title" >"$WORK/texts"
 for shown in "Edit 2000" "Edit 3" "Edit 5" "Edit 6" "Edit Merry Christmas" "Edit 20" "Edit 4" \
     "Edit 14" "ComboBox Never" "Button Rotate the Background Pictures" "Button Slient Night"; do
@@ -99,6 +110,7 @@ for shown in "Edit 2000" "Edit 3" "Edit 5" "Edit 6" "Edit Merry Christmas" "Edit
 done
 shot dialog-settings-wine.png
 
+still_open
 echo "== the keyboard: Tab, Shift+Tab and Ctrl+Tab"
 # The focus starts on the wind bar: tab control 105,90 + frame 225,465 + bar 120,450.
 check "the focus starts on the wind bar" focus_is ScrollBar 450 1005
@@ -138,6 +150,7 @@ last=${last##* }
 check "the registry holds the last one, $last" expect_value Settings Intense "$last"
 check "and the echo box shows it" dialog_shows "Edit $last"
 
+still_open
 echo "== check boxes and text boxes"
 # "Show Message" is at 4320,780 on the dialog (tab control + frame 4110,450 + 105,240).
 click_twips $((4320 + 400)) $((780 + 120))
@@ -159,6 +172,7 @@ flakes=$(tr -d '\r' <"$WORK/first.trace" | grep 'dialog.write section=Settings k
 check "the flakes were written as 2000, empty, 2, 25, 250, 2500 ($flakes)" \
     [ "$flakes" == '2000 "" 2 25 250 2500 ' ]
 
+still_open
 echo "== Help, About and the web site"
 click_twips $((1800 + 375)) $((5745 + 90 + 187))
 check "Help shows its box" probe client "Glimmerfall Help" >/dev/null
@@ -184,6 +198,7 @@ check "which the program handed to the shell as it is" \
     grep -q "address.opened url=http://$web_host ok=1" "$WORK/first.trace"
 check "the dialog stays open" kill -0 "$SAVER_PARENT"
 
+still_open
 echo "== the other tabs"
 show_tab 1
 click_twips $((105 + 555 + 105 + 300)) $((90 + 420 + 1821 + 120)) # chkBG(2)
@@ -195,6 +210,7 @@ click_twips $((105 + 2175 + 120 + 300)) $((90 + 465 + 2760 + 120)) # chkMidi(15)
 check "Holy Night stores Music2/Music16" expect_value Music2 Music16 1
 check "and nothing in Music1" bash -c "! wine reg query '$settings_key\\Music1' /v Music16 >/dev/null 2>&1"
 
+still_open
 echo "== Stop sound after: typing stores nothing, choosing from the list does"
 # The box is 1185 x 315 at 4665,4680 on the dialog; its arrow is at the right end.
 combo_edit() { click_twips $((4665 + 300)) $((4680 + 157)); }
