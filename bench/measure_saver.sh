@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs the real saver under a private Xvfb for a while and prints its CPU share of one core, its
-# peak resident memory and the time from start to the first painted snow frame.
-# Usage: bench/measure_saver.sh [path/to/glimmerfall] [seconds] [screen WxHxD] [arguments...]
-# (by default 800x600x24 and /s; for hack mode, for example 1920x1080x24 --root)
+# Runs the real saver under a private Xvfb for a while and prints its CPU share of one core and the
+# X server's, its peak resident memory and the time from start to the first painted snow frame.
+# Usage: [FLAKES=n] bench/measure_saver.sh [path/to/glimmerfall] [seconds] [screen WxHxD] [arguments...]
+# (by default 800x600x24, /s and the first-run settings; for hack mode, for example
+# 1920x1080x24 --root; FLAKES sets the flake count in otherwise default settings)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 saver=${1:-$here/../build/glimmerfall}
@@ -12,10 +13,17 @@ shift $(($# < 3 ? $# : 3))
 args=("$@")
 [ ${#args[@]} -eq 0 ] && args=(/s)
 source "$here/../tests/integration/xserver.sh"
+source "$here/../tests/integration/lib.sh"
+source "$here/lib.sh"
 start_xvfb "$screen"
+xserver=${XSERVER_PIDS[0]}
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace
+if [ -n "${FLAKES:-}" ]; then
+    mkdir -p "$XDG_CONFIG_HOME/Glimmerfall"
+    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$FLAKES/" >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
+fi
 export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
 "$saver" "${args[@]}" >/dev/null 2>&1 &
 pid=$!
@@ -24,20 +32,14 @@ for _ in $(seq 100); do grep -q saver.running "$work/trace" 2>/dev/null && break
 parent=$pid
 child=$(pgrep -P "$parent" | head -n 1 || true)
 [ -n "$child" ] && pid=$child
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-start_cpu=$(cpu)
-start_ns=$(date +%s%N)
-sleep "$seconds"
-end_cpu=$(cpu)
-end_ns=$(date +%s%N)
+mapfile -t shares < <(cpu_shares "$seconds" "$pid" "$xserver")
 peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
 kill -TERM "$parent"
 wait "$parent" 2>/dev/null || true
 first_frame=$(awk '/saver.running/ {print $1; exit}' "$work/trace")
-awk -v c=$((end_cpu - start_cpu)) -v t="$ticks" -v ns=$((end_ns - start_ns)) -v kb="$peak_kb" \
-    -v ff="$first_frame" 'BEGIN {
-        printf "cpu share of one core: %.2f%%\n", 100 * c / t / (ns / 1e9)
+awk -v saver="${shares[0]}" -v x="${shares[1]}" -v kb="$peak_kb" -v ff="$first_frame" 'BEGIN {
+        printf "cpu share of one core: %s%%\n", saver
+        printf "cpu share of one core, X server: %s%%\n", x
         printf "peak resident memory: %.1f MB\n", kb / 1024
         printf "start to first painted snow frame: %.2f s\n", ff
     }'

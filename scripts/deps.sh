@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libx11-dev libxrandr-dev
+    qt6-base-dev libx11-dev libxrandr-dev libxcb-shm0-dev
     xvfb xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     x11-xkb-utils
     fonts-wine fonts-liberation fonts-dejavu-extra x11-utils iproute2 faketime

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fakes.hpp"
+#include "snow/changed_area.hpp"
 #include "snow/raster_surface.hpp"
 #include "snow/snowfall.hpp"
 
@@ -447,6 +448,64 @@ TEST(Surface, DirectImageAndCalledPathsAgree) {
         return std::make_tuple(image, snow.PartX, snow.PartY, snow.PartBackColor);
     };
     EXPECT_TRUE(run(true) == run(false));
+}
+
+// What a window shows when only the covered parts of the screen image are presented must be the
+// screen image itself: every noted pixel is covered, and the cover stays inside the image.
+TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
+    const Size size{803, 597}; // not a whole number of cells either way
+    const std::int32_t stride = 810;
+    std::vector<std::uint32_t> space(size.width * size.height);
+    PixelJournal journal{space.data(), space.size()};
+    ChangedArea area;
+    area.Resize(size, stride);
+    FastRandom random(7);
+    auto inside = [](const PixelRect &r, std::int32_t x, std::int32_t y) {
+        return x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height;
+    };
+    for (const int writes : {0, 1, 40, 4000, 64000}) {
+        journal.Clear();
+        std::vector<std::pair<std::int32_t, std::int32_t>> noted;
+        for (int i = 0; i < writes; ++i) {
+            const auto x = static_cast<std::int32_t>(random.Next() * size.width);
+            const auto y = static_cast<std::int32_t>(random.Next() * size.height);
+            journal.Note(static_cast<std::ptrdiff_t>(y) * stride + x);
+            noted.emplace_back(x, y);
+        }
+        noted.emplace_back(size.width - 1, size.height - 1); // the last pixel, in a cut cell
+        journal.Note(static_cast<std::ptrdiff_t>(size.height - 1) * stride + size.width - 1);
+        const std::vector<PixelRect> rects = area.Cover(journal);
+        std::vector<std::uint8_t> covered(space.size(), 0);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PixelRect &r = rects[i];
+            ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 &&
+                        r.left + r.width <= size.width && r.top + r.height <= size.height)
+                << writes;
+            if (i > 0) // ordered by rows, then columns
+                ASSERT_TRUE(std::make_pair(rects[i - 1].top, rects[i - 1].left) <
+                            std::make_pair(r.top, r.left));
+            for (std::int32_t y = r.top; y < r.top + r.height; ++y)
+                for (std::int32_t x = r.left; x < r.left + r.width; ++x)
+                    ASSERT_EQ(covered[y * size.width + x]++, 0) << "overlap at " << x << "," << y;
+        }
+        for (const auto &[x, y] : noted)
+            ASSERT_TRUE(covered[y * size.width + x]) << writes << ": " << x << "," << y;
+        if (writes == 0) { // one pixel: its cell alone, nothing left over from earlier calls
+            ASSERT_EQ(rects.size(), 1u);
+            EXPECT_TRUE(inside(rects[0], size.width - 1, size.height - 1));
+            EXPECT_LE(rects[0].width * rects[0].height,
+                      ChangedArea::kCellWidth * ChangedArea::kCellHeight);
+        }
+        if (writes == 64000) // nearly every cell: runs join, rows merge
+            EXPECT_LT(rects.size(), 40u);
+    }
+    journal.Clear();
+    EXPECT_TRUE(area.Cover(journal).empty());
+    // Every pixel written: the whole image in one rectangle.
+    for (std::int32_t y = 0; y < size.height; ++y)
+        for (std::int32_t x = 0; x < size.width; ++x)
+            journal.Note(static_cast<std::ptrdiff_t>(y) * stride + x);
+    EXPECT_EQ(area.Cover(journal), std::vector<PixelRect>{PixelRect{0, 0, 803, 597}});
 }
 
 TEST(RasterSurface, ColourLayoutAndClip) {

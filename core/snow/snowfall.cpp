@@ -14,16 +14,21 @@ namespace {
 constexpr int kWarmUpSteps = 50;
 constexpr ColorValue kWhite = 0x00FFFFFF;
 
+// Flakes whose pixels are asked for ahead of their turn in the erase pass.
+constexpr std::int32_t kEraseAhead = 24;
+
 // No surface: nothing can be read or painted.
 struct NoPixels {
     ColorValue Get(std::int32_t, std::int32_t) const { return kInvalidColor; }
     void Set(std::int32_t, std::int32_t, ColorValue) const {}
+    void Fetch(std::int32_t, std::int32_t) const {}
 };
 
 struct CalledPixels {
     PixelSurface *surface;
     ColorValue Get(std::int32_t x, std::int32_t y) const { return surface->GetPixel(x, y); }
     void Set(std::int32_t x, std::int32_t y, ColorValue c) const { surface->SetPixelV(x, y, c); }
+    void Fetch(std::int32_t, std::int32_t) const {}
 };
 
 struct DirectPixels {
@@ -34,6 +39,14 @@ struct DirectPixels {
     void Set(std::int32_t x, std::int32_t y, ColorValue c) const {
         if (InClip(r, x, y))
             WritePixel(r, x, y, ToPixel(c));
+    }
+    // The flakes land all over an image larger than the processor's nearer caches: a pixel's
+    // memory is asked for some flakes before it is read or written, so that the waits overlap.
+    void Fetch(std::int32_t x, std::int32_t y) const {
+#if defined(__GNUC__)
+        if (InClip(r, x, y))
+            __builtin_prefetch(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride + x, 1);
+#endif
     }
 };
 
@@ -109,9 +122,12 @@ template <class Pixels> void Snowfall::Erase(Pixels pixels) {
     const float *const part_x = PartX.data(), *const part_y = PartY.data();
     const ColorValue *const back = PartBackColor.data();
     // Last flake first: where flakes overlap, each puts back what was there before it was painted.
-    for (std::int32_t k = ParticleCount; k >= 1; --k)
+    for (std::int32_t k = ParticleCount; k >= 1; --k) {
+        if (k > kEraseAhead)
+            pixels.Fetch(NearestInt(part_x[k - kEraseAhead]), NearestInt(part_y[k - kEraseAhead]));
         if (back[k] != kInvalidColor)
             pixels.Set(NearestInt(part_x[k]), NearestInt(part_y[k]), back[k]);
+    }
 }
 
 template <class Pixels> void Snowfall::Step(Pixels pixels, bool draw) {
@@ -145,6 +161,8 @@ template <class Pixels> void Snowfall::Step(Pixels pixels, bool draw) {
             speed_x[k] = vx;
             speed_y[k] = vy;
         }
+        // Then the new places, whose pixels are asked for before any of them is read.
+        std::int32_t *const at_x = at_x_.data(), *const at_y = at_y_.data();
         for (std::int32_t k = first; k <= last; ++k) {
             const float vy = speed_y[k];
             float x = part_x[k] + speed_x[k], y = part_y[k] + vy;
@@ -154,10 +172,16 @@ template <class Pixels> void Snowfall::Step(Pixels pixels, bool draw) {
             else if (y < 0 && vy <= 0)
                 y = bottom;
             SetValueInRange(x, 0.0f, right, kTrue);
-            const std::int32_t px = NearestInt(x), py = NearestInt(y);
-            const ColorValue sample = pixels.Get(px, py);
             part_x[k] = x;
             part_y[k] = y;
+            at_x[k - first] = NearestInt(x);
+            at_y[k - first] = NearestInt(y);
+            pixels.Fetch(at_x[k - first], at_y[k - first]);
+        }
+        // In flake order: a flake's sample may be the colour a lower-numbered one just painted.
+        for (std::int32_t k = first; k <= last; ++k) {
+            const std::int32_t px = at_x[k - first], py = at_y[k - first];
+            const ColorValue sample = pixels.Get(px, py);
             back[k] = sample;
             if (draw && sample != kInvalidColor)
                 pixels.Set(px, py, color[k]);

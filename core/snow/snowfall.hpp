@@ -82,6 +82,7 @@ class Snowfall {
     const Trace &trace_;
     static constexpr std::int32_t kDrawChunk = 512; // flakes per batch of random draws
     std::array<float, 2 * kDrawChunk> draws_{};
+    std::array<std::int32_t, kDrawChunk> at_x_{}, at_y_{}; // the pixels of a chunk's new places
 };
 
 } // namespace glimmer

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <malloc.h>
 #include <string_view>
 
 #include "fonts_qt.hpp"
@@ -103,8 +104,59 @@ void QtSaverWindow::EmbedIn(QWindow *host, Size size) {
 void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
     if (!core_)
         return;
+    ShareScreenImage();
     call(*core_);
+    Present();
+}
+
+void QtSaverWindow::ShareScreenImage() {
+    if (share_tried_ || !isVisible() || !windowHandle() || devicePixelRatio() != 1)
+        return;
+    share_tried_ = true;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    shared_ = X11SharedImage::Create(x11 ? x11->connection() : nullptr, winId(),
+                                     {screen_.width(), screen_.height()});
+    if (!shared_)
+        return;
+    QImage image(reinterpret_cast<uchar *>(shared_->Pixels()), screen_.width(), screen_.height(),
+                 shared_->Stride() * 4, QImage::Format_RGB32);
+    QPainter copy(&image);
+    copy.setCompositionMode(QPainter::CompositionMode_Source);
+    copy.drawImage(0, 0, screen_);
+    copy.end();
+    screen_ = image;
+    // The screen image's first home is free now; give its pages back rather than keep them in
+    // the heap.
+    malloc_trim(0);
+    surface_.SetView(RasterView{shared_->Pixels(), shared_->Stride(), 0, 0, screen_.width(),
+                                screen_.height(), &journal_});
+    changed_.Resize({screen_.width(), screen_.height()}, shared_->Stride());
+    journal_.Clear();
+    // The backing store is no longer kept up to date with the snow: wherever the window system
+    // shows it again, the screen image is put back over it.
+    windowHandle()->installEventFilter(this);
     update();
+}
+
+void QtSaverWindow::Present() {
+    if (!shared_) {
+        update();
+        return;
+    }
+    if (journal_.overflowed)
+        shared_->Present({PixelRect{0, 0, screen_.width(), screen_.height()}});
+    else
+        shared_->Present(changed_.Cover(journal_));
+    journal_.Clear();
+}
+
+bool QtSaverWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (shared_ && event->type() == QEvent::Expose)
+        QTimer::singleShot(0, this, [this] {
+            if (shared_)
+                shared_->Present({PixelRect{0, 0, screen_.width(), screen_.height()}});
+        });
+    return QWidget::eventFilter(watched, event);
 }
 
 void QtSaverWindow::Show() {
@@ -222,6 +274,8 @@ void QtSaverWindow::resizeEvent(QResizeEvent *) {
     persistent_.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
     persistent_.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
     screen_ = QImage(size(), QImage::Format_RGB32);
+    shared_.reset(); // after the screen image has let go of its memory
+    share_tried_ = false;
     surface_.SetView(RasterView{reinterpret_cast<std::uint32_t *>(screen_.bits()),
                                 static_cast<std::int32_t>(screen_.bytesPerLine() / 4), 0, 0,
                                 screen_.width(), screen_.height(), &journal_});
@@ -251,6 +305,13 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
         pending_ = QRegion();
     }
     QPainter painter(this);
+    if (shared_) {
+        // The snow reaches the window by another way (Present): the backing store gets only what
+        // the window system asks to repaint, and the journal is left for Present.
+        for (const QRect &r : event->region())
+            painter.drawImage(r, screen_, r);
+        return;
+    }
     // The window's backing store keeps what was painted before (the window paints opaquely), so
     // it lacks only what changed since: the pixels the snow wrote, and the unsynced areas. Those
     // alone are copied, instead of the whole screen image every step.

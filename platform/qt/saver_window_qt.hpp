@@ -10,13 +10,16 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "common/ports.hpp"
 #include "scenes/scenes.hpp"
+#include "snow/changed_area.hpp"
 #include "snow/raster_surface.hpp"
 #include "startup/mode_rules.hpp"
 #include "x11_keyboard.hpp"
+#include "x11_shared_image.hpp"
 
 namespace glimmer {
 class SaverWindow;
@@ -75,6 +78,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     static constexpr std::size_t kJournalCapacity = 1 << 18;
@@ -83,6 +87,11 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     // The picture as it lies on the window at its present size.
     void PlacePicture();
     QRect LabelRect(const OverlayLayout &layout) const;
+    // Moves the screen image into memory shared with the X server, once the window is shown,
+    // where the server allows it.
+    void ShareScreenImage();
+    // Puts what the core wrote into the screen image on the window.
+    void Present();
 
     SaverWindow *core_ = nullptr;
     QScreen *followed_screen_ = nullptr;
@@ -102,6 +111,11 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     // Pixels of the screen image written since the last paint.
     std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
     PixelJournal journal_{journal_space_.data(), journal_space_.size()};
+    // With it, the written pixels go to the window straight from the screen image, not through
+    // a repaint of the window and its backing store.
+    std::unique_ptr<X11SharedImage> shared_;
+    bool share_tried_ = false;
+    ChangedArea changed_;
     int pointer_count_ = 0;
     std::array<LabelState, kLabelCount> labels_{};
 };

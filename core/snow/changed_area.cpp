@@ -1,0 +1,80 @@
+// Covering changed pixels with rectangles.
+#include "snow/changed_area.hpp"
+
+#include <algorithm>
+
+namespace glimmer {
+
+void ChangedArea::Resize(Size image, std::int32_t stride) {
+    image_ = image;
+    stride_ = stride;
+    columns_ = image.width > 0 ? (image.width + kCellWidth - 1) / kCellWidth : 0;
+    rows_ = image.height > 0 ? (image.height + kCellHeight - 1) / kCellHeight : 0;
+    marked_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
+    row_marked_.assign(static_cast<std::size_t>(rows_), 0);
+    previous_.reserve(static_cast<std::size_t>(columns_));
+    current_.reserve(static_cast<std::size_t>(columns_));
+}
+
+const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
+    rects_.clear();
+    if (columns_ == 0 || rows_ == 0 || stride_ <= 0)
+        return rects_;
+    // A multiplication instead of a division per pixel (tens of thousands at high flake counts),
+    // made exact by a correction: the estimate is off by at most one row.
+    const double per_row = 1.0 / stride_;
+    for (std::size_t i = 0; i < journal.count; ++i) {
+        const auto offset = static_cast<std::int64_t>(journal.offsets[i]);
+        auto y = static_cast<std::int64_t>(static_cast<double>(offset) * per_row);
+        if (y * stride_ > offset)
+            --y;
+        else if ((y + 1) * stride_ <= offset)
+            ++y;
+        const auto x = static_cast<std::int32_t>(offset - y * stride_);
+        if (x >= image_.width || y >= image_.height)
+            continue;
+        const auto row = static_cast<std::int32_t>(y / kCellHeight);
+        marked_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                static_cast<std::size_t>(x / kCellWidth)] = 1;
+        row_marked_[static_cast<std::size_t>(row)] = 1;
+    }
+    previous_.clear();
+    for (std::int32_t row = 0; row < rows_; ++row) {
+        current_.clear();
+        if (row_marked_[static_cast<std::size_t>(row)]) {
+            row_marked_[static_cast<std::size_t>(row)] = 0;
+            std::uint8_t *const cells =
+                marked_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+            for (std::int32_t c = 0; c < columns_; ++c) {
+                if (!cells[c])
+                    continue;
+                cells[c] = 0;
+                if (!current_.empty() && c - current_.back().end <= kGapCells)
+                    current_.back().end = c + 1;
+                else
+                    current_.push_back({c, c + 1, 0});
+            }
+        }
+        // A run with the same columns as one of the row above extends that one's rectangle.
+        auto above = previous_.begin();
+        for (Run &run : current_) {
+            while (above != previous_.end() && above->first < run.first)
+                ++above;
+            if (above != previous_.end() && above->first == run.first && above->end == run.end) {
+                run.rect = above->rect;
+                rects_[run.rect].height = std::min((row + 1) * kCellHeight, image_.height) -
+                                          rects_[run.rect].top;
+                continue;
+            }
+            run.rect = rects_.size();
+            const std::int32_t left = run.first * kCellWidth, top = row * kCellHeight;
+            rects_.push_back({left, top, std::min(run.end * kCellWidth, image_.width) - left,
+                              std::min(top + kCellHeight, image_.height) - top});
+        }
+        previous_.swap(current_);
+    }
+    // Rectangles were opened row by row and some grew downwards: ordered by their tops already.
+    return rects_;
+}
+
+} // namespace glimmer
