@@ -62,8 +62,8 @@ const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
                 ++above;
             if (above != previous_.end() && above->first == run.first && above->end == run.end) {
                 run.rect = above->rect;
-                rects_[run.rect].height = std::min((row + 1) * kCellHeight, image_.height) -
-                                          rects_[run.rect].top;
+                rects_[run.rect].height =
+                    std::min((row + 1) * kCellHeight, image_.height) - rects_[run.rect].top;
                 continue;
             }
             run.rect = rects_.size();

@@ -121,7 +121,8 @@ void X11SharedImage::Present(const std::vector<PixelRect> &rects) {
     std::int32_t left = size_.width, top = size_.height, right = 0, bottom = 0;
     for (const PixelRect &r : rects) {
         clip_.push_back({static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
-                         static_cast<std::uint16_t>(r.width), static_cast<std::uint16_t>(r.height)});
+                         static_cast<std::uint16_t>(r.width),
+                         static_cast<std::uint16_t>(r.height)});
         left = std::min(left, r.left);
         top = std::min(top, r.top);
         right = std::max(right, r.left + r.width);
@@ -137,13 +138,12 @@ void X11SharedImage::Present(const std::vector<PixelRect> &rects) {
         const std::uint32_t none = XCB_NONE;
         xcb_change_gc(c, gc_, XCB_GC_CLIP_MASK, &none);
     }
-    xcb_shm_put_image(c, static_cast<xcb_window_t>(window_), gc_,
-                      static_cast<std::uint16_t>(size_.width),
-                      static_cast<std::uint16_t>(size_.height), static_cast<std::uint16_t>(left),
-                      static_cast<std::uint16_t>(top), static_cast<std::uint16_t>(right - left),
-                      static_cast<std::uint16_t>(bottom - top), static_cast<std::int16_t>(left),
-                      static_cast<std::int16_t>(top), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                      segment_, 0);
+    xcb_shm_put_image(
+        c, static_cast<xcb_window_t>(window_), gc_, static_cast<std::uint16_t>(size_.width),
+        static_cast<std::uint16_t>(size_.height), static_cast<std::uint16_t>(left),
+        static_cast<std::uint16_t>(top), static_cast<std::uint16_t>(right - left),
+        static_cast<std::uint16_t>(bottom - top), static_cast<std::int16_t>(left),
+        static_cast<std::int16_t>(top), depth_, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
     // The server reads the segment when it gets to the request; a round trip means it has.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
