@@ -61,7 +61,9 @@ printf '%s\n' "${rows[@]}" | awk -v s="$seconds" 'BEGIN {
         printf "|---|---|---|---|---|---|---|---|\n"
     }
     {
-        ours = $2 + $3; theirs = $4 + $5
+        ours = $2 + $3; theirs = $4 + $5; ratio = 0
+        if (ours > 0)
+            ratio = theirs / ours
         printf "| %d | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.1f |\n",
-               $1, $2, $3, ours, $4, $5, theirs, ours > 0 ? theirs / ours : 0
+               $1, $2, $3, ours, $4, $5, theirs, ratio
     }'

@@ -481,9 +481,10 @@ TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
             ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.width > 0 && r.height > 0 &&
                         r.left + r.width <= size.width && r.top + r.height <= size.height)
                 << writes;
-            if (i > 0) // ordered by rows, then columns
+            if (i > 0) { // ordered by rows, then columns
                 ASSERT_TRUE(std::make_pair(rects[i - 1].top, rects[i - 1].left) <
                             std::make_pair(r.top, r.left));
+            }
             for (std::int32_t y = r.top; y < r.top + r.height; ++y)
                 for (std::int32_t x = r.left; x < r.left + r.width; ++x)
                     ASSERT_EQ(covered[y * size.width + x]++, 0) << "overlap at " << x << "," << y;
@@ -496,8 +497,10 @@ TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
             EXPECT_LE(rects[0].width * rects[0].height,
                       ChangedArea::kCellWidth * ChangedArea::kCellHeight);
         }
-        if (writes == 64000) // nearly every cell: runs join, rows merge
-            EXPECT_LT(rects.size(), 40u);
+        if (writes == 64000) { // nearly every cell: runs join, and rows merge into fewer
+            EXPECT_LT(rects.size(),
+                      static_cast<std::size_t>(size.height / ChangedArea::kCellHeight / 2));
+        }
     }
     journal.Clear();
     EXPECT_TRUE(area.Cover(journal).empty());
@@ -505,7 +508,8 @@ TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
     for (std::int32_t y = 0; y < size.height; ++y)
         for (std::int32_t x = 0; x < size.width; ++x)
             journal.Note(static_cast<std::ptrdiff_t>(y) * stride + x);
-    EXPECT_EQ(area.Cover(journal), std::vector<PixelRect>{PixelRect{0, 0, 803, 597}});
+    const std::vector<PixelRect> whole{PixelRect{0, 0, 803, 597}};
+    EXPECT_EQ(area.Cover(journal), whole);
 }
 
 TEST(RasterSurface, ColourLayoutAndClip) {

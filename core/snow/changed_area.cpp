@@ -2,6 +2,7 @@
 #include "snow/changed_area.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace glimmer {
 
@@ -10,7 +11,8 @@ void ChangedArea::Resize(Size image, std::int32_t stride) {
     stride_ = stride;
     columns_ = image.width > 0 ? (image.width + kCellWidth - 1) / kCellWidth : 0;
     rows_ = image.height > 0 ? (image.height + kCellHeight - 1) / kCellHeight : 0;
-    marked_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
+    row_words_ = (static_cast<std::size_t>(columns_) + 63) / 64;
+    marked_.assign(row_words_ * static_cast<std::size_t>(rows_), 0);
     row_marked_.assign(static_cast<std::size_t>(rows_), 0);
     previous_.reserve(static_cast<std::size_t>(columns_));
     current_.reserve(static_cast<std::size_t>(columns_));
@@ -34,8 +36,9 @@ const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
         if (x >= image_.width || y >= image_.height)
             continue;
         const auto row = static_cast<std::int32_t>(y / kCellHeight);
-        marked_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                static_cast<std::size_t>(x / kCellWidth)] = 1;
+        const auto column = static_cast<std::size_t>(x / kCellWidth);
+        marked_[static_cast<std::size_t>(row) * row_words_ + column / 64] |= std::uint64_t{1}
+                                                                             << (column % 64);
         row_marked_[static_cast<std::size_t>(row)] = 1;
     }
     previous_.clear();
@@ -43,16 +46,18 @@ const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
         current_.clear();
         if (row_marked_[static_cast<std::size_t>(row)]) {
             row_marked_[static_cast<std::size_t>(row)] = 0;
-            std::uint8_t *const cells =
-                marked_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
-            for (std::int32_t c = 0; c < columns_; ++c) {
-                if (!cells[c])
-                    continue;
-                cells[c] = 0;
-                if (!current_.empty() && c - current_.back().end <= kGapCells)
-                    current_.back().end = c + 1;
-                else
-                    current_.push_back({c, c + 1, 0});
+            // Marked cells only, a word of 64 at a time: most cells are clean.
+            std::uint64_t *const words =
+                marked_.data() + static_cast<std::size_t>(row) * row_words_;
+            for (std::size_t w = 0; w < row_words_; ++w) {
+                for (std::uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+                    const auto c = static_cast<std::int32_t>(w * 64) + std::countr_zero(bits);
+                    if (!current_.empty() && c - current_.back().end <= kGapCells)
+                        current_.back().end = c + 1;
+                    else
+                        current_.push_back({c, c + 1, 0});
+                }
+                words[w] = 0;
             }
         }
         // A run with the same columns as one of the row above extends that one's rectangle.

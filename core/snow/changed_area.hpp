@@ -22,7 +22,7 @@ class ChangedArea {
     // rectangle costs the display server a little work of its own, so cells are joined into runs
     // along a row of cells across gaps of up to kGapCells clean cells, and runs that repeat in the
     // next row of cells grow downwards.
-    static constexpr std::int32_t kCellWidth = 8;
+    static constexpr std::int32_t kCellWidth = 16;
     static constexpr std::int32_t kCellHeight = 4;
     static constexpr std::int32_t kGapCells = 1;
 
@@ -34,7 +34,8 @@ class ChangedArea {
     Size image_;
     std::int32_t stride_ = 0;
     std::int32_t columns_ = 0, rows_ = 0;
-    std::vector<std::uint8_t> marked_;     // a cell with a noted pixel
+    std::size_t row_words_ = 0;            // words of marks per row of cells
+    std::vector<std::uint64_t> marked_;    // a bit per cell: a cell with a noted pixel
     std::vector<std::uint8_t> row_marked_; // a row of cells with one
     std::vector<Run> previous_, current_;
     std::vector<PixelRect> rects_;
