@@ -119,6 +119,24 @@ put("settings_file", "typed-into-damaged.ini", b"[Settings\n" + typed + bytes([1
 put("settings_file", "typed-blanks.ini", b"[Settings]\nWind=1\n" + typed + bytes([10]) + b"  ")
 
 
+# --- Registry values -----------------------------------------------------------------------------
+# One byte picks the setting (0: the first in the table, 43: the marker), one the type (0xFF: four
+# bytes of type follow), then the value's bytes.
+REG_NONE, REG_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ, REG_QWORD = 0, 1, 3, 4, 7, 11
+for i, (key, type_byte, value) in enumerate([
+        (0, REG_SZ, b"2000\x00"), (1, REG_SZ, b"1"), (2, REG_SZ, b"12\x0034\x00"),
+        (3, REG_SZ, b""), (4, REG_SZ, b"\x00"), (5, REG_SZ, b"-7.5\x00"),
+        (6, REG_SZ, b"Merry Christmas\x00"), (7, REG_DWORD, struct.pack("<I", 2000)),
+        (8, REG_QWORD, struct.pack("<Q", 1)), (9, REG_BINARY, b"\x01\x02"),
+        (10, REG_MULTI_SZ, b"1\x002\x00\x00"), (11, REG_NONE, b""),
+        (12, REG_SZ, b"7" * 32767 + b"\x00"), (13, REG_SZ, b"7" * 32768),
+        (14, REG_SZ, b"7" * 32768 + b"\x00"), (15, REG_SZ, "Fr\u00f6hlich".encode("latin-1")),
+        (43, REG_SZ, b"2\x00"), (43, REG_SZ, b"2.5\x00")]):
+    put("registry_value", "value-%02d" % i, bytes([key, type_byte]) + value)
+put("registry_value", "type-0x80000001", b"\x00\xff" + struct.pack("<I", 0x80000001) + b"1\x00")
+put("registry_value", "type-sz-wide", b"\x00\xff" + struct.pack("<I", REG_SZ) + b"1\x00")
+
+
 # --- Pictures ------------------------------------------------------------------------------------
 def convert(*args):
     return subprocess.run(["/usr/bin/convert", *args], check=True, capture_output=True).stdout

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     // A JPEG with more scan starts than the limit never reaches the decoder.
     if (bytes.startsWith("\xFF\xD8"))
-        CHECK(bytes.count("\xFF\xDA") <= glimmer::qt::kMostJpegScans);
+        CHECK(bytes.count("\xFF\xDA") <= glimmer::kMostJpegScans);
     CHECK(picture.format() == QImage::Format_RGB32);
     CHECK(picture.width() > 0 && picture.height() > 0);
     CHECK(picture.width() <= glimmer::qt::kLargestPictureSide);

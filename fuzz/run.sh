@@ -11,7 +11,7 @@
 # --check      for the test command: a fixed seed and a scratch corpus, removed afterwards;
 #              otherwise the corpus grows from run to run in DIR/fuzz-corpus/<target>
 # target       text_to_number, command_line, trace_values, midi_check, settings_file,
-#              picture_file (default: all)
+#              picture_file, registry_value (default: all)
 #
 # Each target starts from its committed seeds (fuzz/corpus/<target>), with the options in
 # fuzz/<target>.options and the dictionary fuzz/<target>.dict if there is one. A broken property,

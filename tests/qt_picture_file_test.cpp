@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include "picture_file.hpp"
 
@@ -65,6 +68,27 @@ TEST(PictureFile, GoodPicturesComeBackAs32BitRgb) {
     file.close();
     EXPECT_EQ(ReadPicture(path).size(), QSize(40, 30));
     EXPECT_TRUE(ReadPicture(dir.filePath("missing.jpg")).isNull());
+}
+
+// Files a user may put where a scene belongs that must not hold the saver up: a FIFO (whose
+// opening would wait for a writer for good), a folder, a link to itself, and a file of gigabytes
+// (sparse here, but read in full it would take minutes from a disk).
+TEST(PictureFile, WhatIsNoPictureFileIsRefusedUnread) {
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::white);
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.jpg"), folder = dir.filePath("folder.jpg"),
+                  loop = dir.filePath("loop.jpg"), huge = dir.filePath("huge.jpg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(loop, loop));
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Encoded(small, "jpeg"));
+    ASSERT_TRUE(file.resize(kLargestPictureFile + 1));
+    file.close();
+    for (const QString &path : {fifo, folder, loop, huge})
+        EXPECT_TRUE(ReadPicture(path).isNull()) << path.toStdString();
 }
 
 TEST(PictureFile, DamagedAndOversizedPicturesComeBackAsNothing) {

@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fakes.hpp"
+#include "settings/settings_schema.hpp"
 #include "settings_store_qt.hpp"
 
 namespace glimmer::qt {
@@ -150,6 +156,105 @@ TEST_F(StoreTest, AWriteOverLinesQtCannotReadIsStoredAndSaysSo) {
             EXPECT_EQ(saver.Read("GlimmerQ", "Settings", "Wind"), "-4");
         }
     }
+}
+
+// Things put where the file belongs that are no file: reading them must not wait (a FIFO's opening
+// waits for a writer for good), and the first write moves them aside whole, under a name of their
+// own, and is stored.
+TEST_F(StoreTest, WhatIsNoFileIsSetAsideUnread) {
+    const std::string folder = QFileInfo(Path()).path().toStdString();
+    const struct {
+        const char *what;
+        std::function<bool(const std::string &)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string &p) { return ::mkfifo(p.c_str(), 0600) == 0; }},
+        {"a folder with a file",
+         [](const std::string &p) {
+             return QDir().mkpath(QString::fromStdString(p + "/inside")) &&
+                    QFile(QString::fromStdString(p + "/inside/kept")).open(QIODevice::WriteOnly);
+         }},
+        {"a link to itself",
+         [](const std::string &p) { return ::symlink(p.c_str(), p.c_str()) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(QString::fromStdString(folder)).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+        ASSERT_TRUE(c.make(Path().toStdString()));
+        struct stat before {};
+        ASSERT_EQ(::lstat(Path().toStdString().c_str(), &before), 0);
+        QtSettingsStore store(trace_);
+        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Wind"), std::nullopt);
+        const StoreWrite written = store.Write("GlimmerQ", "Settings", "Wind", "3");
+        EXPECT_TRUE(written.ok()) << written.detail;
+        EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), "3");
+        // What was there is kept, as it was, beside the new file.
+        int kept = 0;
+        for (const QFileInfo &entry :
+             QDir(QString::fromStdString(folder))
+                 .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat info {};
+            if (::lstat(QFile::encodeName(entry.filePath()).constData(), &info) == 0 &&
+                info.st_ino == before.st_ino)
+                ++kept;
+        }
+        EXPECT_EQ(kept, 1);
+    }
+}
+
+// The dialog writing song flags while the saver's S key reads them, as two processes: every read
+// finds every key that was stored, never a file half written or a default in place of a value,
+// and every write the dialog was told was stored is in the file at the end.
+TEST_F(StoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
+    {
+        QtSettingsStore first(trace_);
+        ASSERT_TRUE(first.Write("GlimmerQ", "System", "Message", "Hello, snow").ok());
+        ASSERT_TRUE(first.Write("GlimmerQ", "Settings", "Flakes", "700").ok());
+        for (int song = 1; song <= 30; ++song)
+            ASSERT_TRUE(
+                first.Write("GlimmerQ", SongSection(song), SongKey(song), song % 2 ? "1" : "0")
+                    .ok());
+    }
+    constexpr int kWrites = 150;
+    const pid_t dialog = ::fork();
+    ASSERT_GE(dialog, 0);
+    if (dialog == 0) {
+        QtSettingsStore store(trace_);
+        int failed = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            const int song = i % 30 + 1;
+            failed += !store
+                           .Write("GlimmerQ", SongSection(song), SongKey(song),
+                                  (i / 30 + song) % 2 ? "1" : "0")
+                           .ok();
+        }
+        ::_exit(failed == 0 ? 0 : 1);
+    }
+    QtSettingsStore saver(trace_);
+    int reads = 0, status = 0;
+    for (bool done = false; !done; ++reads) {
+        done = ::waitpid(dialog, &status, WNOHANG) == dialog;
+        for (int song = 1; song <= 30; ++song) {
+            const auto flag = saver.Read("GlimmerQ", SongSection(song), SongKey(song));
+            ASSERT_TRUE(flag == "0" || flag == "1") << "song " << song << " read " << reads;
+        }
+        ASSERT_EQ(saver.Read("GlimmerQ", "System", "Message"), "Hello, snow") << reads;
+        ASSERT_EQ(saver.Read("GlimmerQ", "Settings", "Flakes"), "700") << reads;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the dialog was told a write failed";
+    QtSettingsStore after(trace_);
+    for (int i = kWrites - 30; i < kWrites; ++i) {
+        const int song = i % 30 + 1;
+        EXPECT_EQ(after.Read("GlimmerQ", SongSection(song), SongKey(song)),
+                  (i / 30 + song) % 2 ? "1" : "0")
+            << song;
+    }
+    // Nothing half written is left beside the file.
+    const QStringList left = QDir(QFileInfo(Path()).path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : left)
+        EXPECT_TRUE(name == "GlimmerQ.ini" || name == "GlimmerQ.ini.lock") << name.toStdString();
+    EXPECT_GT(reads, 1);
 }
 
 TEST_F(StoreTest, HandEditedListValueKeepsItsText) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
+#include "scenes/picture_limits.hpp"
 #include "scenes/scenes.hpp"
 
 namespace glimmer {
@@ -252,6 +253,48 @@ TEST(Fit, OverlaysKeepTheirPlaceOnTheWindow) {
             EXPECT_LE(r.left + r.width, window.width) << window.width << "x" << window.height;
             EXPECT_LE(r.top + r.height, window.height) << window.width << "x" << window.height;
         }
+}
+
+// A JPEG's head, then `scans` scan starts with a little data each.
+std::string JpegWithScans(int scans, std::string_view head = "\xFF\xD8") {
+    std::string bytes(head);
+    bytes += "\xFF\xC2\x00\x02";
+    for (int i = 0; i < scans; ++i)
+        bytes += std::string("\xFF\xDA\x00\x02\xFF\x00\x12", 7);
+    return bytes + "\xFF\xD9";
+}
+
+TEST(JpegScans, MoreThanTheLimitIsTooMuchInPiecesOfAnySize) {
+    const struct {
+        const char *what;
+        std::string bytes;
+        bool too_many;
+    } cases[] = {
+        {"one scan", JpegWithScans(1), false},
+        {"the limit", JpegWithScans(kMostJpegScans), false},
+        {"one past it", JpegWithScans(kMostJpegScans + 1), true},
+        {"no JPEG", JpegWithScans(kMostJpegScans + 1, "\xFF\xD9"), false},
+        {"ahead of its start", JpegWithScans(kMostJpegScans + 1, "x\xFF\xD8"), false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases)
+        for (const std::size_t piece :
+             {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{1} << 16}) {
+            SCOPED_TRACE(std::string(c.what) + " in pieces of " + std::to_string(piece));
+            JpegScanCount count;
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+                count.Feed(std::string_view(c.bytes).substr(at, piece));
+            EXPECT_EQ(count.TooMany(), c.too_many);
+            EXPECT_EQ(count.Settled(), c.too_many || (c.bytes.size() >= 2 && c.bytes[1] != '\xD8'));
+        }
+    // The count settles at the scan past the limit: the rest of the file need not be read.
+    JpegScanCount count;
+    const std::string bytes = JpegWithScans(kMostJpegScans + 1);
+    std::size_t fed = 0;
+    for (; fed < bytes.size() && !count.Settled(); ++fed)
+        count.Feed(bytes.substr(fed, 1));
+    EXPECT_EQ(count.Scans(), kMostJpegScans + 1);
+    EXPECT_EQ(fed, bytes.size() - 7); // its data and the end are left
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
+#include "settings/registry_value.hpp"
 #include "settings/settings_schema.hpp"
 
 namespace glimmer {
@@ -186,6 +187,50 @@ TEST(Settings, SeriesKeysAndSections) {
     EXPECT_EQ(FindSetting("Settings", "SetReg")->missing_dialog, std::nullopt);
     EXPECT_EQ(FindSetting("Music2", "Music1"), nullptr);
     EXPECT_EQ(FindSetting("Music1", "Music16"), nullptr);
+}
+
+// What the Windows store makes of the values a user or another program may leave in the registry.
+TEST(Settings, RegistryValuesReadAsTextOnlyWhenTheyAreShortStrings) {
+    using namespace std::string_literals;
+    const std::string longest(kLongestRegistryValue - 1, '7');
+    const struct {
+        std::uint32_t type;
+        std::string bytes;
+        std::string text;
+        const char *damaged;
+    } cases[] = {
+        {kRegSz, "2000\0"s, "2000", nullptr},
+        {kRegSz, "2000"s, "2000", nullptr}, // stored without its terminating zero
+        {kRegSz,
+         "12\0"
+         "34\0"s,
+         "12", nullptr}, // a zero inside ends it
+        {kRegSz, ""s, "", nullptr},
+        {kRegSz, "\0"s, "", nullptr},
+        {kRegSz, longest + '\0', longest, nullptr}, // the longest a setting may be
+        {kRegSz, longest + '7', longest + '7', nullptr},
+        {kRegSz, longest + "7\0"s, "", "length"},
+        {kRegExpandSz, "1\0"s, "", "type"},
+        {kRegMultiSz,
+         "1\0"
+         "2\0\0"s,
+         "", "type"},
+        {kRegDword, "\x01\0\0\0"s, "", "type"},
+        {kRegQword, std::string(8, '\0'), "", "type"},
+        {kRegBinary, "1"s, "", "type"},
+        {kRegNone, ""s, "", "type"},
+        {0x80000001u, "1\0"s, "", "type"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(RegistryTypeName(c.type)) + " of " +
+                     std::to_string(c.bytes.size()) + " bytes");
+        const RegistryValueText value = ReadRegistryValue(c.type, c.bytes);
+        EXPECT_EQ(value.text, c.text);
+        EXPECT_STREQ(value.damaged, c.damaged);
+        EXPECT_STREQ(RegistryValueProblem(c.type, c.bytes.size()), c.damaged);
+    }
+    EXPECT_STREQ(RegistryTypeName(kRegDword), "REG_DWORD");
+    EXPECT_STREQ(RegistryTypeName(0x80000001u), "other");
 }
 
 TEST(Settings, ReadSettingFallsBackOnlyWhenAbsent) {

@@ -148,6 +148,14 @@ TEST(Picture, RefusesWhatCannotBeShown) {
         bytes[i + 7] = static_cast<char>(width >> 8), bytes[i + 8] = static_cast<char>(width);
         return bytes;
     };
+    // The scene with empty scans added before its end: the decoder would go over the whole
+    // picture for each.
+    const auto with_scans = [&scene](int added) {
+        std::string scans;
+        for (int i = 0; i < added; ++i)
+            scans += std::string("\xFF\xDA\x00\x02\xFF\x00", 6);
+        return scene.substr(0, scene.size() - 2) + scans + scene.substr(scene.size() - 2);
+    };
     const struct {
         const char *name;
         std::string bytes;
@@ -157,6 +165,7 @@ TEST(Picture, RefusesWhatCannotBeShown) {
         {"tall.jpg", with_size(800, 20000), "declared size 800 x 20000"},
         {"garbage.jpg", std::string(5000, '\x5A'), "opening failed"},
         {"empty.jpg", "", "opening failed"},
+        {"scans.jpg", with_scans(100), "more than 100 scans"}, // with its own, 101
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,6 +174,15 @@ TEST(Picture, RefusesWhatCannotBeShown) {
         EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
     }
     std::string why;
+    const std::string huge =
+        ScratchFile("huge.jpg", scene); // sparse: its length is set past the end
+    std::fstream(huge, std::ios::in | std::ios::out | std::ios::binary).seekp(kLargestPictureFile)
+        << 'x';
+    EXPECT_TRUE(DecodePicture(huge, why).Empty());
+    EXPECT_EQ(why.rfind("file of ", 0), 0u) << why;
+    DeleteFileA(huge.c_str());
+    DecodePicture(ScratchFile("99-scans.jpg", with_scans(99)), why);
+    EXPECT_EQ(why.find("scans"), std::string::npos) << why; // the limit itself is let through
     EXPECT_TRUE(DecodePicture("Z:\\no\\such\\scene.jpg", why).Empty());
     EXPECT_FALSE(why.empty());
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "midi_file_check.hpp"
+#include "regular_file.hpp"
 #include "synth_settings.hpp"
 
 namespace glimmer::fluid {
@@ -80,9 +81,15 @@ std::string Environment(const char *name) {
 
 // The whole file, or why it cannot be read.
 std::optional<std::string> ReadSong(const std::string &path, std::vector<unsigned char> &bytes) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    std::string why;
+    const int fd = posix::OpenRegularFile(path.c_str(), why);
+    if (fd < 0)
+        return why;
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
         return std::string(std::strerror(errno));
+    }
     std::optional<std::string> problem;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)

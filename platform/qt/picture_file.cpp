@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QSize>
+#include <string_view>
+
+#include "regular_file.hpp"
+#include "scenes/picture_limits.hpp"
 
 namespace glimmer::qt {
 
@@ -19,24 +23,16 @@ bool Fits(const QSize &size) {
            qint64(size.width()) * size.height() <= LargestPicturePixels();
 }
 
-// A progressive JPEG is decoded scan by scan, each scan over the whole picture. Real ones have a
-// few (libjpeg's own scripts write 6 to 10); a file can be made of thousands of tiny scans that
-// keep the decoder busy for minutes on the thread that must answer the user's key. Every start of
-// a scan is the byte pair FF DA, which entropy-coded data never holds (its FF bytes are followed
-// by 00), so counting the pairs gives at least the number of scans.
+// Counts the scans of a JPEG from where the device stands, and leaves it there.
 bool TooManyScans(QIODevice &device) {
-    if (device.isSequential() || device.peek(2) != QByteArray("\xFF\xD8", 2))
+    if (device.isSequential())
         return false;
     const qint64 start = device.pos();
-    int scans = 0;
-    char previous = 0;
-    for (QByteArray chunk; scans <= kMostJpegScans && !(chunk = device.read(1 << 16)).isEmpty();)
-        for (const char c : chunk) {
-            scans += previous == '\xFF' && c == '\xDA';
-            previous = c;
-        }
+    JpegScanCount count;
+    for (QByteArray chunk; !count.Settled() && !(chunk = device.read(1 << 16)).isEmpty();)
+        count.Feed(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
     device.seek(start);
-    return scans > kMostJpegScans;
+    return count.TooMany();
 }
 
 } // namespace
@@ -48,6 +44,8 @@ qint64 LargestPicturePixels() {
 }
 
 QImage ReadPicture(QIODevice &device) {
+    if (!device.isSequential() && device.size() - device.pos() > kLargestPictureFile)
+        return {};
     if (TooManyScans(device))
         return {};
     QImageReader reader(&device);
@@ -61,9 +59,15 @@ QImage ReadPicture(QIODevice &device) {
 }
 
 QImage ReadPicture(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string why;
+    const int fd = posix::OpenRegularFile(QFile::encodeName(path).constData(), why);
+    if (fd < 0)
         return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     return ReadPicture(file);
 }
 

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include "scenes/picture_limits.hpp"
+
 class QIODevice;
 class QString;
 
@@ -12,8 +14,6 @@ namespace glimmer::qt {
 
 // Larger declared sides are taken for damage.
 inline constexpr int kLargestPictureSide = 16384;
-// A JPEG with more scans than this is taken for one made to keep the decoder busy.
-inline constexpr int kMostJpegScans = 100;
 
 // The most pixels a picture may have: as many as fit, at the 4 bytes a pixel the window keeps, in
 // the memory Qt's decoders may take for one image (QImageReader::allocationLimit). A picture that
@@ -21,7 +21,8 @@ inline constexpr int kMostJpegScans = 100;
 qint64 LargestPicturePixels();
 
 // The picture as a 32-bit RGB image; a null image when the bytes are no picture Qt can decode, or
-// the picture declares or decodes to a size beyond the limits above, or holds too many scans.
+// the picture declares or decodes to a size beyond the limits above, or holds more scans than
+// kMostJpegScans.
 QImage ReadPicture(QIODevice &device);
 QImage ReadPicture(const QString &path);
 

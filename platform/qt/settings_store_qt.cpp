@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "regular_file.hpp"
+
 namespace glimmer::qt {
 
 namespace {
@@ -24,11 +26,17 @@ QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast
 // Whether the file on disk can be taken for an INI file. Decided here rather than from
 // QSettings::status(), which a process-wide cache of parsed files can leave stale.
 bool LooksLikeIni(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    std::string why;
+    const int fd = posix::OpenRegularFile(QFile::encodeName(path).constData(), why);
+    if (fd < 0)
         return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     const QByteArray bytes = file.readAll();
     if (bytes.contains('\0'))
         return false;

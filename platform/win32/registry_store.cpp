@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "settings/registry_value.hpp"
+
 namespace glimmer::win32 {
 
 namespace {
@@ -26,26 +28,9 @@ class Key {
     HKEY key_ = nullptr;
 };
 
-const char *TypeName(DWORD type) {
-    switch (type) {
-    case REG_SZ:
-        return "REG_SZ";
-    case REG_EXPAND_SZ:
-        return "REG_EXPAND_SZ";
-    case REG_MULTI_SZ:
-        return "REG_MULTI_SZ";
-    case REG_DWORD:
-        return "REG_DWORD";
-    case REG_QWORD:
-        return "REG_QWORD";
-    case REG_BINARY:
-        return "REG_BINARY";
-    case REG_NONE:
-        return "REG_NONE";
-    default:
-        return "other";
-    }
-}
+static_assert(kRegSz == REG_SZ && kRegExpandSz == REG_EXPAND_SZ && kRegBinary == REG_BINARY &&
+              kRegDword == REG_DWORD && kRegMultiSz == REG_MULTI_SZ && kRegQword == REG_QWORD &&
+              kRegNone == REG_NONE);
 
 constexpr const char *kRoot = "Software\\VB and VBA Program Settings\\";
 
@@ -102,29 +87,26 @@ std::optional<std::string> RegistrySettingsStore::Read(std::string_view applicat
     const auto damaged = [&](const char *why) -> std::optional<std::string> {
         trace_.Event("settings.damaged", {{"section", section},
                                           {"key", key},
-                                          {"type", TypeName(type)},
+                                          {"type", RegistryTypeName(type)},
                                           {"bytes", static_cast<long long>(size)},
                                           {"why", why}});
         return std::string();
     };
     if (status != ERROR_SUCCESS)
         return damaged("unreadable");
-    if (type != REG_SZ)
-        return damaged("type");
-    if (size > kLongestValue)
-        return damaged("length");
+    if (const char *problem = RegistryValueProblem(type, size))
+        return damaged(problem);
     // The value may change between the two queries; a value grown past the buffer is damaged too.
     std::vector<char> bytes(size + 1, '\0');
     DWORD got = size;
     status = RegQueryValueExA(section_key.Get(), name.c_str(), nullptr, &type,
                               reinterpret_cast<BYTE *>(bytes.data()), &got);
-    if (status != ERROR_SUCCESS || type != REG_SZ || got > size)
+    if (status != ERROR_SUCCESS || got > size)
         return damaged(status == ERROR_MORE_DATA ? "length" : "unreadable");
-    // A string stored without its terminating zero, or with one inside, ends at the first zero.
-    std::string text(bytes.data(), got);
-    if (const auto zero = text.find('\0'); zero != std::string::npos)
-        text.resize(zero);
-    return text;
+    RegistryValueText value = ReadRegistryValue(type, std::string_view(bytes.data(), got));
+    if (value.damaged)
+        return damaged(value.damaged);
+    return std::move(value.text);
 }
 
 StoreWrite RegistrySettingsStore::Write(std::string_view application, std::string_view section,

@@ -5,6 +5,7 @@
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "settings/registry_value.hpp"
 
 namespace glimmer::win32 {
 
@@ -27,7 +28,7 @@ class RegistrySettingsStore final : public SettingsStore {
     // The key below HKEY_CURRENT_USER that holds a section.
     static std::string KeyPath(std::string_view application, std::string_view section);
     // Longest value, in bytes with its terminating zero, that reads as a setting.
-    static constexpr unsigned long kLongestValue = 32768;
+    static constexpr unsigned long kLongestValue = kLongestRegistryValue;
 
   private:
     const Trace &trace_;

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <string_view>
 #include <utility>
+
+#include "scenes/picture_limits.hpp"
 
 namespace glimmer::win32 {
 
@@ -92,6 +95,30 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> DeclaredJpegSize(const st
     return size;
 }
 
+// Why the file is refused before the imaging component reads any of it, or nothing: a file of
+// gigabytes, or a JPEG with more scans than the decoder should be given (each scan is a pass over
+// the whole picture).
+std::optional<std::string> RefusedUnread(const std::string &path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        const std::int64_t size =
+            static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+        if (size > kLargestPictureFile)
+            return "file of " + std::to_string(size) + " bytes";
+    }
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    JpegScanCount count;
+    char chunk[1 << 16];
+    for (std::size_t got; !count.Settled() && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+        count.Feed(std::string_view(chunk, got));
+    std::fclose(file);
+    if (count.TooMany())
+        return "more than " + std::to_string(kMostJpegScans) + " scans";
+    return std::nullopt;
+}
+
 } // namespace
 
 Picture DecodePicture(const std::string &path, std::string &why) {
@@ -104,6 +131,10 @@ Picture DecodePicture(const std::string &path, std::string &why) {
         (declared->first > kLargestPictureSide || declared->second > kLargestPictureSide)) {
         why = "declared size " + std::to_string(declared->first) + " x " +
               std::to_string(declared->second);
+        return {};
+    }
+    if (auto refused = RefusedUnread(path)) {
+        why = std::move(*refused);
         return {};
     }
     Com<IWICImagingFactory> factory;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "scenes/picture_limits.hpp"
+
 namespace glimmer::win32 {
 
 // A top-down image of 0xFFRRGGBB words (the byte order of a 32-bit DIB).
@@ -19,7 +21,8 @@ struct Picture {
 inline constexpr std::uint32_t kLargestPictureSide = 16384;
 
 // Decodes the file's first frame; an empty picture when the file is missing, cannot be decoded
-// or declares a size beyond kLargestPictureSide. why says what went wrong.
+// or declares a size beyond kLargestPictureSide, or is a JPEG of more than kMostJpegScans scans, or
+// is larger than kLargestPictureFile. why says what went wrong.
 Picture DecodePicture(const std::string &path, std::string &why);
 
 } // namespace glimmer::win32
