@@ -35,6 +35,12 @@ add_test(NAME wine_scenes_music
 set_tests_properties(wine_scenes_music PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
                                                   TIMEOUT 400 LABELS integration)
 
+add_test(NAME wine_fault_matrix
+         COMMAND bash ${wine_scripts}/fault_matrix_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_fault_matrix PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                  TIMEOUT 400 LABELS integration)
+
 # The Windows layer's own translations, under Wine.
 add_executable(win32_tests win32_test.cpp)
 target_link_libraries(win32_tests PRIVATE glimmerfall_win32 GTest::gtest_main)
