@@ -43,9 +43,12 @@ export GLIMMERFALL_AUDIO_FILE=$out/sound.wav GLIMMERFALL_TRACE=$out/trace
 {
     initialised_settings 0 | sed -e 's/^CkRotate=.*/CkRotate=1\nRotateBG=1/' \
         -e 's/^Calendar=.*/Calendar=1/'
-    for n in $(seq 1 15); do echo "Music$n=1"; done
-    echo "[Music2]"
-    for n in $(seq 16 30); do echo "Music$n=1"; done
+    # Every song the data folder holds is in the playlist; a missing one would be a failure to
+    # trace, not a fault of the run.
+    for n in $(seq 1 30); do
+        [ "$n" -eq 16 ] && echo "[Music2]"
+        echo "Music$n=$([ -f "$here/../data/Music/midi$n.mid" ] && echo 1 || echo 0)"
+    done
 } >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
 
 "$saver" /s >"$out/saver.log" 2>&1 &
@@ -148,10 +151,13 @@ if command -v gnuplot >/dev/null; then
 set terminal pngcairo size 720,360 font ",9"
 set output "$out/soak.png"
 set xlabel "minutes"
-set ylabel "resident memory (MB)"
+set ylabel "resident memory (MB), 2 MB either side"
 set y2label "descriptors, threads"
 set ytics nomirror
 set y2tics
+set offsets 0, 0, 2, 2
+stats "$out/samples.tsv" using 3 skip 1 nooutput
+set y2range [0:STATS_max * 1.5 + 1]
 set key bottom right
 plot "$out/samples.tsv" using 1:(\$2/1024) skip 1 with lines title "resident memory", \
      "" using 1:3 skip 1 axes x1y2 with lines title "descriptors", \

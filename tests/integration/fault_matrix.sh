@@ -5,10 +5,11 @@
 # the program runs on, or ends, as it should: no hang, no crash, a key ends the saver with status
 # 0, the display and the instance lock are given back and the settings file is whole.
 # (Full disks, read-only and damaged settings files: settings_faults.sh.)
-# Usage: fault_matrix.sh PROGRAM DATA_DIR
+# Usage: fault_matrix.sh PROGRAM DATA_DIR [FEEDBACK]
 set -uo pipefail
 program=$1
 data=$2
+feedback=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/xserver.sh"
 source "$here/lib.sh"
@@ -248,9 +249,9 @@ done
 # --- The X server going away ---------------------------------------------------------------------
 # The saver (and its supervising parent where it switched the display) and the dialog end within
 # seconds, by no signal, and without a fault.
-x_gone_row() { # x_gone_row NAME SERVER ARGS...
-    local name=$1 server=$2 status
-    shift 2
+x_gone_row() { # x_gone_row NAME SERVER PATTERN [WRAPPER...] -- ARGS: the X server ends once the trace matches
+    local name=$1 server=$2 pattern=$3 status
+    shift 3
     fresh "x-gone-$name"
     if [ "$server" = xorg ]; then
         rm -f "$XSERVER_WORK/xorg.fd" # the display-number pipe of the one before
@@ -259,12 +260,8 @@ x_gone_row() { # x_gone_row NAME SERVER ARGS...
         server start_xvfb 800x600x24 || return
     fi
     local x=${XSERVER_PIDS[-1]}
-    launch -- "$@"
-    if [ "$1" = /s ]; then
-        wait_for "$trace" 'song.started' 20
-    else
-        wait_for "$trace" 'dialog.write section=System key=FontCD' 20
-    fi
+    launch "$@"
+    wait_for "$trace" "$pattern" 20
     local children
     children=$(pgrep -P "$pid")
     kill -TERM "$x"
@@ -281,8 +278,13 @@ x_gone_row() { # x_gone_row NAME SERVER ARGS...
     no_fault_reported "x gone $name"
     unset 'XSERVER_PIDS[-1]'
 }
-x_gone_row saver-xvfb xvfb /s
-x_gone_row dialog xvfb /c
-[ "$(id -u)" -eq 0 ] && x_gone_row saver-xorg xorg /s
+x_gone_row saver-xvfb xvfb 'song.started' -- /s
+x_gone_row dialog xvfb 'dialog.write section=System key=FontCD' -- /c
+[ "$(id -u)" -eq 0 ] && x_gone_row saver-xorg xorg 'song.started' -- /s
+# The feedback program asking, offline (a network namespace of its own with no route), whether
+# to open the page.
+if [ -n "$feedback" ] && unshare -rn true 2>/dev/null; then
+    program=$feedback x_gone_row feedback xvfb 'feedback.connection connected=0' unshare -rn --
+fi
 
 summary
