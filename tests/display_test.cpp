@@ -9,6 +9,7 @@
 #include "common/maker.hpp"
 #include "display/display_modes.hpp"
 #include "display/mode_guard.hpp"
+#include "display/monitors.hpp"
 #include "fakes.hpp"
 
 namespace glimmer {
@@ -358,6 +359,31 @@ TEST(ModeSwitchLedger, IgnoresWhatIsNoReport) {
     EXPECT_FALSE(ledger.Original().has_value());
     EXPECT_TRUE(ledger.Take("switched\t1")); // an answer with no question changes nothing
     EXPECT_FALSE(ledger.RestoreNeeded("x").has_value());
+}
+
+TEST(Monitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
+    using Plan = MonitorPlan;
+    const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},
+        below{0, 768, 1920, 1080, false}, mirror_of_left{0, 0, 1024, 768, false},
+        off{0, 0, 0, 0, true}, rotated{2048, 0, 768, 1024, false};
+    const struct {
+        const char *what;
+        std::vector<MonitorArea> monitors;
+        bool cover_others;
+        Plan plan;
+    } cases[] = {
+        {"none", {}, true, {std::nullopt, {}}},
+        {"one", {left}, true, {0, {}}},
+        {"the primary on the right", {left, right}, true, {1, {0}}},
+        {"no primary: the first", {left, below, rotated}, true, {0, {1, 2}}},
+        {"hack mode covers nothing", {left, right, below}, false, {1, {}}},
+        {"a mirror of the saver's monitor", {left, mirror_of_left, below}, true, {0, {2}}},
+        {"a mirror of a covered monitor", {right, left, mirror_of_left}, true, {0, {1}}},
+        {"a primary without an area", {off, left, right}, true, {2, {1}}},
+        {"only monitors without an area", {off, off}, true, {std::nullopt, {}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlanMonitors(c.monitors, c.cover_others), c.plan) << c.what;
 }
 
 } // namespace

@@ -85,8 +85,10 @@ class FakeWindow : public Window {
     }
     void ReleaseSurface(PixelSurface *) override { ++released; }
     void EndProgram() override { throw ProgramEnded(); }
+    bool ScreenPoweredDown() override { return powered_down; }
 
     std::deque<std::function<void()>> queue;
+    bool powered_down = false;
     bool shown = false;
     int pointer_count = 0;
     int process_calls = 0;

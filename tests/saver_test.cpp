@@ -90,7 +90,8 @@ class LoggingTrace : public TraceSink {
         // "<time> <program> <event> ..." -> the event and its fields
         const auto event = line.substr(line.find(' ', line.find(' ') + 1) + 1);
         if (event.starts_with("snow.restart") || event.starts_with("saver.end") ||
-            event.starts_with("saver.resized"))
+            event.starts_with("saver.resized") || event.starts_with("snow.paused") ||
+            event.starts_with("snow.resumed"))
             log_.emplace_back(event.substr(0, event.size() - 1));
     }
 
@@ -420,6 +421,29 @@ TEST(Timers, Timer2RotatesThenWritesTheClock) {
     rig.saver.Load();
     rig.saver.OnTimer2();
     EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal0)].text, "12/15/2026---9:05:03 PM");
+}
+
+TEST(Timers, StepsWaitWhileTheMonitorIsPoweredDown) {
+    Rig rig;
+    rig.Loaded();
+    const auto before = rig.surface.Pixels();
+    const long reads = rig.surface.reads, writes = rig.surface.writes;
+    rig.window.powered_down = true;
+    for (int i = 0; i < 5; ++i)
+        rig.saver.OnTimer1();
+    EXPECT_EQ(rig.surface.Pixels(), before);
+    EXPECT_EQ(rig.surface.reads, reads);
+    EXPECT_EQ(rig.surface.writes, writes);
+    // The other timers go on by themselves.
+    const auto ticks = rig.saver.ArmTicks;
+    rig.saver.OnTimer3();
+    EXPECT_EQ(rig.saver.ArmTicks, ticks + 1);
+    rig.window.powered_down = false;
+    rig.saver.OnTimer1();
+    EXPECT_NE(rig.surface.Pixels(), before);
+    EXPECT_GT(rig.surface.writes, writes);
+    const Log expected = {"snow.paused cause=screen-power", "snow.resumed cause=screen-power"};
+    EXPECT_EQ(rig.log, expected);
 }
 
 ModeRules HackRules(bool music = false) {

@@ -1,8 +1,12 @@
 // The command line: switch, host handle and the single-instance decision.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "startup/command_line.hpp"
 #include "startup/mode_rules.hpp"
+#include "startup/window_system.hpp"
 
 namespace glimmer {
 namespace {
@@ -165,7 +169,7 @@ TEST(ModeRules, WhatEachModeTakes) {
     StartRequest hack_in_host{"--root", "", StartMode::Hack, 0x2a, false};
     StartRequest hack_own{"--root", "", StartMode::Hack, 0, true};
     const ModeRules hack_rules{WindowPlacement::InsideHost, false, false, false, false, false,
-                               PictureFit::Cover,           true};
+                               PictureFit::Cover,           true,  false};
     ModeRules own_rules = hack_rules;
     own_rules.placement = WindowPlacement::CoverRootBelow;
     own_rules.music = true;
@@ -184,7 +188,46 @@ TEST(ModeRules, WhatEachModeTakes) {
     }
     EXPECT_TRUE(kFullScreenRules.switch_display && kFullScreenRules.take_input &&
                 kFullScreenRules.hide_pointer && kFullScreenRules.input_acts &&
-                kFullScreenRules.music && !kFullScreenRules.follow_size);
+                kFullScreenRules.music && !kFullScreenRules.follow_size &&
+                kFullScreenRules.cover_other_monitors);
+}
+
+TEST(WindowSystem, X11ExplicitlyWhereThereIsOneAndAReasonWhereThereIsNone) {
+    const std::string none;
+    const struct {
+        std::optional<std::string> platform;
+        bool wayland, display, reachable;
+        bool usable;
+        std::string set;
+        std::string says; // a part of the message
+    } cases[] = {
+        {std::nullopt, false, true, true, true, none, none},        // plain X11 session
+        {std::nullopt, true, true, true, true, "xcb", none},        // Wayland with XWayland
+        {"wayland", true, true, true, true, "xcb", none},           // Qt told to use Wayland
+        {"wayland-egl", false, true, true, true, "xcb", none},      //
+        {"xcb", true, true, true, true, "xcb", none},               //
+        {"offscreen", true, false, false, true, none, none},        // no window system needed
+        {std::nullopt, true, false, false, false, none, "Wayland"}, // Wayland without XWayland
+        {"wayland", false, false, false, false, none, "Wayland"},   //
+        {std::nullopt, true, true, false, false, none, "Wayland"},  // XWayland gone
+        {std::nullopt, false, false, false, false, none, "DISPLAY is not set"},
+        {std::nullopt, false, true, false, false, none, "does not answer"},
+        {"", false, true, false, false, none, "does not answer"},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.platform.value_or("(unset)") + (c.wayland ? " wayland" : "") +
+                                 (c.display ? " display" : "") + (c.reachable ? " reachable" : "");
+        const WindowSystemChoice got =
+            ChooseWindowSystem({c.platform, c.wayland, c.display, c.reachable});
+        EXPECT_EQ(got.usable, c.usable) << what;
+        EXPECT_EQ(got.qt_platform, c.set) << what;
+        if (c.usable) {
+            EXPECT_EQ(got.message, "") << what;
+        } else {
+            EXPECT_NE(got.message.find("needs an X11 session"), std::string::npos) << what;
+            EXPECT_NE(got.message.find(c.says), std::string::npos) << what << ": " << got.message;
+        }
+    }
 }
 
 TEST(CommandLine, JoinsArguments) {

@@ -79,6 +79,9 @@ class Window {
     virtual void ReleaseSurface(PixelSurface *surface) = 0;
     // Ends the program at once, from wherever it is. Does not return in a real program.
     virtual void EndProgram() = 0;
+    // Whether the monitor the window is on is powered down (standby, suspend or off) by the
+    // display's own power saving; a platform that cannot tell says no.
+    virtual bool ScreenPoweredDown() { return false; }
 };
 
 // The saver window's overlay labels: each text is drawn twice, a front copy over a shadow.

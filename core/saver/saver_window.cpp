@@ -88,7 +88,17 @@ void SaverWindow::ReadSettings() {
 }
 
 void SaverWindow::OnTimer1() {
-    if (!closing_)
+    if (closing_)
+        return;
+    // Nobody sees the snow on a monitor that is powered down: its steps are left out until the
+    // monitor comes back, and the flakes go on from where they were. The other timers run on.
+    const bool powered_down = ports_.window.ScreenPoweredDown();
+    if (powered_down != screen_powered_down_) {
+        screen_powered_down_ = powered_down;
+        ports_.trace.Event(powered_down ? "snow.paused" : "snow.resumed",
+                           {{"cause", "screen-power"}});
+    }
+    if (!powered_down)
         snow.OnTimer1();
 }
 

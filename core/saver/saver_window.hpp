@@ -100,6 +100,7 @@ class SaverWindow {
 
     SaverPorts ports_;
     bool closing_ = false;
+    bool screen_powered_down_ = false;
     ModeRules rules_;
 };
 

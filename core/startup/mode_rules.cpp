@@ -26,7 +26,8 @@ ModeRules RulesFor(const StartRequest &request) {
                  false,
                  request.music,
                  PictureFit::Cover,
-                 true};
+                 true,
+                 false};
         break;
     case StartMode::Preview:
     case StartMode::Configure:

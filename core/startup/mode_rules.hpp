@@ -29,12 +29,22 @@ struct ModeRules {
     bool music = false;
     PictureFit fit = PictureFit::OwnSize;
     bool follow_size = false; // the window may change size while it runs: snow and scene follow
+    // Every monitor but the saver's is covered by a black window for the run, and input there
+    // acts as on the saver window.
+    bool cover_other_monitors = false;
     friend bool operator==(const ModeRules &, const ModeRules &) = default;
 };
 
 // The full-screen saver's: it takes everything a run may take.
-inline constexpr ModeRules kFullScreenRules{
-    WindowPlacement::CoverScreenOnTop, true, true, true, true, true, PictureFit::OwnSize, false};
+inline constexpr ModeRules kFullScreenRules{WindowPlacement::CoverScreenOnTop,
+                                            true,
+                                            true,
+                                            true,
+                                            true,
+                                            true,
+                                            PictureFit::OwnSize,
+                                            false,
+                                            true};
 
 // The rules of a mode that shows the saver window; the other modes take nothing.
 ModeRules RulesFor(const StartRequest &request);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <QtMath>
 #include <malloc.h>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "picture_file.hpp"
 #include "saver/saver_window.hpp"
 #include "scenes/scenes.hpp"
+#include "x11_power.hpp"
 
 namespace glimmer::qt {
 
@@ -98,7 +100,13 @@ void QtSaverWindow::CoverScreen() {
 void QtSaverWindow::EmbedIn(QWindow *host, Size size) {
     winId(); // a native window, to put inside the host
     windowHandle()->setParent(host);
-    setGeometry(0, 0, size.width, size.height);
+    move(0, 0);
+    ResizeToDevicePixels(size);
+}
+
+void QtSaverWindow::ResizeToDevicePixels(Size size) {
+    const qreal ratio = devicePixelRatioF();
+    resize(qCeil(size.width / ratio), qCeil(size.height / ratio));
 }
 
 void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
@@ -197,18 +205,20 @@ void QtSaverWindow::EndProgram() {
         end_program_();
 }
 
+bool QtSaverWindow::ScreenPoweredDown() { return X11MonitorsPoweredDown(); }
+
 bool QtSaverWindow::SetPicture(const std::string &path) {
     QImage image = ReadPicture(QString::fromStdString(path));
     if (image.isNull())
         return false;
     picture_ = std::move(image);
     PlacePicture();
-    Recompose(rect());
+    Recompose(QRect(QPoint(), DeviceSize()));
     return true;
 }
 
 void QtSaverWindow::PlacePicture() {
-    const Size window{width(), height()};
+    const Size window{DeviceSize().width(), DeviceSize().height()};
     overlay_scale_ = OverlayScaleFor(window, fit_);
     const PixelRect at = PicturePlacement({picture_.width(), picture_.height()}, window, fit_);
     if (picture_.isNull() || (at.left == 0 && at.top == 0 && at.width == picture_.width() &&
@@ -266,23 +276,53 @@ void QtSaverWindow::Recompose(const QRegion &damaged) {
         }
     }
     pending_ += damaged;
-    update(damaged);
+    update(ToLogical(damaged));
+}
+
+QSize QtSaverWindow::DeviceSize() const {
+    return QSize(qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
+}
+
+QRegion QtSaverWindow::ToDevice(const QRegion &logical) const {
+    const qreal ratio = devicePixelRatioF();
+    QRegion device;
+    for (const QRect &r : logical) {
+        const int left = qFloor(r.x() * ratio), top = qFloor(r.y() * ratio);
+        device += QRect(left, top, qCeil((r.x() + r.width()) * ratio) - left,
+                        qCeil((r.y() + r.height()) * ratio) - top);
+    }
+    return device.intersected(QRect(QPoint(), DeviceSize()));
+}
+
+QRegion QtSaverWindow::ToLogical(const QRegion &device) const {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1)
+        return device;
+    QRegion logical;
+    for (const QRect &r : device) {
+        const int left = qFloor(r.x() / ratio), top = qFloor(r.y() / ratio);
+        logical += QRect(left, top, qCeil((r.x() + r.width()) / ratio) - left,
+                         qCeil((r.y() + r.height()) / ratio) - top);
+    }
+    return logical;
 }
 
 void QtSaverWindow::resizeEvent(QResizeEvent *) {
-    persistent_ = QImage(size(), QImage::Format_RGB32);
+    // The images hold the window's device pixels: at a ratio of 2 a window of 400 x 300 covers
+    // an 800 x 600 mode, and its images are 800 x 600.
+    persistent_ = QImage(DeviceSize(), QImage::Format_RGB32);
     persistent_.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
     persistent_.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
-    screen_ = QImage(size(), QImage::Format_RGB32);
+    screen_ = QImage(DeviceSize(), QImage::Format_RGB32);
     shared_.reset(); // after the screen image has let go of its memory
     share_tried_ = false;
     surface_.SetView(RasterView{reinterpret_cast<std::uint32_t *>(screen_.bits()),
                                 static_cast<std::int32_t>(screen_.bytesPerLine() / 4), 0, 0,
                                 screen_.width(), screen_.height(), &journal_});
     journal_.Clear();
-    unsynced_ = rect();
+    unsynced_ = QRect(QPoint(), DeviceSize());
     PlacePicture();
-    Recompose(rect());
+    Recompose(unsynced_);
     // The core hears of the new size once the resizing has settled, outside this event.
     if (core_ && !resize_pending_) {
         resize_pending_ = true;
@@ -305,11 +345,18 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
         pending_ = QRegion();
     }
     QPainter painter(this);
+    // The images are in device pixels; the painter places them in the widget's coordinates,
+    // which at a ratio of 1 are the same.
+    const qreal ratio = devicePixelRatioF();
+    const auto at = [ratio](const QRect &r) {
+        return QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio);
+    };
+    const QRegion exposed = ToDevice(event->region());
     if (shared_) {
         // The snow reaches the window by another way (Present): the backing store gets only what
         // the window system asks to repaint, and the journal is left for Present.
-        for (const QRect &r : event->region())
-            painter.drawImage(r, screen_, r);
+        for (const QRect &r : exposed)
+            painter.drawImage(at(r), screen_, r);
         return;
     }
     // The window's backing store keeps what was painted before (the window paints opaquely), so
@@ -319,19 +366,19 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
     auto *store =
         device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
     const bool direct = store && store->size() == screen_.size() &&
-                        store->devicePixelRatio() == 1 &&
                         (store->format() == QImage::Format_RGB32 ||
                          store->format() == QImage::Format_ARGB32_Premultiplied) &&
                         !journal_.overflowed;
     if (!direct) {
-        painter.drawImage(event->rect(), screen_, event->rect());
-        unsynced_ -= event->region();
+        for (const QRect &r : exposed)
+            painter.drawImage(at(r), screen_, r);
+        unsynced_ -= exposed;
         journal_.Clear();
         return;
     }
-    const QRegion copy = unsynced_.intersected(event->region());
+    const QRegion copy = unsynced_.intersected(exposed);
     for (const QRect &r : copy)
-        painter.drawImage(r, screen_, r);
+        painter.drawImage(at(r), screen_, r);
     unsynced_ -= copy;
     const auto *from = reinterpret_cast<const std::uint32_t *>(screen_.constBits());
     const int stride = static_cast<int>(screen_.bytesPerLine() / 4);

@@ -53,17 +53,23 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     // Makes the window a child of another client's window, filling it; the caller follows the
     // host's size.
     void EmbedIn(QWindow *host, Size size);
+    // Resizes the window to a size in the window system's pixels (a host window's, for one).
+    void ResizeToDevicePixels(Size size);
     // Calls into the core from an event, then puts what the snow painted on the screen.
     void Dispatch(const std::function<void(SaverWindow &)> &call);
 
     // Window
     void Show() override;
     void ShowPointer(bool show) override;
-    Size ClientSize() const override { return {width(), height()}; }
+    // In device pixels: at a device pixel ratio above 1 the images are as large as the monitor's
+    // mode, so that one flake is one pixel of the monitor and the picture is not scaled.
+    Size ClientSize() const override { return {DeviceSize().width(), DeviceSize().height()}; }
+    QSize DeviceSize() const;
     void ProcessPendingEvents() override;
     PixelSurface *AcquireSurface() override;
     void ReleaseSurface(PixelSurface *surface) override;
     void EndProgram() override;
+    bool ScreenPoweredDown() override;
 
     // SaverView
     bool SetPicture(const std::string &path) override;
@@ -92,6 +98,9 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     void ShareScreenImage();
     // Puts what the core wrote into the screen image on the window.
     void Present();
+    // Between the widget's coordinates and the images' device pixels.
+    QRegion ToDevice(const QRegion &logical) const;
+    QRegion ToLogical(const QRegion &device) const;
 
     SaverWindow *core_ = nullptr;
     QScreen *followed_screen_ = nullptr;

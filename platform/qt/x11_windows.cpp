@@ -67,6 +67,8 @@ bool AnyTitled(Display *display, Window parent, const std::string &title, int de
 
 } // namespace
 
+bool X11ServerReachable() { return DisplayPtr(XOpenDisplay(nullptr)) != nullptr; }
+
 bool TopLevelWindowTitled(const std::string &title) {
     DisplayPtr display(XOpenDisplay(nullptr));
     if (!display)

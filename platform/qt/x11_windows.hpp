@@ -10,6 +10,9 @@
 
 namespace glimmer::qt {
 
+// Whether the X server named by DISPLAY accepts a connection.
+bool X11ServerReachable();
+
 // Whether a top-level window (a child of the root, or of a window manager's frame) has this
 // title. False when no X display can be opened.
 bool TopLevelWindowTitled(const std::string &title);

@@ -16,6 +16,7 @@
 #include "fluid_sound_player.hpp"
 #include "fonts_qt.hpp"
 #include "setup_dialog_qt.hpp"
+#include "window_system_qt.hpp"
 #include "x11_display_modes.hpp"
 #include "x11_keyboard.hpp"
 #include "x11_windows.hpp"
@@ -44,6 +45,9 @@ SaverApp::~SaverApp() = default;
 void SaverApp::EnsureApplication() {
     if (app_)
         return;
+    // Nothing has been taken yet: a session without X11 ends the program here, with its reason.
+    if (!qt::PrepareWindowSystem(trace_))
+        std::_Exit(1);
     app_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setApplicationName("Glimmerfall");
     QIcon icon;
@@ -107,7 +111,7 @@ void SaverApp::FollowHost() {
         if (!host_watch_->Read())
             return;
         if (const auto size = host_watch_->CurrentSize()) {
-            window_->resize(size->width, size->height);
+            window_->ResizeToDevicePixels(*size);
             return;
         }
         host_notifier_->setEnabled(false);
@@ -115,11 +119,16 @@ void SaverApp::FollowHost() {
     });
     // What arrived while the window was being made is already in the watch's queue.
     if (host_watch_->Read() && host_watch_->CurrentSize())
-        window_->resize(host_watch_->CurrentSize()->width, host_watch_->CurrentSize()->height);
+        window_->ResizeToDevicePixels(*host_watch_->CurrentSize());
 }
 
 void SaverApp::CreateSaverWindow() {
     window_ = std::make_unique<qt::QtSaverWindow>(BuiltinPicture("start.bmp"), rules_);
+    if (rules_.cover_other_monitors) {
+        covers_ = std::make_unique<qt::MonitorCovers>(*window_, trace_);
+        if (covers_->SaverScreen())
+            window_->setScreen(covers_->SaverScreen());
+    }
     // Keys act on their release, so a held key must not send one with every repeat.
     trace_.Event("saver.keyboard", {{"held_keys_as_presses", qt::SendHeldKeysAsPresses()}});
     boxes_.SetOwner(nullptr);
@@ -154,7 +163,8 @@ void SaverApp::PlaceSaverFullScreen(std::int32_t) {
     window_->CoverScreen();
     window_->raise();
     window_->activateWindow();
-    trace_.Event("saver.placed", {{"width", window_->width()}, {"height", window_->height()}});
+    trace_.Event("saver.placed", {{"width", window_->ClientSize().width},
+                                  {"height", window_->ClientSize().height}});
 }
 
 void SaverApp::SetScreenSaverRunning(bool running) { grab_->SetRunning(running); }

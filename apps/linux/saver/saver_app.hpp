@@ -13,6 +13,7 @@
 #include "display/display_modes.hpp"
 #include "instance_lock.hpp"
 #include "mode_guard.hpp"
+#include "monitor_covers.hpp"
 #include "saver/saver_window.hpp"
 #include "saver_window_qt.hpp"
 #include "settings_store_qt.hpp"
@@ -84,6 +85,8 @@ class SaverApp final : public StartupShell {
     std::unique_ptr<QSocketNotifier> host_notifier_;
 
     std::unique_ptr<qt::QtSaverWindow> window_;
+    // The black windows over the other monitors; they watch the saver window and go first.
+    std::unique_ptr<qt::MonitorCovers> covers_;
     std::unique_ptr<qt::QtGrabFlag> grab_;
     std::unique_ptr<qt::QtTimer> timer1_, timer2_, timer3_, timer_midi_;
     std::unique_ptr<SaverWindow> saver_;

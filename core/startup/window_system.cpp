@@ -1,0 +1,25 @@
+// The choice of window system.
+#include "startup/window_system.hpp"
+
+namespace glimmer {
+
+WindowSystemChoice ChooseWindowSystem(const SessionFacts &facts) {
+    const bool wayland_named = facts.qt_platform && facts.qt_platform->starts_with("wayland");
+    const bool xcb_named = facts.qt_platform && facts.qt_platform->starts_with("xcb");
+    if (facts.qt_platform && !facts.qt_platform->empty() && !wayland_named && !xcb_named)
+        return {};
+    if (facts.x11_reachable)
+        return {true, facts.wayland || wayland_named ? "xcb" : "", ""};
+    if (facts.wayland || wayland_named)
+        return {false, "",
+                "Glimmerfall needs an X11 session: this Wayland session offers no X server. Log "
+                "in to an X11 session, or turn on XWayland in your desktop's settings, and try "
+                "again."};
+    if (!facts.display_set)
+        return {false, "",
+                "Glimmerfall needs an X11 session: no X server is named (DISPLAY is not set)."};
+    return {false, "",
+            "Glimmerfall needs an X11 session: the X server named by DISPLAY does not answer."};
+}
+
+} // namespace glimmer

@@ -1,0 +1,10 @@
+// The monitors' power state (DPMS) on the application's X connection.
+#pragma once
+
+namespace glimmer::qt {
+
+// Whether the X server has put its monitors into standby, suspend or off. False when the server
+// has no DPMS (Xvfb, the dummy driver), when DPMS is disabled, or outside X11.
+bool X11MonitorsPoweredDown();
+
+} // namespace glimmer::qt
