@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    qt6-base-dev libx11-dev libxrandr-dev libxcb-shm0-dev
+    qt6-base-dev libx11-dev libxrandr-dev libxcb-shm0-dev libxext-dev
     xvfb xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     x11-xkb-utils
-    fonts-wine fonts-liberation fonts-dejavu-extra x11-utils iproute2 faketime
+    fonts-wine fonts-liberation fonts-dejavu-extra x11-utils iproute2 faketime libxss1
     fluidsynth libfluidsynth-dev libjack-jackd2-dev libasound2-dev libglib2.0-dev timgm6mb-soundfont
     clang-14 libfuzzer-14-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest

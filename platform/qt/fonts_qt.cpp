@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -16,6 +17,11 @@ namespace {
 // The bold face for both bold "MS Sans Serif" and bold Tahoma; Liberation Sans Bold where it is
 // missing (a little wider, but bold).
 const QStringList kBoldSans = {"DejaVu Sans Condensed", "Liberation Sans"};
+
+// "MS Sans Serif" from fonts-wine has bitmaps for 96 dots per inch only. Above a device pixel
+// ratio of 1 its glyphs would keep their small size inside text laid out at the finer grid, so the
+// outline face that stands in where it is missing takes its place.
+bool HighDpi() { return qGuiApp && qGuiApp->devicePixelRatio() > 1; }
 
 } // namespace
 
@@ -43,7 +49,7 @@ QFont ClassicFont(std::string_view family, double points, bool bold) {
     QFont font;
     if (bold && (name == "MS Sans Serif" || name == "Tahoma"))
         font.setFamilies(kBoldSans);
-    else if (name == "Arial")
+    else if (name == "Arial" || (name == "MS Sans Serif" && HighDpi()))
         font.setFamilies({"Liberation Sans"});
     else
         font.setFamilies({name});

@@ -47,6 +47,26 @@ covered() {
     return 1
 }
 
+# The X server's idle time in milliseconds (MIT-SCREEN-SAVER): what its screen-saver and DPMS
+# timers count from. Only input sets it back.
+server_idle_ms() {
+    python3 - <<'PY'
+import ctypes
+x11, xss = ctypes.CDLL('libX11.so.6'), ctypes.CDLL('libXss.so.1')
+class Info(ctypes.Structure):
+    _fields_ = [('window', ctypes.c_ulong), ('state', ctypes.c_int), ('kind', ctypes.c_int),
+                ('til_or_since', ctypes.c_ulong), ('idle', ctypes.c_ulong),
+                ('event_mask', ctypes.c_ulong)]
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+xss.XScreenSaverAllocInfo.restype = ctypes.POINTER(Info)
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+info = xss.XScreenSaverAllocInfo()
+xss.XScreenSaverQueryInfo(display, ctypes.c_ulong(x11.XDefaultRootWindow(display)), info)
+print(info.contents.idle)
+PY
+}
+
 for ending in click moves key SIGTERM SIGKILL; do
     rm -f "$trace"
     GLIMMERFALL_TRACE=$trace "$saver" /s >>"$work/saver.log" 2>&1 &
@@ -59,6 +79,12 @@ for ending in click moves key SIGTERM SIGKILL; do
                  xrandr | grep -q "^DUMMY1 connected 1024x768+1024+0"'
     check "$ending: no desktop pixel on either monitor" covered
     [ "$ending" = click ] && cp "$work/shot.png" "$work/two-monitors.png"
+    if [ "$ending" = SIGTERM ]; then
+        idle=$(server_idle_ms)
+        sleep 1.5
+        check "the saver does not keep the display awake (idle ${idle} ms, then $(server_idle_ms))" \
+            test "$(server_idle_ms)" -ge $((idle + 1400))
+    fi
     case $ending in
     click) xdotool mousemove 1500 400 click 1 ;;
     moves)
