@@ -33,17 +33,6 @@ std::optional<std::uint64_t> ParseHex(std::string_view text) {
     return value;
 }
 
-// A host handle written in hexadecimal, with blanks in front allowed, clamped as decimal ones are.
-std::optional<std::int32_t> HexHandle(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    const auto value = ParseHex(text);
-    if (!value)
-        return std::nullopt;
-    return static_cast<std::int32_t>(
-        std::min<std::uint64_t>(*value, std::numeric_limits<std::int32_t>::max()));
-}
-
 bool IsWord(std::string_view arg, std::string_view long_form) {
     return arg == long_form || arg == long_form.substr(1); // "--root" or "-root"
 }
@@ -76,7 +65,12 @@ std::optional<std::int32_t> TrailingHexHandle(std::string_view normalized) {
         (normalized[start - 1] != 'x' && normalized[start - 1] != 'X') ||
         normalized[start - 2] != '0')
         return std::nullopt;
-    return HexHandle(normalized.substr(start - 2));
+    const auto value = ParseHex(normalized.substr(start - 2));
+    if (!value)
+        return std::nullopt;
+    // Clamped as decimal handles are.
+    return static_cast<std::int32_t>(
+        std::min<std::uint64_t>(*value, std::numeric_limits<std::int32_t>::max()));
 }
 
 std::optional<std::int32_t> HostHandleOf(std::string_view normalized, bool hex_handles) {
