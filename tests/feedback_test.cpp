@@ -131,6 +131,16 @@ TEST(FeedbackTexts, FormLayoutKeepsItsCaptionsAndFitsItsWindow) {
         EXPECT_GE(c.top, 0);
         EXPECT_LE(c.left + c.width, layout.client_width);
         EXPECT_LE(c.top + c.height, layout.client_height);
+        // Controls keep apart, but where one is laid over another.
+        for (const auto &other : layout.controls) {
+            if (&other == &c)
+                continue;
+            const bool overlap = c.left < other.left + other.width &&
+                                 other.left < c.left + c.width &&
+                                 c.top < other.top + other.height && other.top < c.top + c.height;
+            EXPECT_EQ(overlap, c.laid_over == other.name || other.laid_over == c.name)
+                << other.name;
+        }
     }
 }
 

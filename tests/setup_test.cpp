@@ -455,5 +455,28 @@ TEST(SetupLayout, EveryControlSitsInsideItsContainer) {
     }
 }
 
+// Controls of one container keep apart, except where the table lays one over another on purpose.
+TEST(SetupLayout, SiblingsOverlapOnlyWhereOneIsLaidOverTheOther) {
+    int laid_over = 0;
+    for (const ControlSpec &a : DialogControls()) {
+        if (!a.laid_over.empty()) {
+            const ControlSpec *under = FindControl(a.laid_over);
+            ASSERT_NE(under, nullptr) << a.name;
+            EXPECT_EQ(under->container, a.container) << a.name;
+            ++laid_over;
+        }
+        for (const ControlSpec &b : DialogControls()) {
+            if (&a >= &b || a.container != b.container || a.kind == ControlKind::Window ||
+                !a.width || !a.height || !b.width || !b.height)
+                continue;
+            const bool overlap = a.left < b.left + b.width && b.left < a.left + a.width &&
+                                 a.top < b.top + b.height && b.top < a.top + a.height;
+            EXPECT_EQ(overlap, MayOverlap(a, b)) << a.name << " and " << b.name;
+        }
+    }
+    EXPECT_EQ(laid_over, 2);
+    EXPECT_TRUE(MayOverlap(*FindControl("tabSettings"), *FindControl("tabMusic")));
+}
+
 } // namespace
 } // namespace glimmer::setup

@@ -1,19 +1,32 @@
 // The Windows layer's own translations, run under Wine: the registry store's reading of what a
-// user or another program may have left in the registry, and the picture loader's refusals.
+// user or another program may have left in the registry, the picture loader's refusals, and the
+// dialog and the feedback form laid out again when their DPI changes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "common/trace.hpp"
 #include "display_modes_win32.hpp"
 #include "fakes.hpp"
+#include "feedback_window_win32.hpp"
 #include "registry_store.hpp"
+#include "setup/setup_layout.hpp"
+#include "setup_dialog_win32.hpp"
 #include "wic_picture.hpp"
+#include "wine/layout_check.hpp"
+
+// Rectangles compared and shown by the tests below; found by the checks through RECT's own
+// (global) namespace.
+inline bool operator==(const RECT &a, const RECT &b) { return EqualRect(&a, &b) != 0; }
+inline std::ostream &operator<<(std::ostream &out, const RECT &r) {
+    return out << r.left << "," << r.top << " " << r.right - r.left << "x" << r.bottom - r.top;
+}
 
 namespace glimmer::win32 {
 namespace {
@@ -191,6 +204,157 @@ TEST(DisplayConfiguration, RefusesTextThatIsNoRecord) {
     for (const char *text : {"", "800x600x32@85", "800x600x32@85;", "800x600x32@85;zz",
                              "800x600x32@85;00ff", "800x600x32@85;0"})
         EXPECT_FALSE(Win32DisplayModes::ApplyConfiguration(text)) << text;
+}
+
+// Windows need an X server under Wine: CTest runs these tests again on one (win32_window_tests).
+#define SKIP_WITHOUT_DISPLAY()                                                                     \
+    if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)                                       \
+    GTEST_SKIP() << "no X server"
+
+class NoBrowser : public ShellOpen {
+  public:
+    bool Open(std::string_view) override { return true; }
+};
+
+// Every window under `top`, one line each: its id, class, place in its parent, font height and
+// text; what a change of DPI and back must leave as it found it.
+std::vector<std::string> Places(HWND top) {
+    std::vector<std::string> lines;
+    EnumChildWindows(
+        top,
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            // A hidden part of a control (the tab row's scroll arrows) may rest anywhere.
+            if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_VISIBLE) && GetDlgCtrlID(hwnd) == 0)
+                return TRUE;
+            RECT r{};
+            GetWindowRect(hwnd, &r);
+            MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT *>(&r), 2);
+            LOGFONTA font{};
+            if (auto handle = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)))
+                GetObjectA(handle, sizeof font, &font);
+            char cls[64] = {}, text[512] = {};
+            GetClassNameA(hwnd, cls, sizeof cls);
+            GetWindowTextA(hwnd, text, sizeof text);
+            char line[800];
+            std::snprintf(line, sizeof line, "%d %s %ld,%ld %ldx%ld font %ld \"%s\"",
+                          GetDlgCtrlID(hwnd), cls, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, font.lfHeight, text);
+            reinterpret_cast<std::vector<std::string> *>(param)->push_back(line);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&lines));
+    return lines;
+}
+
+RECT ClientSize(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+RECT WindowRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+// The window rectangle the system would suggest for a client area of that size at that DPI, at
+// (x, y).
+RECT Suggested(HWND hwnd, int width, int height, int dpi, int x, int y) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
+                             static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)),
+                             static_cast<UINT>(dpi));
+    OffsetRect(&r, x - r.left, y - r.top);
+    return r;
+}
+
+void ChangeDpi(HWND hwnd, int dpi, RECT suggested) {
+    SendMessageA(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// The place of a control in its parent.
+RECT PlaceOf(HWND hwnd) {
+    RECT r = WindowRect(hwnd);
+    MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT *>(&r), 2);
+    return r;
+}
+
+std::string Problems(const test::LayoutReport &report) {
+    std::string all;
+    for (const std::string &problem : report.problems)
+        all += problem + "\n";
+    return all;
+}
+
+TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
+    SKIP_WITHOUT_DISPLAY();
+    test::MapStore store;
+    test::RecordingBoxes boxes;
+    NoBrowser shell;
+    test::MemoryTraceSink sink;
+    Trace trace{&sink, "test"};
+    setup::SetupDialog model(store, boxes, shell, trace);
+    SetupWindow window(GetModuleHandleA(nullptr), {}, model);
+    ASSERT_TRUE(window.Build());
+    model.SetView(&window);
+    model.Load();
+    HWND dialog = window.Handle();
+    ASSERT_EQ(window.Dpi(), 96) << "the test prefix runs at 96 dpi";
+    EXPECT_EQ(ClientSize(dialog), (RECT{0, 0, 547, 418}));
+    const RECT first = WindowRect(dialog);
+    const std::vector<std::string> at96 = Places(dialog);
+    const test::LayoutReport report96 = CheckLayout(dialog, 96, test::SetupDialogRules());
+    EXPECT_EQ(Problems(report96), "");
+
+    // At 144 dpi (150 %): the suggested rectangle as it is, every twip and point 1.5 times.
+    const RECT suggested = Suggested(dialog, 820, 627, 144, 37, 21);
+    ChangeDpi(dialog, 144, suggested);
+    EXPECT_EQ(window.Dpi(), 144);
+    EXPECT_EQ(WindowRect(dialog).left, 37);
+    EXPECT_EQ(WindowRect(dialog).top, 21);
+    EXPECT_EQ(ClientSize(dialog), (RECT{0, 0, 820, 627}));
+    // hsbWind at 120,450 (3270 x 240 twips) in Frame3; a thumbnail's box is 810 x 630 twips.
+    EXPECT_EQ(PlaceOf(window.Control("hsbWind")), (RECT{12, 45, 12 + 327, 45 + 24}));
+    EXPECT_EQ(PlaceOf(window.Control("Picture6")).right - PlaceOf(window.Control("Picture6")).left,
+              81);
+    const test::LayoutReport report144 = CheckLayout(dialog, 144, test::SetupDialogRules());
+    EXPECT_EQ(Problems(report144), "");
+    EXPECT_EQ(report144.controls, report96.controls);
+    EXPECT_EQ(report144.controls, static_cast<int>(setup::DialogControls().size()) - 1);
+    EXPECT_GT(report144.texts, 60);
+    EXPECT_NE(Places(dialog), at96);
+
+    // Back at 96 dpi in the first rectangle: the same dialog as before, values included.
+    ChangeDpi(dialog, 96, first);
+    EXPECT_EQ(WindowRect(dialog), first);
+    EXPECT_EQ(Places(dialog), at96);
+}
+
+TEST(DpiChange, TheFeedbackFormIsLaidOutAgainAtTheNewDpiAndBack) {
+    SKIP_WITHOUT_DISPLAY();
+    FeedbackWindowWin32 window(GetModuleHandleA(nullptr), 0, FeedbackFormLayout());
+    HWND form = window.Handle();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(window.Dpi(), 96);
+    EXPECT_EQ(ClientSize(form), (RECT{0, 0, 469, 206}));
+    const RECT first = WindowRect(form);
+    const std::vector<std::string> at96 = Places(form);
+    EXPECT_EQ(Problems(CheckLayout(form, 96, test::FeedbackRules())), "");
+
+    // 7035 x 3090 twips at 144 dpi: 703.5, to the even 704, by 309.
+    const RECT suggested = Suggested(form, 704, 309, 144, 5, 300);
+    ChangeDpi(form, 144, suggested);
+    EXPECT_EQ(WindowRect(form).left, 5);
+    EXPECT_EQ(WindowRect(form).top, 300);
+    EXPECT_EQ(ClientSize(form), (RECT{0, 0, 704, 309}));
+    const test::LayoutReport report = CheckLayout(form, 144, test::FeedbackRules());
+    EXPECT_EQ(Problems(report), "");
+    EXPECT_EQ(report.controls, 5);
+    EXPECT_EQ(report.texts, 4); // the status line is still empty
+
+    ChangeDpi(form, 96, first);
+    EXPECT_EQ(Places(form), at96);
 }
 
 } // namespace

@@ -47,12 +47,18 @@ target_link_libraries(win32_tests PRIVATE glimmerfall_win32 GTest::gtest_main)
 target_compile_definitions(win32_tests PRIVATE GLIMMERFALL_TEST_DATA="Z:${PROJECT_SOURCE_DIR}/data")
 add_test(NAME win32_tests COMMAND win32_tests --gtest_brief=1)
 set_tests_properties(win32_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 120)
+# Its tests of windows (skipped above, with no display) on an X server of their own.
+add_test(NAME win32_window_tests
+         COMMAND bash ${wine_scripts}/with_display.sh ${GLIMMERFALL_WINEPREFIX}
+                 $<TARGET_FILE:win32_tests> --gtest_brief=1 --gtest_filter=DpiChange.*)
+set_tests_properties(win32_window_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                   TIMEOUT 120)
 
 # The configuration dialog and the feedback program under Wine, looked at through window_probe
 # and driven through the X server. The offline path of the feedback program runs with a stand-in
 # wininet.dll that the test puts beside a copy of the program.
 add_executable(window_probe wine/window_probe.cpp)
-target_link_libraries(window_probe PRIVATE user32)
+target_link_libraries(window_probe PRIVATE glimmerfall_win32)
 add_library(offline_wininet SHARED wine/offline_wininet.cpp)
 set_target_properties(offline_wininet PROPERTIES OUTPUT_NAME wininet PREFIX "")
 add_test(NAME wine_setup_dialog

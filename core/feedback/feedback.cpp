@@ -13,20 +13,21 @@ namespace {
 using Kind = FeedbackControl::Kind;
 
 constexpr std::array kControls = {
-    FeedbackControl{"lblStatus", Kind::Label, "", 210, 75, 4260, 240, "", 0, false},
+    // The status line's last 15 twips lie over Label1's first, where neither draws text.
+    FeedbackControl{"lblStatus", Kind::Label, "", 210, 75, 4260, 240, "", 0, false, "Label1"},
     FeedbackControl{"Label1", Kind::Label,
                     " Thank you for trying our screensaver.  May we please ask you to connect to "
                     "the Internet and leave anonymous feedback as to why you have uninstalled "
                     "the screensaver?",
-                    150, 300, 6855, 900, "Arial", 12, true},
+                    150, 300, 6855, 900, "Arial", 12, true, ""},
     FeedbackControl{"Label2", Kind::Label,
                     "This will help us keep you and others like you from wasting time downloading "
                     "screensavers. If a problem is reported repeatedly that we are unaware of, "
                     "this feedback may help us fix it so you and everyone else can enjoy the "
                     "screensavers without having to worry about wasting time.",
-                    165, 1260, 6750, 960, "", 0, false},
-    FeedbackControl{"Command1", Kind::Button, "Yes", 2610, 2295, 1350, 345, "", 0, false},
-    FeedbackControl{"Command2", Kind::Button, "No", 2595, 2685, 1365, 330, "", 0, false},
+                    165, 1260, 6750, 960, "", 0, false, ""},
+    FeedbackControl{"Command1", Kind::Button, "Yes", 2610, 2295, 1350, 345, "", 0, false, ""},
+    FeedbackControl{"Command2", Kind::Button, "No", 2595, 2685, 1365, 330, "", 0, false, ""},
 };
 
 constexpr FeedbackLayout kLayout{

@@ -33,6 +33,7 @@ struct FeedbackControl {
     std::string_view font_face; // empty: the form's font
     double font_points;         // 0: the form's size
     bool bold;
+    std::string_view laid_over; // the control it is laid over in part; empty for none
 };
 
 struct FeedbackLayout {

@@ -246,13 +246,17 @@ void AddMusicTab(TableBuilder &b) {
     combo.items = {"Never", "1",  "2",  "3",   "4",   "5",   "10",  "15",  "20",  "30",
                    "45",    "60", "90", "120", "180", "240", "300", "360", "420", "480"};
     combo.back = {255, 255, 255};
+    combo.laid_over = "Label46";
     b.Label("Label8", tab,
             "While the screensaver is running you can press the \"N\" key to advance the song, "
             "press the \"Q\" key to stop the music and press the \"S\" key to start the music",
             195, 5085, 7545, 420)
         .word_wrap = true;
-    b.Label("Label11", tab, "There will be a delay while the song changes", 4140, 5280, 3750, 210)
-        .font = kBoldArial;
+    // Its rectangle lies over the key hint's second line, which ends before it.
+    ControlSpec &delay = b.Label("Label11", tab, "There will be a delay while the song changes",
+                                 4140, 5280, 3750, 210);
+    delay.font = kBoldArial;
+    delay.laid_over = "Label8";
 }
 
 std::vector<ControlSpec> BuildTable() {
@@ -319,6 +323,12 @@ std::vector<const ControlSpec *> ControlsIn(std::string_view container) {
 const std::vector<std::string> &LoadOrder() {
     static const std::vector<std::string> order = BuildLoadOrder();
     return order;
+}
+
+bool MayOverlap(const ControlSpec &a, const ControlSpec &b) {
+    if (a.kind == ControlKind::Tab && b.kind == ControlKind::Tab)
+        return true;
+    return a.laid_over == b.name || b.laid_over == a.name;
 }
 
 std::string WindowCaption() {

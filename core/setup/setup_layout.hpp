@@ -82,6 +82,9 @@ struct ControlSpec {
     std::string tooltip;
     std::vector<std::string> items; // a combo box's list
     int scene = 0;                  // a picture box's scene, 1..10
+    // The sibling this control is laid over on purpose (the combo box over the gap in its label);
+    // any other two siblings keep apart.
+    std::string laid_over;
 };
 
 // Every control, containers before what they hold, in the order of the dialog's tab stops.
@@ -89,6 +92,10 @@ const std::vector<ControlSpec> &DialogControls();
 const ControlSpec *FindControl(std::string_view name);
 // The controls whose container is the given one, in table order.
 std::vector<const ControlSpec *> ControlsIn(std::string_view container);
+
+// Whether two controls of one container may cover each other: one is laid over the other, or
+// both are tabs, whose pages take turns in the same place.
+bool MayOverlap(const ControlSpec &a, const ControlSpec &b);
 
 // The names of the bound controls in the order the dialog reads them when it opens.
 const std::vector<std::string> &LoadOrder();

@@ -5,13 +5,15 @@
 #include <wininet.h>
 
 #include "common/convert.hpp"
+#include "system_win32.hpp"
 
 namespace glimmer::win32 {
 
 namespace {
 
 constexpr const char *kFeedbackClass = "GlimmerfallFeedback";
-constexpr int kFirstControlId = 100;
+constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT;
 
 } // namespace
 
@@ -40,36 +42,60 @@ FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const Fee
     RegisterClassExA(&window_class);
 
     const std::string caption(layout.caption);
-    constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kFeedbackClass, caption.c_str(), kStyle, 0, 0,
-                              100, 100, nullptr, nullptr, instance, this);
+    window_ = CreateWindowExA(kExtendedStyle, kFeedbackClass, caption.c_str(), kStyle, 0, 0, 100,
+                              100, nullptr, nullptr, instance, this);
     if (!window_)
         return;
     if (const UINT dpi = GetDpiForWindow(window_); dpi > 0)
         dpi_ = static_cast<int>(dpi);
-    RECT r{0, 0, Px(layout.client_width), Px(layout.client_height)};
-    AdjustWindowRectExForDpi(&r, kStyle, FALSE, WS_EX_CONTROLPARENT, dpi_);
-    SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    int id = kFirstControlId;
+    int id = kFeedbackFirstControlId;
     for (const FeedbackControl &c : layout.controls) {
         const bool label = c.kind == FeedbackControl::Kind::Label;
         const std::string text(c.caption);
         HWND control = CreateWindowExA(
             0, label ? WC_STATICA : WC_BUTTONA, text.c_str(),
-            WS_CHILD | WS_VISIBLE | (label ? SS_LEFT | SS_NOPREFIX : WS_TABSTOP | BS_PUSHBUTTON),
-            Px(c.left), Px(c.top), Px(c.width), Px(c.height), window_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        const HFONT font = Font(c.font_face.empty() ? layout.font_face : c.font_face,
-                                c.font_points != 0 ? c.font_points : layout.font_points, c.bold);
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            WS_CHILD | WS_VISIBLE | (label ? SS_LEFT | SS_NOPREFIX : WS_TABSTOP | BS_PUSHBUTTON), 0,
+            0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        controls_.push_back(control);
         if (c.name == "lblStatus")
             status_ = control;
         if (!label)
             buttons_[id] = c.name;
         ++id;
     }
+    Layout(nullptr);
+}
+
+void FeedbackWindowWin32::Layout(const RECT *window_rect) {
+    if (window_rect) {
+        TakeSuggestedRect(window_, *window_rect, Px(layout_.client_width),
+                          Px(layout_.client_height));
+    } else {
+        RECT r{0, 0, Px(layout_.client_width), Px(layout_.client_height)};
+        AdjustWindowRectExForDpi(&r, kStyle, FALSE, kExtendedStyle, dpi_);
+        SetWindowPos(window_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        const FeedbackControl &c = layout_.controls[i];
+        const HFONT font = Font(c.font_face.empty() ? layout_.font_face : c.font_face,
+                                c.font_points != 0 ? c.font_points : layout_.font_points, c.bold);
+        SendMessageA(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SetWindowPos(controls_[i], nullptr, Px(c.left), Px(c.top), Px(c.width), Px(c.height),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The fonts made for another DPI are no longer in use.
+    for (auto font = fonts_.begin(); font != fonts_.end();) {
+        if (font->first.dpi != dpi_) {
+            DeleteObject(font->second);
+            font = fonts_.erase(font);
+        } else {
+            ++font;
+        }
+    }
+    RedrawWindow(window_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 FeedbackWindowWin32::~FeedbackWindowWin32() {
@@ -86,7 +112,7 @@ int FeedbackWindowWin32::Px(int twips) const {
 }
 
 HFONT FeedbackWindowWin32::Font(std::string_view face, double points, bool bold) {
-    const std::string key = std::string(face) + "/" + std::to_string(points) + (bold ? "b" : "n");
+    const FontKey key{std::string(face), points, bold, dpi_};
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
     LOGFONTA font{};
@@ -171,6 +197,14 @@ LRESULT FeedbackWindowWin32::Handle(UINT message, WPARAM wparam, LPARAM lparam) 
             form_->Command2Click();
         return 0;
     }
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI, or the monitor's scale changed: laid out again at
+        // the new DPI, in the window rectangle the system suggests for it.
+        if (const int dpi = LOWORD(wparam); dpi > 0 && lparam) {
+            dpi_ = dpi;
+            Layout(reinterpret_cast<const RECT *>(lparam));
+        }
+        return 0;
     case WM_CLOSE:
         if (form_)
             form_->Closed();

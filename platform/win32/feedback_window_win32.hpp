@@ -3,13 +3,18 @@
 
 #include <windows.h>
 
+#include <compare>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/ports.hpp"
 #include "feedback/feedback.hpp"
 
 namespace glimmer::win32 {
+
+// The id of the form's control i in the core's layout is this plus i.
+inline constexpr int kFeedbackFirstControlId = 100;
 
 // Whether the machine is online, as InternetGetConnectedState (wininet) says.
 class Win32ConnectionState final : public ConnectionState {
@@ -29,6 +34,7 @@ class FeedbackWindowWin32 final : public FeedbackWindow {
     // Routes the buttons and a close from the title bar to the form.
     void Attach(FeedbackForm &form) { form_ = &form; }
     HWND Handle() const { return window_; }
+    int Dpi() const { return dpi_; }
     // The message loop; returns once the program has ended.
     int Run();
 
@@ -41,13 +47,25 @@ class FeedbackWindowWin32 final : public FeedbackWindow {
     LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
     int Px(int twips) const;
     HFONT Font(std::string_view face, double points, bool bold);
+    // Sizes the form and places its controls at dpi_ with their fonts there; the form takes the
+    // window rectangle given, or keeps its place when there is none.
+    void Layout(const RECT *window_rect);
+
+    struct FontKey {
+        std::string face;
+        double points = 0;
+        bool bold = false;
+        int dpi = 0;
+        auto operator<=>(const FontKey &) const = default;
+    };
 
     const FeedbackLayout &layout_;
     int dpi_ = 96;
     HWND window_ = nullptr;
     HWND status_ = nullptr;
     HBRUSH background_ = nullptr;
-    std::map<std::string, HFONT> fonts_;
+    std::vector<HWND> controls_; // in the layout's order
+    std::map<FontKey, HFONT> fonts_;
     std::map<int, std::string_view> buttons_; // control id to its name
     FeedbackForm *form_ = nullptr;
     bool ended_ = false;

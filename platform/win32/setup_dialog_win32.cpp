@@ -23,84 +23,12 @@ using setup::ControlSpec;
 constexpr const char *kDialogClass = "GlimmerfallSetup";
 // The windows that hold other controls: the bottom bar, the tab pages, the frames and the lines.
 constexpr const char *kPartClass = "GlimmerfallSetupPart";
-constexpr int kFirstControlId = 1000;
 // The height of the tab captions' row; the tab pages start below it.
 constexpr int kTabRowTwips = 330;
 
 COLORREF ToColor(setup::Rgb c) { return RGB(c.red, c.green, c.blue); }
 
-class SetupWindow final : public setup::SetupView {
-  public:
-    SetupWindow(HINSTANCE instance, const SetupResources &resources, setup::SetupDialog &model)
-        : instance_(instance), resources_(resources), model_(model) {}
-    ~SetupWindow() override;
-
-    // Creates the dialog and every control, hidden; false when the window cannot be made.
-    bool Build();
-    void Show();
-    // The dialog's own message loop; returns once the window is gone.
-    void Run();
-    HWND Handle() const { return dialog_; }
-
-    void ShowCheck(const ControlSpec &control, int state) override;
-    void ShowBarValue(const ControlSpec &control, int value) override;
-    void ShowText(const ControlSpec &control, std::string_view text) override;
-
-  private:
-    struct Made {
-        const ControlSpec *spec = nullptr;
-        HWND hwnd = nullptr;
-        // Where the control's children are placed from, in the control's client pixels: a tab
-        // page starts below the tab captions, while its controls count from the tab control.
-        int child_dx = 0, child_dy = 0;
-    };
-
-    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-    LRESULT Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
-
-    int Px(int twips) const { return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0); }
-    HFONT Font(const setup::FontSpec &spec);
-    HBRUSH Brush(setup::Rgb color);
-    SIZE TextExtent(const ControlSpec &spec, const std::string &text);
-
-    void Make(const ControlSpec &spec);
-    HWND CreateControl(const ControlSpec &spec, const char *window_class, DWORD style,
-                       DWORD extended, const std::string &text);
-    void MakeTabPage(const ControlSpec &spec);
-    void ShowPage(int index);
-    void AddTooltip(HWND control, const std::string &text);
-
-    void Command(HWND control, int id, int code);
-    void Scrolled(HWND bar, int code);
-    LRESULT ControlColor(HWND control, HDC dc);
-    void PaintPart(HWND hwnd);
-    const ControlSpec *SpecOf(HWND hwnd) const;
-    std::string TextOf(HWND hwnd) const;
-
-    HINSTANCE instance_;
-    SetupResources resources_;
-    setup::SetupDialog &model_;
-    int dpi_ = 96;
-    HWND dialog_ = nullptr;
-    HWND tabs_ = nullptr;
-    HWND tooltip_ = nullptr;
-    HWND focus_ = nullptr; // the control that had the focus when the dialog was last deactivated
-    std::vector<HWND> pages_;
-    std::map<std::string, Made, std::less<>> made_;
-    std::map<HWND, const ControlSpec *> specs_;
-    std::map<std::string, HFONT> fonts_;
-    std::map<COLORREF, HBRUSH> brushes_;
-    std::vector<HBITMAP> thumbnails_;
-    int next_id_ = kFirstControlId;
-    // Set while the model's values are put into controls, whose change notifications are then
-    // not the user's.
-    bool showing_ = false;
-    // The "Stop sound after" list: whether the user moved its selection since it opened.
-    bool list_moved_ = false;
-    // The last entry chosen, and the time of the input that chose it.
-    LRESULT chosen_index_ = CB_ERR;
-    LONG chosen_time_ = 0;
-};
+} // namespace
 
 SetupWindow::~SetupWindow() {
     if (dialog_)
@@ -113,9 +41,12 @@ SetupWindow::~SetupWindow() {
         DeleteObject(bitmap);
 }
 
+int SetupWindow::Px(int twips) const {
+    return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0);
+}
+
 HFONT SetupWindow::Font(const setup::FontSpec &spec) {
-    const std::string key = std::string(spec.family) + "/" + std::to_string(spec.points) + "/" +
-                            (spec.bold ? "b" : "n");
+    const FontKey key{std::string(spec.family), spec.points, spec.bold, dpi_};
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
     LOGFONTA font{};
@@ -182,29 +113,23 @@ bool SetupWindow::Build() {
                                0, 0, 0, dialog_, nullptr, instance_, nullptr);
     for (const ControlSpec &spec : setup::DialogControls())
         Make(spec);
+    Layout(nullptr);
     ShowPage(0);
     return true;
 }
 
+HWND SetupWindow::Control(std::string_view name) const {
+    const auto found = made_.find(name);
+    return found == made_.end() ? nullptr : found->second.hwnd;
+}
+
 void SetupWindow::Make(const ControlSpec &spec) {
     switch (spec.kind) {
-    case ControlKind::Window: {
+    case ControlKind::Window:
         SetWindowTextW(dialog_, Utf8ToWide(spec.caption).c_str());
-        RECT r{0, 0, Px(spec.width), Px(spec.height)};
-        AdjustWindowRectExForDpi(&r, GetWindowLongA(dialog_, GWL_STYLE), FALSE,
-                                 GetWindowLongA(dialog_, GWL_EXSTYLE), dpi_);
-        const int width = r.right - r.left, height = r.bottom - r.top;
-        // Centred on the screen that holds the dialog.
-        MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-        GetMonitorInfoA(MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-        const RECT &work = monitor.rcWork;
-        SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
-                     work.top + (work.bottom - work.top - height) / 2, width, height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
         made_[spec.name] = {&spec, dialog_, 0, 0};
         specs_[dialog_] = &spec;
         return;
-    }
     case ControlKind::Panel:
     case ControlKind::Frame:
     case ControlKind::Line:
@@ -260,18 +185,11 @@ void SetupWindow::Make(const ControlSpec &spec) {
             CreateControl(spec, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, "");
         for (const std::string &item : spec.items)
             SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-        // The closed box is as high as the table says; the open list shows every entry.
-        const int field = Px(spec.height);
-        SendMessageA(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - 6);
-        // A drop-down combo box's height is that of its open list.
-        const int item = static_cast<int>(SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0));
-        SetWindowPos(combo, nullptr, 0, 0, Px(spec.width),
-                     field + item * static_cast<int>(spec.items.size()) + 2,
-                     SWP_NOMOVE | SWP_NOZORDER);
         break;
     }
     case ControlKind::PictureBox: {
         HWND picture = CreateControl(spec, WC_STATICA, SS_BITMAP, WS_EX_CLIENTEDGE, "");
+        // The thumbnail keeps its 50 x 38 pixels at any DPI; its box grows with the DPI.
         HBITMAP thumbnail = static_cast<HBITMAP>(
             LoadImageA(instance_, MAKEINTRESOURCEA(resources_.first_thumbnail + spec.scene - 1),
                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -279,9 +197,6 @@ void SetupWindow::Make(const ControlSpec &spec) {
             thumbnails_.push_back(thumbnail);
             SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(thumbnail));
         }
-        // Setting the picture fits the box to it; the box keeps the table's size.
-        SetWindowPos(picture, nullptr, 0, 0, Px(spec.width), Px(spec.height),
-                     SWP_NOMOVE | SWP_NOZORDER);
         break;
     }
     }
@@ -291,7 +206,87 @@ void SetupWindow::Make(const ControlSpec &spec) {
 
 HWND SetupWindow::CreateControl(const ControlSpec &spec, const char *window_class, DWORD style,
                                 DWORD extended, const std::string &text) {
+    const int id = kSetupFirstControlId + static_cast<int>(&spec - setup::DialogControls().data());
+    // Placed by Layout once every control exists.
+    HWND hwnd = CreateWindowExA(extended, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                0, 0, 0, 0, made_.at(spec.container).hwnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
+    made_[spec.name] = {&spec, hwnd, 0, 0};
+    specs_[hwnd] = &spec;
+    return hwnd;
+}
+
+void SetupWindow::MakeTabPage(const ControlSpec &spec) {
+    const std::string caption = spec.caption;
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char *>(caption.c_str());
+    const int index = static_cast<int>(pages_.size());
+    SendMessageA(tabs_, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+    const int id = kSetupFirstControlId + static_cast<int>(&spec - setup::DialogControls().data());
+    HWND page =
+        CreateWindowExA(WS_EX_CONTROLPARENT, kPartClass, caption.c_str(), WS_CHILD, 0, 0, 0, 0,
+                        tabs_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
+    made_[spec.name] = {&spec, page, 0, 0};
+    specs_[page] = &spec;
+    pages_.push_back(page);
+}
+
+void SetupWindow::Layout(const RECT *window_rect) {
+    // Containers come before what they hold, so each control is placed in a container that
+    // already has its new size.
+    for (const ControlSpec &spec : setup::DialogControls()) {
+        const auto found = made_.find(spec.name);
+        if (found == made_.end())
+            continue;
+        switch (spec.kind) {
+        case ControlKind::Window:
+            PlaceDialog(spec, window_rect);
+            break;
+        case ControlKind::Tab:
+            PlaceTabPage(found->second);
+            break;
+        default:
+            PlaceControl(spec, found->second);
+            break;
+        }
+    }
+    // The fonts made for another DPI are no longer in use.
+    for (auto font = fonts_.begin(); font != fonts_.end();) {
+        if (font->first.dpi != dpi_) {
+            DeleteObject(font->second);
+            font = fonts_.erase(font);
+        } else {
+            ++font;
+        }
+    }
+    RedrawWindow(dialog_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+void SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_rect) {
+    if (window_rect) {
+        TakeSuggestedRect(dialog_, *window_rect, Px(spec.width), Px(spec.height));
+        return;
+    }
+    RECT r{0, 0, Px(spec.width), Px(spec.height)};
+    AdjustWindowRectExForDpi(&r, GetWindowLongA(dialog_, GWL_STYLE), FALSE,
+                             GetWindowLongA(dialog_, GWL_EXSTYLE), dpi_);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    // Centred on the screen that holds the dialog.
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoA(MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &work = monitor.rcWork;
+    SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
+    HWND hwnd = made.hwnd;
     const Made &container = made_.at(spec.container);
+    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
+    const std::string &text = spec.caption;
     int width = Px(spec.width), height = Px(spec.height);
     if (spec.width == 0 || spec.height == 0) {
         // The control fits its caption; a check box adds its box and the gap to its text.
@@ -304,6 +299,7 @@ HWND SetupWindow::CreateControl(const ControlSpec &spec, const char *window_clas
         if (spec.height == 0)
             height = extent.cy + (box ? Px(60) : 0);
     }
+    const int left = Px(spec.left) - container.child_dx;
     int top = Px(spec.top) - container.child_dy;
     if (spec.kind == ControlKind::CheckBox && spec.width == 0) {
         // A caption that would run past its container's inner edge breaks at blanks onto further
@@ -311,7 +307,8 @@ HWND SetupWindow::CreateControl(const ControlSpec &spec, const char *window_clas
         constexpr int kContainerBorder = 2; // a frame's etched edge
         RECT inner;
         GetClientRect(container.hwnd, &inner);
-        const int room = inner.right - kContainerBorder - (Px(spec.left) - container.child_dx);
+        const int room = inner.right - kContainerBorder - left;
+        LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_MULTILINE);
         if (width > room) {
             const int text_room = room - (width - TextExtent(spec, text).cx);
             HDC dc = GetDC(dialog_);
@@ -327,39 +324,33 @@ HWND SetupWindow::CreateControl(const ControlSpec &spec, const char *window_clas
             top -= (height - one_line) / 2;
             style |= BS_MULTILINE;
         }
+        SetWindowLongPtrA(hwnd, GWL_STYLE, style);
     }
-    const int id = next_id_++;
-    HWND hwnd =
-        CreateWindowExA(extended, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                        Px(spec.left) - container.child_dx, top, width, height, container.hwnd,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
-    made_[spec.name] = {&spec, hwnd, 0, 0};
-    specs_[hwnd] = &spec;
-    return hwnd;
+    if (spec.kind == ControlKind::ComboBox) {
+        // The closed box is as high as the table says; the open list shows every entry.
+        const int field = height;
+        SendMessageA(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - 6);
+        // A drop-down combo box's height is that of its open list.
+        const int item = static_cast<int>(SendMessageA(hwnd, CB_GETITEMHEIGHT, 0, 0));
+        height = field + item * static_cast<int>(spec.items.size()) + 2;
+    }
+    if (spec.kind == ControlKind::TabControl)
+        // Three tabs share the row evenly; set before the size, whose change lays out the row,
+        // so that no scroll arrows appear for tabs of the old width.
+        SendMessageA(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((width - 4) / 3, Px(kTabRowTwips)));
+    SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void SetupWindow::MakeTabPage(const ControlSpec &spec) {
-    const std::string caption = spec.caption;
-    TCITEMA item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char *>(caption.c_str());
-    const int index = static_cast<int>(pages_.size());
-    SendMessageA(tabs_, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
-    // Three tabs share the row evenly.
-    RECT tab_rect;
-    GetClientRect(tabs_, &tab_rect);
-    SendMessageA(tabs_, TCM_SETITEMSIZE, 0, MAKELPARAM((tab_rect.right - 4) / 3, Px(kTabRowTwips)));
+void SetupWindow::PlaceTabPage(Made &made) {
     // The page fills the tab control's display area; its controls are placed from the tab
     // control's corner.
-    RECT display = tab_rect;
+    RECT display;
+    GetClientRect(tabs_, &display);
     SendMessageA(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
-    HWND page = CreateWindowExA(WS_EX_CONTROLPARENT, kPartClass, caption.c_str(), WS_CHILD,
-                                display.left, display.top, display.right - display.left,
-                                display.bottom - display.top, tabs_, nullptr, instance_, this);
-    made_[spec.name] = {&spec, page, display.left, display.top};
-    specs_[page] = &spec;
-    pages_.push_back(page);
+    SetWindowPos(made.hwnd, nullptr, display.left, display.top, display.right - display.left,
+                 display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    made.child_dx = display.left;
+    made.child_dy = display.top;
 }
 
 void SetupWindow::ShowPage(int index) {
@@ -691,6 +682,14 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         break;
     case DM_GETDEFID:
         return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI, or the monitor's scale changed: everything is laid
+        // out again at the new DPI, in the window rectangle the system suggests for it.
+        if (const int dpi = LOWORD(wparam); dpi > 0 && lparam) {
+            dpi_ = dpi;
+            Layout(reinterpret_cast<const RECT *>(lparam));
+        }
+        return 0;
     case WM_CLOSE:
         DestroyWindow(dialog_);
         return 0;
@@ -702,8 +701,6 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     }
     return DefWindowProcA(hwnd, message, wparam, lparam);
 }
-
-} // namespace
 
 int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, SettingsStore &store,
                    Win32MessageBoxes &boxes, Win32ShellOpen &shell, const Trace &trace) {

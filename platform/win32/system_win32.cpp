@@ -103,4 +103,17 @@ bool InstanceMarker::OtherInstanceRunning() {
 
 bool TopLevelWindowTitled(const char *title) { return FindWindowA(nullptr, title) != nullptr; }
 
+void TakeSuggestedRect(HWND window, const RECT &suggested, int client_width, int client_height) {
+    int width = suggested.right - suggested.left, height = suggested.bottom - suggested.top;
+    constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, width, height, kFlags);
+    RECT client{};
+    GetClientRect(window, &client);
+    if (client.right == client_width && client.bottom == client_height)
+        return;
+    width += client_width - client.right;
+    height += client_height - client.bottom;
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, width, height, kFlags);
+}
+
 } // namespace glimmer::win32

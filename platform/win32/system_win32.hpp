@@ -73,4 +73,9 @@ class InstanceMarker {
 // A top-level window with exactly this title exists.
 bool TopLevelWindowTitled(const char *title);
 
+// Moves a window to the rectangle that WM_DPICHANGED suggests, then makes its client area the
+// size given where the frame did not change as the suggestion assumed (Wine keeps the frame's
+// system metrics when only the window's DPI changes), keeping the rectangle's top-left corner.
+void TakeSuggestedRect(HWND window, const RECT &suggested, int client_width, int client_height);
+
 } // namespace glimmer::win32

@@ -10,6 +10,11 @@
 //   window_probe gone TITLE     waits until no such window is visible
 //   window_probe item N         the screen point in the middle of entry N of the open drop-down
 //                               list of a combo box: "x y"
+//   window_probe layout TITLE setup|feedback
+//                               the layout checks of layout_check.hpp against the core's table
+//                               of the configuration dialog or of the feedback form: a line
+//                               "dpi D controls N texts M", then one line per fault; exits with
+//                               1 when there is one
 // Each waits up to 10 s for the window and exits with 1 when it never comes.
 #include <windows.h>
 
@@ -17,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "layout_check.hpp"
 
 namespace {
 
@@ -114,6 +121,25 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // Another program's windows in their own pixels, whatever the DPI.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    if (argc == 4 && std::strcmp(argv[1], "layout") == 0) {
+        HWND window = Await(argv[2]);
+        if (!window) {
+            std::fprintf(stderr, "no window titled %s\n", argv[2]);
+            return 1;
+        }
+        const bool setup = std::strcmp(argv[3], "setup") == 0;
+        const int dpi = static_cast<int>(GetDpiForWindow(window));
+        const auto report = glimmer::test::CheckLayout(window, dpi,
+                                                       setup ? glimmer::test::SetupDialogRules()
+                                                             : glimmer::test::FeedbackRules());
+        std::printf("dpi %d controls %d texts %d\n", dpi, report.controls, report.texts);
+        for (const std::string &problem : report.problems)
+            std::printf("%s\n", problem.c_str());
+        std::fflush(stdout);
+        return report.problems.empty() ? 0 : 1;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: window_probe client|focus|texts|gone TITLE, or item N\n");
         return 2;
