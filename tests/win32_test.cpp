@@ -323,6 +323,7 @@ TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
     EXPECT_EQ(report144.controls, report96.controls);
     EXPECT_EQ(report144.controls, static_cast<int>(setup::DialogControls().size()) - 1);
     EXPECT_GT(report144.texts, 60);
+    EXPECT_EQ(report144.table_fonts, 0) << "every control's own font was read and measured";
     EXPECT_NE(Places(dialog), at96);
 
     // Back at 96 dpi in the first rectangle: the same dialog as before, values included.

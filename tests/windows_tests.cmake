@@ -70,3 +70,11 @@ add_test(NAME wine_feedback
                  $<TARGET_FILE:offline_wininet> ${GLIMMERFALL_MAKER_WEB_HOST})
 set_tests_properties(wine_setup_dialog wine_feedback PROPERTIES FIXTURES_REQUIRED wine
                      RESOURCE_LOCK wine TIMEOUT 400 LABELS integration)
+
+# The dialog, the feedback window and the saver at 144 dots per inch, in a copy of the prefix.
+add_test(NAME wine_hidpi
+         COMMAND bash ${wine_scripts}/hidpi_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe> $<TARGET_FILE:feedback>
+                 $<TARGET_FILE:offline_wininet> ${PROJECT_SOURCE_DIR}/resources/start.bmp)
+set_tests_properties(wine_hidpi PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
+                                           LABELS integration)

@@ -38,10 +38,22 @@ struct LayoutRules {
     std::function<bool(const std::string &, const std::string &)> may_overlap;
 };
 
+// A single-line caption where the screen shows it, and the width its text needs in the font the
+// table names: what a screenshot can hold the drawn text against.
+struct InkBox {
+    std::string name;
+    RECT screen;
+    int text_width;
+};
+
 struct LayoutReport {
     int controls = 0; // controls looked at
     int texts = 0;    // captions measured
+    // Captions measured in the table's font, the control's own being out of reach: under Wine
+    // another process's control answers WM_GETFONT with no font.
+    int table_fonts = 0;
     std::vector<std::string> problems;
+    std::vector<InkBox> ink;
 };
 
 inline LayoutRules SetupDialogRules() {
@@ -180,17 +192,21 @@ struct Walk {
             return;
         const int wanted = static_cast<int>(std::nearbyint(c.points * dpi / 72.0));
         LOGFONTA logical{};
-        if (holds_font) {
-            auto font = reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0));
-            if (!font || !GetObjectA(font, sizeof logical, &logical)) {
-                Problem(c.name, "its font cannot be read");
-                return;
-            }
+        auto font =
+            holds_font ? reinterpret_cast<HFONT>(SendMessageA(hwnd, WM_GETFONT, 0, 0)) : nullptr;
+        DWORD process = 0;
+        GetWindowThreadProcessId(hwnd, &process);
+        if (holds_font && !font && process == GetCurrentProcessId()) {
+            Problem(c.name, "it has no font");
+            return;
+        }
+        if (font && GetObjectA(font, sizeof logical, &logical)) {
             if (std::abs(logical.lfHeight) != wanted)
                 Problem(c.name, "its font is " + std::to_string(std::abs(logical.lfHeight)) +
                                     " pixels high, not " + std::to_string(wanted) + " at " +
                                     std::to_string(dpi) + " dpi");
         } else {
+            report.table_fonts += holds_font;
             logical.lfHeight = -wanted;
             logical.lfWeight = c.bold ? FW_BOLD : FW_NORMAL;
             logical.lfCharSet = DEFAULT_CHARSET;
@@ -210,6 +226,11 @@ struct Walk {
             const UINT flags = (style & SS_NOPREFIX ? DT_NOPREFIX : 0) | DT_EXPANDTABS;
             if (measured)
                 need = Measure(own, text, flags, type == SS_LEFTNOWORDWRAP ? 0 : width);
+            if (measured && type == SS_LEFTNOWORDWRAP && IsWindowVisible(hwnd)) {
+                RECT screen{};
+                GetWindowRect(hwnd, &screen);
+                report.ink.push_back({c.name, screen, need.cx});
+            }
         } else if (cls == WC_BUTTONA) {
             const LONG type = style & BS_TYPEMASK;
             if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX) {

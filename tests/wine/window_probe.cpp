@@ -13,8 +13,9 @@
 //   window_probe layout TITLE setup|feedback
 //                               the layout checks of layout_check.hpp against the core's table
 //                               of the configuration dialog or of the feedback form: a line
-//                               "dpi D controls N texts M", then one line per fault; exits with
-//                               1 when there is one
+//                               "dpi D controls N texts M table_fonts F", one line per fault,
+//                               then "ink NAME x y width height text_width" per visible
+//                               single-line label; exits with 1 when there is a fault
 // Each waits up to 10 s for the window and exits with 1 when it never comes.
 #include <windows.h>
 
@@ -134,9 +135,14 @@ int main(int argc, char **argv) {
         const auto report = glimmer::test::CheckLayout(window, dpi,
                                                        setup ? glimmer::test::SetupDialogRules()
                                                              : glimmer::test::FeedbackRules());
-        std::printf("dpi %d controls %d texts %d\n", dpi, report.controls, report.texts);
+        std::printf("dpi %d controls %d texts %d table_fonts %d\n", dpi, report.controls,
+                    report.texts, report.table_fonts);
         for (const std::string &problem : report.problems)
             std::printf("%s\n", problem.c_str());
+        for (const auto &ink : report.ink)
+            std::printf("ink %s %ld %ld %ld %ld %d\n", ink.name.c_str(), ink.screen.left,
+                        ink.screen.top, ink.screen.right - ink.screen.left,
+                        ink.screen.bottom - ink.screen.top, ink.text_width);
         std::fflush(stdout);
         return report.problems.empty() ? 0 : 1;
     }
