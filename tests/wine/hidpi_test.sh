@@ -41,9 +41,16 @@ saver_start dialog /c
 read -r cx cy cw ch fx fy fw fh < <(probe client "$title")
 check "the dialog shows" [ -n "${cx:-}" ]
 check "its client area is 820 x 627, 150 % of 547 x 418 (${cw:-?} x ${ch:-?})" \
-    [ "${cw:-0}" = 820 ] && [ "${ch:-0}" = 627 ]
+    [ "${cw:-0}x${ch:-0}" = 820x627 ]
 layout_check() { # layout_check NAME TITLE setup|feedback: window_probe's layout lines, CR-less
-    wine "$PROBE" layout "$2" "$3" 2>/dev/null | tr -d '\r' >"$WORK/$1.layout"
+    local try
+    for try in 1 2 3; do
+        wine "$PROBE" layout "$2" "$3" 2>"$WORK/$1.probe.err" | tr -d '\r' >"$WORK/$1.layout"
+        grep -q '^dpi ' "$WORK/$1.layout" && break
+        echo "  window_probe said nothing (try $try):"
+        sed 's/^/    /' "$WORK/$1.probe.err" | grep -v 'ALSA' | head -n 5
+        sleep 1
+    done
     grep -v '^ink ' "$WORK/$1.layout" | sed -n '2,$s/^/  /p'
 }
 # The probe measures in the table's font where the control's own cannot be read from another
@@ -60,12 +67,16 @@ xs = [i // 3 % w for i in range(0, len(px), 3) if max(px[i:i + 3]) < 100]
 print(sys.argv[2], max(xs) - min(xs) + 1 if xs else 0, sys.argv[3])' "$w" "$name" "$need"
     done
 }
+# layout_clean NAME CONTROLS: the check saw that many controls at 144 dpi and found no fault.
+layout_clean() {
+    grep -q "^dpi 144 controls $2 " "$WORK/$1.layout" &&
+        [ "$(grep -vc '^ink ' "$WORK/$1.layout")" = 1 ]
+}
 sleep 1
 layout_check dialog "$title" setup
 check "every control lies in its parent, apart from its siblings, with its caption fitting in \
 its font at 144 dpi ($(head -n 1 "$WORK/dialog.layout"))" \
-    grep -q '^dpi 144 controls [0-9]' "$WORK/dialog.layout" &&
-    [ "$(grep -vc '^ink ' "$WORK/dialog.layout")" = 1 ]
+    layout_clean dialog '[0-9]*'
 import -window root -crop "${fw}x${fh}+${fx}+${fy}" +repage "$WORK/dialog.png"
 # The probe's screen rectangles are the screen's; the shot starts at the window's corner.
 sed -i "s/^ink \([^ ]*\) \([0-9-]*\) \([0-9-]*\)/echo ink \1 \$((\2 - $fx)) \$((\3 - $fy))/e" \
@@ -87,12 +98,11 @@ WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wininet=n,b" wine "$WORK/offline/feedback.ex
 feedback=$!
 read -r cx cy cw ch _ < <(probe client 'Tidelume Feedback')
 check "its client area is 704 x 309, 150 % of 469 x 206 (${cw:-?} x ${ch:-?})" \
-    [ "${cw:-0}" = 704 ] && [ "${ch:-0}" = 309 ]
+    [ "${cw:-0}x${ch:-0}" = 704x309 ]
 layout_check feedback 'Tidelume Feedback' feedback
 check "every control lies in the form, apart from the others, with its caption fitting \
 ($(head -n 1 "$WORK/feedback.layout"))" \
-    grep -q '^dpi 144 controls 5 ' "$WORK/feedback.layout" &&
-    [ "$(grep -vc '^ink ' "$WORK/feedback.layout")" = 1 ]
+    layout_clean feedback 5
 wineserver_stop "$WINEPREFIX" # ends it, offline and unanswered
 wait "$feedback" 2>/dev/null
 
@@ -135,7 +145,7 @@ check "its window covers the 800 x 600 mode" \
 check "the screen is 800 x 600" [ "$(identify -format '%wx%h' "$WORK/picture.png")" = 800x600 ]
 read -r differing touching < <(differ "$WORK/picture.png" "$start_picture")
 check "the picture lies pixel for pixel ($differing pixels differ, fewer than 1%)" \
-    [ "$differing" -gt 0 ] && [ "$differing" -lt 4800 ]
+    [ "$differing" -gt 0 -a "$differing" -lt 4800 ]
 check "flakes are single pixels ($touching of them touch another, fewer than a quarter)" \
     [ $((touching * 4)) -lt "$differing" ]
 
@@ -157,5 +167,5 @@ read -r yellow _ < <(count_yellow "$WORK/overlays144.png" 800x600+0+0)
 check "the overlays show ($yellow yellow pixels)" [ "$yellow" -gt 500 ]
 read -r differing touching < <(differ "$WORK/overlays144.png" "$WORK/overlays96.png")
 check "the two runs differ in their 100 flakes only ($differing pixels, $touching touching)" \
-    [ "$differing" -le 400 ] && [ $((touching * 4)) -lt "$((differing + 4))" ]
+    [ "$differing" -le 400 -a $((touching * 4)) -lt $((differing + 4)) ]
 summary || { for t in picture overlays144 overlays96; do show_trace "$t"; done; exit 1; }
