@@ -6,6 +6,7 @@
 
 #include "common/convert.hpp"
 #include "system_win32.hpp"
+#include "text_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -119,7 +120,7 @@ HFONT FeedbackWindowWin32::Font(std::string_view face, double points, bool bold)
     font.lfHeight = -NearestInt(points * dpi_ / 72.0);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(font.lfFaceName, std::string(face).c_str(), LF_FACESIZE);
+    lstrcpynA(font.lfFaceName, FaceAtDpi(face, dpi_).c_str(), LF_FACESIZE);
     return fonts_[key] = CreateFontIndirectA(&font);
 }
 

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,7 +55,7 @@ HFONT SetupWindow::Font(const setup::FontSpec &spec) {
     font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    lstrcpynA(font.lfFaceName, std::string(spec.family).c_str(), LF_FACESIZE);
+    lstrcpynA(font.lfFaceName, FaceAtDpi(spec.family, dpi_).c_str(), LF_FACESIZE);
     HFONT made = CreateFontIndirectA(&font);
     fonts_[key] = made;
     return made;
@@ -286,6 +287,8 @@ void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
     HWND hwnd = made.hwnd;
     const Made &container = made_.at(spec.container);
     SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
+    if (spec.kind == ControlKind::Label)
+        SetWindowTextA(hwnd, CaptionAt(spec).c_str());
     const std::string &text = spec.caption;
     int width = Px(spec.width), height = Px(spec.height);
     if (spec.width == 0 || spec.height == 0) {
@@ -339,6 +342,35 @@ void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
         // so that no scroll arrows appear for tabs of the old width.
         SendMessageA(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((width - 4) / 3, Px(kTabRowTwips)));
     SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A one-line label that another control is laid over keeps a run of blanks in its caption as
+// the room for that control. A font's blanks are whole pixels wide, so at some sizes the run comes
+// out narrower than the control's twips and the control would cover the text after it; the run
+// then gets the blanks it needs to reach past the control.
+std::string SetupWindow::CaptionAt(const ControlSpec &spec) {
+    std::string caption = spec.caption;
+    const auto over = std::find_if(setup::DialogControls().begin(), setup::DialogControls().end(),
+                                   [&](const ControlSpec &c) { return c.laid_over == spec.name; });
+    const std::size_t gap = caption.find("  ");
+    if (over == setup::DialogControls().end() || spec.word_wrap || gap == std::string::npos)
+        return caption;
+    std::size_t gap_end = caption.find_first_not_of(' ', gap);
+    if (gap_end == std::string::npos)
+        return caption;
+    const int room_end = Px(over->left) + Px(over->width) - Px(spec.left);
+    HDC dc = GetDC(dialog_);
+    HGDIOBJ old = SelectObject(dc, Font(spec.font));
+    SIZE through{};
+    for (int added = 0; added < 200; ++added) {
+        GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(gap_end), &through);
+        if (through.cx >= room_end)
+            break;
+        caption.insert(gap_end++, 1, ' ');
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog_, dc);
+    return caption;
 }
 
 void SetupWindow::PlaceTabPage(Made &made) {

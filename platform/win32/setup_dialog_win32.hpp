@@ -83,6 +83,7 @@ class SetupWindow final : public setup::SetupView {
     void Layout(const RECT *window_rect);
     void PlaceDialog(const setup::ControlSpec &spec, const RECT *window_rect);
     void PlaceControl(const setup::ControlSpec &spec, Made &made);
+    std::string CaptionAt(const setup::ControlSpec &spec);
     void PlaceTabPage(Made &made);
     void ShowPage(int index);
     void AddTooltip(HWND control, const std::string &text);

@@ -21,4 +21,15 @@ inline std::wstring Utf8ToWide(std::string_view text) {
     return wide;
 }
 
+// The face a font of the dialogs is made in at a DPI. "MS Sans Serif" is a bitmap face drawn for
+// 96 dots per inch: above that its few larger strikes break the proportions of a caption to the
+// twips it was laid out in (the blanks that make room for the "Stop sound after" box come out
+// narrower than the box). Its outline successor of the same metrics, "Microsoft Sans Serif",
+// takes its place there, as in the system's own dialogs.
+inline std::string FaceAtDpi(std::string_view family, int dpi) {
+    if (dpi > 96 && family == "MS Sans Serif")
+        return "Microsoft Sans Serif";
+    return std::string(family);
+}
+
 } // namespace glimmer::win32

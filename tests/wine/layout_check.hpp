@@ -1,8 +1,8 @@
 // Checks a window's layout as a user would see it, from the windows themselves: every control lies
 // inside its parent's client area, sibling controls keep apart unless the core's table lays one
-// over the other, every caption fits its control in the control's own font, and that font has
-// the table's point size at the window's DPI. Shared by window_probe (another process's window)
-// and the Windows unit tests (a window of their own).
+// over the other (and then within the gap of the label's caption), every caption fits its control
+// in the control's own font, and that font has the table's point size at the window's DPI. Shared
+// by window_probe (another process's window) and the Windows unit tests (a window of their own).
 #pragma once
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "feedback_window_win32.hpp"
 #include "setup/setup_layout.hpp"
 #include "setup_dialog_win32.hpp"
+#include "text_win32.hpp"
 
 namespace glimmer::test {
 
@@ -36,6 +38,8 @@ struct TableControl {
 struct LayoutRules {
     std::function<TableControl(HWND)> control;
     std::function<bool(const std::string &, const std::string &)> may_overlap;
+    // The name of the control that the named one is laid over; empty for none.
+    std::function<std::string(const std::string &)> laid_over;
 };
 
 // A single-line caption where the screen shows it, and the width its text needs in the font the
@@ -80,6 +84,7 @@ inline LayoutRules SetupDialogRules() {
     rules.may_overlap = [](const std::string &a, const std::string &b) {
         return setup::MayOverlap(*setup::FindControl(a), *setup::FindControl(b));
     };
+    rules.laid_over = [](const std::string &name) { return setup::FindControl(name)->laid_over; };
     return rules;
 }
 
@@ -95,11 +100,14 @@ inline LayoutRules FeedbackRules() {
                             std::string(c.font_face.empty() ? layout.font_face : c.font_face),
                             c.font_points != 0 ? c.font_points : layout.font_points, c.bold};
     };
-    rules.may_overlap = [](const std::string &a, const std::string &b) {
+    rules.laid_over = [](const std::string &name) {
         for (const FeedbackControl &c : FeedbackFormLayout().controls)
-            if ((c.name == a && c.laid_over == b) || (c.name == b && c.laid_over == a))
-                return true;
-        return false;
+            if (c.name == name)
+                return std::string(c.laid_over);
+        return std::string();
+    };
+    rules.may_overlap = [laid_over = rules.laid_over](const std::string &a, const std::string &b) {
+        return laid_over(a) == b || laid_over(b) == a;
     };
     return rules;
 }
@@ -182,6 +190,32 @@ struct Walk {
         return width;
     }
 
+    // Where the longest run of blanks of a single-line caption starts and ends, in pixels from
+    // the caption's left edge: the gap that a control laid over the label fills.
+    std::map<HWND, std::pair<int, int>> blank_runs;
+
+    std::pair<int, int> BlankRun(HFONT font, const std::string &text) {
+        std::size_t best = 0, best_length = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t j = i;
+            while (j < text.size() && text[j] == ' ')
+                ++j;
+            if (j - i > best_length)
+                best = i, best_length = j - i;
+            i = j > i ? j : i + 1;
+        }
+        if (best_length < 2)
+            return {0, -1}; // no gap: nothing may lie over the text
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE start{}, end{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(best), &start);
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(best + best_length), &end);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return {start.cx, end.cx};
+    }
+
     void CheckText(HWND hwnd, const TableControl &c, const std::string &cls) {
         const LONG style = GetWindowLongA(hwnd, GWL_STYLE);
         const bool picture = cls == WC_STATICA && (style & SS_TYPEMASK) == SS_BITMAP;
@@ -210,7 +244,7 @@ struct Walk {
             logical.lfHeight = -wanted;
             logical.lfWeight = c.bold ? FW_BOLD : FW_NORMAL;
             logical.lfCharSet = DEFAULT_CHARSET;
-            lstrcpynA(logical.lfFaceName, c.family.c_str(), LF_FACESIZE);
+            lstrcpynA(logical.lfFaceName, win32::FaceAtDpi(c.family, dpi).c_str(), LF_FACESIZE);
         }
         // The font, made again here: a font is an object of the process that made it.
         HFONT own = CreateFontIndirectA(&logical);
@@ -226,6 +260,8 @@ struct Walk {
             const UINT flags = (style & SS_NOPREFIX ? DT_NOPREFIX : 0) | DT_EXPANDTABS;
             if (measured)
                 need = Measure(own, text, flags, type == SS_LEFTNOWORDWRAP ? 0 : width);
+            if (measured && type == SS_LEFTNOWORDWRAP)
+                blank_runs[hwnd] = BlankRun(own, text);
             if (measured && type == SS_LEFTNOWORDWRAP && IsWindowVisible(hwnd)) {
                 RECT screen{};
                 GetWindowRect(hwnd, &screen);
@@ -283,6 +319,8 @@ struct Walk {
             ++report.controls;
             children.push_back({child, c, PlaceOf(child)});
         }
+        for (const Child &a : children)
+            CheckText(a.hwnd, a.control, ClassOf(a.hwnd));
         RECT client{};
         GetClientRect(parent, &client);
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -292,14 +330,31 @@ struct Walk {
                 Problem(a.control.name, "at " + Rect(r) + ", outside its parent's " + Rect(client));
             for (std::size_t j = i + 1; j < children.size(); ++j) {
                 const Child &b = children[j];
-                if (Overlap(r, b.place) && !rules.may_overlap(a.control.name, b.control.name))
+                if (!Overlap(r, b.place))
+                    continue;
+                if (!rules.may_overlap(a.control.name, b.control.name)) {
                     Problem(a.control.name, "at " + Rect(r) + " overlaps " + b.control.name +
                                                 " at " + Rect(b.place));
+                    continue;
+                }
+                // A control laid over a one-line label fills the gap in its caption and covers
+                // none of its text.
+                for (const auto &[label, over] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                    const auto run = blank_runs.find(label->hwnd);
+                    if (run == blank_runs.end() ||
+                        rules.laid_over(over->control.name) != label->control.name)
+                        continue;
+                    const int gap_left = label->place.left + run->second.first;
+                    const int gap_right = label->place.left + run->second.second;
+                    if (over->place.left < gap_left || over->place.right > gap_right)
+                        Problem(over->control.name,
+                                "at " + Rect(over->place) + " covers text of " +
+                                    label->control.name + ", whose gap runs from " +
+                                    std::to_string(gap_left) + " to " + std::to_string(gap_right));
+                }
             }
-            const std::string cls = ClassOf(a.hwnd);
-            CheckText(a.hwnd, a.control, cls);
             // A combo box's field and list are its own business.
-            if (cls != WC_COMBOBOXA)
+            if (ClassOf(a.hwnd) != WC_COMBOBOXA)
                 Children(a.hwnd);
         }
     }
@@ -309,7 +364,7 @@ struct Walk {
 
 // Looks at every control under `top`, laid out at `dpi`.
 inline LayoutReport CheckLayout(HWND top, int dpi, const LayoutRules &rules) {
-    detail::Walk walk{rules, dpi, {}};
+    detail::Walk walk{rules, dpi, {}, {}};
     walk.Children(top);
     return walk.report;
 }
