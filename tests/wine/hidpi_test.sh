@@ -110,7 +110,8 @@ wait "$feedback" 2>/dev/null
 # key to end it.
 run_saver() {
     saver_start "$1" /s
-    check "the saver runs ($1)" wait_for "$WORK/$1.trace" 'saver\.running' 60
+    check "the saver runs ($1)" wait_for "$WORK/$1.trace" 'saver\.running' 60 ||
+        grep -v '^ALSA\|^$' "$WORK/$1.err" | tail -n 5 | sed 's/^/  /'
     wait_for "$WORK/$1.trace" 'saver\.flag running=1' 10
     sleep 1.5
     import -window root "$WORK/$1.png"
