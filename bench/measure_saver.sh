@@ -19,7 +19,10 @@ start_xvfb "$screen"
 xserver=${XSERVER_PIDS[0]}
 work=$(mktemp -d)
 trap 'stop_xservers; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace
+# A runtime folder of its own: the instance lock lives there, and a saver that another run on
+# this machine started must not make this one a second instance.
+export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 if [ -n "${FLAKES:-}" ]; then
     mkdir -p "$XDG_CONFIG_HOME/Glimmerfall"
     initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$FLAKES/" >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"

@@ -1,60 +1,116 @@
 #!/usr/bin/env bash
-# Runs glimmerfall.scr full screen under Wine at its defaults on a private dummy Xorg server (so
-# that it runs in its 800 x 600 mode) and prints the CPU share of one core of the saver, of the
-# wineserver and of the X server, each on its own, and the saver's peak resident memory and that
-# of all the prefix's processes together.
-# Usage: bench/measure_saver_wine.sh [path/to/glimmerfall.scr] [seconds] [wine prefix]
+# Runs glimmerfall.scr full screen under Wine on a private dummy Xorg server (so that it runs in
+# its 800 x 600 mode) at several flake counts, and before it a full-screen black window that does
+# nothing else (tests/wine/empty_window.cpp) on the same 800 x 600 screen: what Wine costs for a
+# window that only sits there. Prints a table of the CPU share of one core of the program, of the
+# prefix's wineserver and of the X server, each on its own and in all, the program's peak resident
+# memory, and after it the resident memory of all the prefix's processes during the last run.
+# Usage: [FLAKES="2000 10000 32000"] bench/measure_saver_wine.sh [path/to/glimmerfall.scr]
+#        [seconds] [wine prefix] [path/to/empty_window.exe]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-SCR=${1:-$here/../build-win/glimmerfall.scr}
+SCR=$(realpath "${1:-$here/../build-win/glimmerfall.scr}")
 seconds=${2:-30}
 prefix=$(realpath -m "${3:-$here/../build-win/wine-prefix}")
+empty=$(realpath "${4:-$(dirname "$SCR")/tests/empty_window.exe}")
+read -r -a counts <<<"${FLAKES:-2000 10000 32000}"
 source "$here/../tests/integration/xserver.sh"
 source "$here/../tests/integration/lib.sh"
 source "$here/../tests/wine/wine.sh"
+source "$here/lib.sh"
 wine_env "$prefix"
 wine_booted "$prefix" || wine_boot_prefix "$prefix"
 wine_test_begin "$prefix" xorg
 GLIMMERFALL_DATA_DIR=$(winpath "$here/../data")
 export GLIMMERFALL_DATA_DIR
-settings_clear # the first-run defaults
-saver_start bench /s
-for _ in $(seq 600); do grep -q saver.running "$WORK/bench.trace" 2>/dev/null && break; sleep 0.1; done
-sleep 2 # past the start
-saver=$(saver_child "$SAVER_PARENT")
-server=""
-of_prefix() { { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; }
-for pid in $(pgrep -f wineserver); do
-    of_prefix "$pid" && server=$pid
-done
 xorg=${XSERVER_PIDS[0]}
-prefix_pids() { # every process of the prefix: those whose environment names it
+
+# Only this prefix's processes: other prefixes may run the same programs on this machine.
+of_prefix() { { tr '\0' '\n' <"/proc/$1/environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$prefix"; }
+# prefix_pids [PATTERN]: this prefix's processes (whose command line matches PATTERN), oldest first.
+prefix_pids() {
     local pid
-    for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+    for pid in $(pgrep -f "${1:-.}" | sort -n); do
         of_prefix "$pid" && echo "$pid"
     done
+    return 0
 }
-cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-ticks=$(getconf CLK_TCK)
-s0=$(cpu "$saver") w0=$(cpu "$server") x0=$(cpu "$xorg") t0=$(date +%s%N)
-sleep "$seconds"
-s1=$(cpu "$saver") w1=$(cpu "$server") x1=$(cpu "$xorg") t1=$(date +%s%N)
-peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$saver/status")
-all_kb=0 count=0
-for pid in $(prefix_pids); do
-    kb=$({ awk '/VmRSS/ {print $2}' "/proc/$pid/status"; } 2>/dev/null || echo 0)
-    all_kb=$((all_kb + ${kb:-0})) count=$((count + 1))
+
+# measure NAME PID: prints "NAME program wineserver xserver peak_kb" over the measured interval.
+measure() {
+    local server
+    server=$(prefix_pids '(^|/)wineserver' | tail -n 1)
+    mapfile -t shares < <(cpu_shares "$seconds" "$2" "$server" "$xorg")
+    echo "$1 ${shares[*]} $(awk '/VmHWM/ {print $2}' "/proc/$2/status")"
+}
+
+# The prefix's memory during the last run: every process whose environment names the prefix.
+prefix_memory() {
+    local pid kb all=0 count=0
+    for pid in $(prefix_pids); do
+        kb=$({ awk '/VmRSS/ {print $2}' "/proc/$pid/status"; } 2>/dev/null || echo 0)
+        all=$((all + ${kb:-0})) count=$((count + 1))
+    done
+    echo "$count $all"
+}
+
+echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+rows=()
+# The empty window on the saver's screen: 800 x 600 at 85 Hz, the mode the saver picks here.
+xrandr --output DUMMY0 --mode 800x600 --rate 85 >/dev/null
+wine "$empty" >/dev/null 2>&1 &
+for _ in $(seq 100); do
+    window=$(prefix_pids 'empty_window\.exe' | tail -n 1)
+    [ -n "$window" ] && xdotool search --onlyvisible --name '^Empty window$' >/dev/null 2>&1 &&
+        break
+    sleep 0.1
 done
-screen=$(xrandr_screen)
-xdotool key a
-wait_gone "$SAVER_PARENT" 20 || true
-awk -v s=$((s1 - s0)) -v w=$((w1 - w0)) -v x=$((x1 - x0)) -v t="$ticks" \
-    -v ns=$((t1 - t0)) -v kb="$peak_kb" -v all="$all_kb" -v n="$count" -v screen="$screen" 'BEGIN {
-        secs = ns / 1e9
-        printf "screen: %s\n", screen
-        printf "cpu share of one core, glimmerfall.scr: %.2f%%\n", 100 * s / t / secs
-        printf "cpu share of one core, wineserver: %.2f%%\n", 100 * w / t / secs
-        printf "cpu share of one core, X server: %.2f%%\n", 100 * x / t / secs
-        printf "peak resident memory, glimmerfall.scr: %.1f MB\n", kb / 1024
-        printf "resident memory, all %d processes of the prefix: %.1f MB\n", n, all / 1024
+[ -n "$window" ] || { echo "the empty window did not appear" >&2; exit 1; }
+sleep 2 # past the start
+rows+=("$(measure "empty window" "$window")")
+wineserver_stop "$prefix"
+wine_reset_display
+
+for n in "${counts[@]}"; do
+    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$n/" | settings_import
+    saver_start "bench$n" /s
+    for _ in $(seq 600); do
+        grep -q saver.running "$WORK/bench$n.trace" 2>/dev/null && break
+        sleep 0.1
+    done
+    sleep 2 # past the start
+    # The saver that the full-screen run's supervisor started: the newest of this prefix.
+    saver=$(prefix_pids '^[^ ]*glimmerfall\.scr( |$)' | tail -n 1)
+    [ -n "$saver" ] && [ "$saver" != "$SAVER_PARENT" ] || {
+        echo "no saver runs at $n flakes" >&2
+        exit 1
+    }
+    rows+=("$(measure "glimmerfall.scr $n" "$saver")")
+    memory=$(prefix_memory)
+    screen=$(xrandr_screen)
+    xdotool key a
+    wait_gone "$SAVER_PARENT" 20 || true
+    wineserver_stop "$prefix"
+    wine_reset_display
+done
+echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "saver's screen: $screen"
+printf '%s\n' "${rows[@]}" | awk -v s="$seconds" 'BEGIN {
+        printf "CPU share of one core under Wine, %s s each, dummy Xorg at 800 x 600\n", s
+        printf "| program | flakes | program | wineserver | X server | in all | over the empty window | peak memory |\n"
+        printf "|---|---|---|---|---|---|---|---|\n"
+    }
+    {
+        n = NF; kb = $n; x = $(n - 1); w = $(n - 2); p = $(n - 3); all = p + w + x
+        if (NR == 1) {
+            base = all
+            printf "| empty window | | %.2f %% | %.2f %% | %.2f %% | %.2f %% | | %.1f MB |\n",
+                   p, w, x, all, kb / 1024
+        } else {
+            printf "| glimmerfall.scr | %d | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.1f MB |\n",
+                   $2, p, w, x, all, all - base, kb / 1024
+        }
     }'
+read -r count all_kb <<<"$memory"
+awk -v n="$count" -v kb="$all_kb" 'BEGIN {
+    printf "resident memory of all %d processes of the prefix (last run): %.1f MB\n", n, kb / 1024 }'

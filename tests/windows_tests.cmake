@@ -18,6 +18,10 @@ set_tests_properties(core_tests_windows PROPERTIES FIXTURES_REQUIRED wine RESOUR
 add_executable(preview_host wine/preview_host.cpp)
 target_link_libraries(preview_host PRIVATE user32 gdi32)
 
+# The baseline of bench/measure_saver_wine.sh: a full-screen black window that does nothing else.
+add_executable(empty_window wine/empty_window.cpp)
+target_link_libraries(empty_window PRIVATE user32 gdi32)
+
 # The saver under Wine; the tests take turns in the prefix.
 add_test(NAME wine_saver
          COMMAND bash ${wine_scripts}/saver_test.sh $<TARGET_FILE:glimmerfall_scr>
