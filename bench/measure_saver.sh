@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs the real saver under a private Xvfb for a while and prints its CPU share of one core and the
 # X server's, its peak resident memory and the time from start to the first painted snow frame.
-# Usage: [FLAKES=n] bench/measure_saver.sh [path/to/glimmerfall] [seconds] [screen WxHxD] [arguments...]
+# Usage: [FLAKES=n] [HOST=WxH] [PROFILE=folder] bench/measure_saver.sh [path/to/glimmerfall]
+#        [seconds] [screen WxHxD] [arguments...]
 # (by default 800x600x24, /s and the first-run settings; for hack mode, for example
-# 1920x1080x24 --root; FLAKES sets the flake count in otherwise default settings)
+# 1920x1080x24 --root; FLAKES sets the flake count in otherwise default settings; HOST runs the
+# saver as the settings tool's preview does, with --window-id and a host window of that size made
+# by tests/integration/x11_probe, found beside the saver or named by PROBE; PROFILE records timer
+# samples of the saver and the X server meanwhile with perf, into folder/saver.data)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 saver=${1:-$here/../build/glimmerfall}
@@ -28,6 +32,15 @@ if [ -n "${FLAKES:-}" ]; then
     initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$FLAKES/" >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
 fi
 export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
+host_pid=""
+if [ -n "${HOST:-}" ]; then
+    probe=${PROBE:-$(dirname "$saver")/tests/x11_probe}
+    "$probe" host "${HOST%x*}" "${HOST#*x}" >"$work/host.id" &
+    host_pid=$!
+    for _ in $(seq 50); do grep -qE '^[0-9]+$' "$work/host.id" 2>/dev/null && break; sleep 0.1; done
+    args=(--window-id "$(printf '0x%x' "$(cat "$work/host.id")")")
+    trap 'kill "$host_pid" 2>/dev/null; stop_xservers; rm -rf "$work"' EXIT
+fi
 "$saver" "${args[@]}" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q saver.running "$work/trace" 2>/dev/null && break; sleep 0.1; done
@@ -35,7 +48,15 @@ for _ in $(seq 100); do grep -q saver.running "$work/trace" 2>/dev/null && break
 parent=$pid
 child=$(pgrep -P "$parent" | head -n 1 || true)
 [ -n "$child" ] && pid=$child
+profiler=""
+if [ -n "${PROFILE:-}" ]; then
+    mkdir -p "$PROFILE"
+    perf record -q -g -o "$PROFILE/saver.data" -p "$pid,$xserver" -- sleep "$seconds" \
+        >/dev/null 2>&1 &
+    profiler=$!
+fi
 mapfile -t shares < <(cpu_shares "$seconds" "$pid" "$xserver")
+[ -z "$profiler" ] || wait "$profiler" || true
 peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
 kill -TERM "$parent"
 wait "$parent" 2>/dev/null || true

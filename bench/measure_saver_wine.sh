@@ -5,7 +5,7 @@
 # window that only sits there. Prints a table of the CPU share of one core of the program, of the
 # prefix's wineserver and of the X server, each on its own and in all, the program's peak resident
 # memory, and after it the resident memory of all the prefix's processes during the last run.
-# Usage: [FLAKES="2000 10000 32000"] bench/measure_saver_wine.sh [path/to/glimmerfall.scr]
+# Usage: [FLAKES="2000 10000 32000"] [PROFILE=folder] bench/measure_saver_wine.sh [path/to/glimmerfall.scr]
 #        [seconds] [wine prefix] [path/to/empty_window.exe]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,10 +37,19 @@ prefix_pids() {
 }
 
 # measure NAME PID: prints "NAME program wineserver xserver peak_kb" over the measured interval.
+# With PROFILE=folder set, perf records timer samples of the three processes meanwhile, into
+# folder/<NAME>.data.
 measure() {
-    local server
+    local server profiler=""
     server=$(prefix_pids '(^|/)wineserver' | tail -n 1)
+    if [ -n "${PROFILE:-}" ]; then
+        mkdir -p "$PROFILE"
+        perf record -q -g -o "$PROFILE/${1// /-}.data" -p "$2,$server,$xorg" -- sleep "$seconds" \
+            >/dev/null 2>&1 &
+        profiler=$!
+    fi
     mapfile -t shares < <(cpu_shares "$seconds" "$2" "$server" "$xorg")
+    [ -z "$profiler" ] || wait "$profiler" || true
     echo "$1 ${shares[*]} $(awk '/VmHWM/ {print $2}' "/proc/$2/status")"
 }
 
@@ -72,7 +81,13 @@ wineserver_stop "$prefix"
 wine_reset_display
 
 for n in "${counts[@]}"; do
-    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$n/" | settings_import
+    # regedit's exit status says nothing here: the value read back does.
+    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$n/" | settings_import || true
+    wine reg query 'HKCU\Software\VB and VBA Program Settings\GlimmerQ\Settings' /v Flakes \
+        2>/dev/null | tr -d '\r' | grep -q "REG_SZ[[:space:]]*$n\$" || {
+        echo "the flake count $n did not reach the registry" >&2
+        exit 1
+    }
     saver_start "bench$n" /s
     for _ in $(seq 600); do
         grep -q saver.running "$WORK/bench$n.trace" 2>/dev/null && break

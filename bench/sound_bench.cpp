@@ -83,8 +83,10 @@ int main(int argc, char **argv) {
     const auto start = Clock::now();
     std::optional<glimmer::fluid::FluidSoundPlayer> held(std::in_place, trace);
     glimmer::fluid::FluidSoundPlayer &player = *held;
-    std::printf("construction (SoundFont loaded once) %.1f ms\n",
-                Milliseconds(Clock::now() - start));
+    const auto constructed = Clock::now();
+    player.Available(); // the set-up runs on a thread of its own; this waits for it
+    std::printf("construction %.1f ms, set-up until ready (SoundFont loaded once) %.1f ms\n",
+                Milliseconds(constructed - start), Milliseconds(Clock::now() - start));
 
     const auto nothing = [] {};
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };

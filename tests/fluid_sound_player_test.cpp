@@ -273,6 +273,20 @@ TEST_F(FluidPlayerTest, PlaysASongInTheBackgroundUntilItEnds) {
     EXPECT_EQ(Lines("sound.unavailable"), 0);
 }
 
+// The SoundFont loads on a thread of its own while the caller goes on; a call made at once waits
+// for it instead of finding no synthesiser, and a player ended unused still reports once.
+TEST_F(FluidPlayerTest, CallsMadeRightAfterConstructionWaitForTheSetUp) {
+    const std::string song = Write("tune.mid", ShortTune());
+    { FluidSoundPlayer unused(trace_); }
+    EXPECT_EQ(Lines("sound.ready"), 1) << AllLines();
+    sink_.lines.clear();
+    FluidSoundPlayer player(trace_);
+    player.PlayFile(song, 0, -1);
+    EXPECT_TRUE(player.IsPlaying()) << AllLines();
+    EXPECT_EQ(Lines("sound.ready"), 1) << AllLines();
+    player.StopPlaying();
+}
+
 TEST_F(FluidPlayerTest, StopPlayingSilencesAtOnceAndNoNoteHangs) {
     const std::string song = Write("chord.mid", HeldChord());
     std::optional<FluidSoundPlayer> player(std::in_place, trace_);

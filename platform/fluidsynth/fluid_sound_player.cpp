@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "midi_file_check.hpp"
@@ -270,22 +271,50 @@ std::vector<std::string> DefaultSoundFonts() { return SoundFontSearchPath(); }
 FluidSoundPlayer::FluidSoundPlayer(const Trace &trace, const std::vector<std::string> &soundfonts)
     : trace_(trace) {
     QuietLibraries();
-    auto engine = std::make_unique<Engine>();
-    if (const std::string why = engine->Open(soundfonts); !why.empty()) {
-        trace_.Event("sound.unavailable", {{"why", why}});
-        return;
+    // Probing the audio outputs and loading the SoundFont take from a few milliseconds to a
+    // second and more; the saver's window starts meanwhile. The first song is asked for a second
+    // after the window's creation at the earliest.
+    auto open = [this, soundfonts] {
+        auto engine = std::make_unique<Engine>();
+        why_not_ = engine->Open(soundfonts);
+        if (why_not_.empty())
+            opened_ = std::move(engine);
+    };
+    try {
+        opening_ = std::thread(open);
+    } catch (const std::system_error &) { // no thread to be had: set up here and now
+        open();
     }
-    trace_.Event("sound.ready",
-                 {{"soundfont", engine->soundfont}, {"driver", engine->driver_name}});
-    engine_ = std::move(engine);
 }
 
 FluidSoundPlayer::~FluidSoundPlayer() {
+    Ready();
     if (engine_)
         Silence();
 }
 
+void FluidSoundPlayer::Ready() {
+    if (opening_.joinable())
+        opening_.join();
+    if (!opened_ && why_not_.empty())
+        return; // reported already
+    if (opened_) {
+        trace_.Event("sound.ready",
+                     {{"soundfont", opened_->soundfont}, {"driver", opened_->driver_name}});
+        engine_ = std::move(opened_);
+    } else {
+        trace_.Event("sound.unavailable", {{"why", why_not_}});
+        why_not_.clear();
+    }
+}
+
+bool FluidSoundPlayer::Available() {
+    Ready();
+    return engine_ != nullptr;
+}
+
 void FluidSoundPlayer::PlayFile(const std::string &path, std::int32_t, std::int32_t) {
+    Ready();
     if (!engine_)
         return;
     Silence();
@@ -311,11 +340,13 @@ void FluidSoundPlayer::PlayFile(const std::string &path, std::int32_t, std::int3
 }
 
 void FluidSoundPlayer::StopPlaying() {
+    Ready();
     if (engine_)
         Silence();
 }
 
 bool FluidSoundPlayer::IsPlaying() {
+    Ready();
     return engine_ && engine_->player &&
            fluid_player_get_status(engine_->player.get()) == FLUID_PLAYER_PLAYING;
 }

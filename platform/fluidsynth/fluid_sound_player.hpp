@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/ports.hpp"
@@ -34,15 +35,21 @@ class FluidSoundPlayer final : public SoundPlayer {
     void StopPlaying() override;
     bool IsPlaying() override;
 
-    bool Available() const { return engine_ != nullptr; }
+    // Waits for the set-up the constructor began.
+    bool Available();
 
   private:
     struct Engine;
+    void Ready();
     void Silence();
     void ReportFailure(const std::string &path, const std::string &why);
 
     Trace trace_;
     std::unique_ptr<Engine> engine_;
+    // The set-up runs on a thread of its own; the first call that needs the player joins it.
+    std::thread opening_;
+    std::unique_ptr<Engine> opened_; // written by that thread, read after the join
+    std::string why_not_;            // likewise
     std::set<std::string> failed_files_;
 };
 

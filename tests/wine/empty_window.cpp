@@ -30,10 +30,10 @@ int main() {
     type.lpszClassName = "EmptyWindow";
     if (!RegisterClassA(&type))
         return 1;
-    const HWND window = CreateWindowExA(
-        WS_EX_TOPMOST, type.lpszClassName, "Empty window", WS_POPUP | WS_VISIBLE, 0, 0,
-        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, instance,
-        nullptr);
+    const HWND window =
+        CreateWindowExA(WS_EX_TOPMOST, type.lpszClassName, "Empty window", WS_POPUP | WS_VISIBLE, 0,
+                        0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                        nullptr, instance, nullptr);
     if (!window)
         return 1;
     MSG message;
