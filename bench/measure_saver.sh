@@ -39,7 +39,7 @@ if [ -n "${HOST:-}" ]; then
     host_pid=$!
     for _ in $(seq 50); do grep -qE '^[0-9]+$' "$work/host.id" 2>/dev/null && break; sleep 0.1; done
     args=(--window-id "$(printf '0x%x' "$(cat "$work/host.id")")")
-    trap 'kill "$host_pid" 2>/dev/null; stop_xservers; rm -rf "$work"' EXIT
+    trap 'kill "$host_pid" 2>/dev/null; wait "$host_pid" 2>/dev/null; stop_xservers; rm -rf "$work"' EXIT
 fi
 "$saver" "${args[@]}" >/dev/null 2>&1 &
 pid=$!

@@ -69,7 +69,7 @@ rows=()
 xrandr --output DUMMY0 --mode 800x600 --rate 85 >/dev/null
 wine "$empty" >/dev/null 2>&1 &
 for _ in $(seq 100); do
-    window=$(prefix_pids 'empty_window\.exe' | tail -n 1)
+    window=$(prefix_pids '^[^ ]*empty_window\.exe( |$)' | tail -n 1)
     [ -n "$window" ] && xdotool search --onlyvisible --name '^Empty window$' >/dev/null 2>&1 &&
         break
     sleep 0.1
