@@ -2,7 +2,7 @@
 # Runs glimmerfall.scr full screen under Wine on a private dummy Xorg server (so that it runs in
 # its 800 x 600 mode) at several flake counts, and before it a full-screen black window that does
 # nothing else (tests/wine/empty_window.cpp) on the same 800 x 600 screen: what Wine costs for a
-# window that only sits there. Prints a table of the CPU share of one core of the program, of the
+# window that only sits there, and for one whose only work is a timer of the saver's step period. Prints a table of the CPU share of one core of the program, of the
 # prefix's wineserver and of the X server, each on its own and in all, the program's peak resident
 # memory, and after it the resident memory of all the prefix's processes during the last run.
 # Usage: [FLAKES="2000 10000 32000"] [PROFILE=folder] bench/measure_saver_wine.sh [path/to/glimmerfall.scr]
@@ -65,20 +65,24 @@ prefix_memory() {
 
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 rows=()
-# The empty window on the saver's screen: 800 x 600 at 85 Hz, the mode the saver picks here.
-xrandr --output DUMMY0 --mode 800x600 --rate 85 >/dev/null
-wine "$empty" >/dev/null 2>&1 &
-for _ in $(seq 100); do
-    window=$(prefix_pids '^[^ ]*empty_window\.exe( |$)' | tail -n 1)
-    [ -n "$window" ] && xdotool search --onlyvisible --name '^Empty window$' >/dev/null 2>&1 &&
-        break
-    sleep 0.1
+# The empty window on the saver's screen, 800 x 600 at 85 Hz (the mode the saver picks here):
+# once as it is, once with a timer of the saver's step period (30 ms) whose ticks do nothing.
+for period in "" 30; do
+    xrandr --output DUMMY0 --mode 800x600 --rate 85 >/dev/null
+    wine "$empty" $period >/dev/null 2>&1 &
+    window=""
+    for _ in $(seq 100); do
+        window=$(prefix_pids '^[^ ]*empty_window\.exe( |$)' | tail -n 1)
+        [ -n "$window" ] && xdotool search --onlyvisible --name '^Empty window$' >/dev/null 2>&1 &&
+            break
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "the empty window did not appear" >&2; exit 1; }
+    sleep 2 # past the start
+    rows+=("$(measure "empty window${period:+ $period}" "$window")")
+    wineserver_stop "$prefix"
+    wine_reset_display
 done
-[ -n "$window" ] || { echo "the empty window did not appear" >&2; exit 1; }
-sleep 2 # past the start
-rows+=("$(measure "empty window" "$window")")
-wineserver_stop "$prefix"
-wine_reset_display
 
 for n in "${counts[@]}"; do
     # regedit's exit status says nothing here: the value read back does.
@@ -117,10 +121,12 @@ printf '%s\n' "${rows[@]}" | awk -v s="$seconds" 'BEGIN {
     }
     {
         n = NF; kb = $n; x = $(n - 1); w = $(n - 2); p = $(n - 3); all = p + w + x
-        if (NR == 1) {
-            base = all
-            printf "| empty window | | %.2f %% | %.2f %% | %.2f %% | %.2f %% | | %.1f MB |\n",
-                   p, w, x, all, kb / 1024
+        if ($1 == "empty") {
+            if (NR == 1)
+                base = all
+            what = NF == 7 ? "empty window, a " $3 " ms timer doing nothing" : "empty window"
+            printf "| %s | | %.2f %% | %.2f %% | %.2f %% | %.2f %% | | %.1f MB |\n",
+                   what, p, w, x, all, kb / 1024
         } else {
             printf "| glimmerfall.scr | %d | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.2f %% | %.1f MB |\n",
                    $2, p, w, x, all, all - base, kb / 1024

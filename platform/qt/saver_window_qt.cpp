@@ -48,8 +48,8 @@ void QtTimer::SetEnabled(bool enabled) {
         timer_.stop();
 }
 
-QtSaverWindow::QtSaverWindow(QImage builtin_picture, const ModeRules &rules)
-    : placement_(rules.placement), fit_(rules.fit), picture_(std::move(builtin_picture)) {
+QtSaverWindow::QtSaverWindow(std::function<QImage()> builtin_picture, const ModeRules &rules)
+    : placement_(rules.placement), fit_(rules.fit), builtin_picture_(std::move(builtin_picture)) {
     Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
     switch (placement_) {
     case WindowPlacement::CoverScreenOnTop:
@@ -74,8 +74,6 @@ QtSaverWindow::QtSaverWindow(QImage builtin_picture, const ModeRules &rules)
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(rules.input_acts);
     setFocusPolicy(rules.input_acts ? Qt::StrongFocus : Qt::NoFocus);
-    if (!picture_.isNull())
-        picture_ = picture_.convertToFormat(QImage::Format_RGB32);
 }
 
 void QtSaverWindow::Attach(SaverWindow *core, std::function<void()> end_program) {
@@ -211,6 +209,7 @@ bool QtSaverWindow::SetPicture(const std::string &path) {
     QImage image = ReadPicture(QString::fromStdString(path));
     if (image.isNull())
         return false;
+    builtin_picture_ = nullptr;
     picture_ = std::move(image);
     PlacePicture();
     Recompose(QRect(QPoint(), DeviceSize()));
@@ -218,6 +217,10 @@ bool QtSaverWindow::SetPicture(const std::string &path) {
 }
 
 void QtSaverWindow::PlacePicture() {
+    if (builtin_picture_) {
+        picture_ = builtin_picture_().convertToFormat(QImage::Format_RGB32);
+        builtin_picture_ = nullptr;
+    }
     const Size window{DeviceSize().width(), DeviceSize().height()};
     overlay_scale_ = OverlayScaleFor(window, fit_);
     const PixelRect at = PicturePlacement({picture_.width(), picture_.height()}, window, fit_);

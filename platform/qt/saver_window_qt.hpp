@@ -42,7 +42,9 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
   public:
     // The mode's rules say where the window goes, whether input reaches it, and how the picture
     // lies on it.
-    QtSaverWindow(QImage builtin_picture, const ModeRules &rules);
+    // The built-in picture is read only when the window is first laid out without a scene
+    // picture: with a scene enabled, as by default, it is never shown.
+    QtSaverWindow(std::function<QImage()> builtin_picture, const ModeRules &rules);
 
     // Where the window's input and its end go.
     void Attach(SaverWindow *core, std::function<void()> end_program);
@@ -108,6 +110,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     std::function<void()> end_program_;
     const WindowPlacement placement_;
     const PictureFit fit_;
+    std::function<QImage()> builtin_picture_; // until it is read or replaced
     QImage picture_;
     QImage placed_picture_; // the picture scaled and cropped to the window, from its corner
     OverlayScale overlay_scale_;

@@ -1,12 +1,18 @@
 // The baseline of the Windows speed figures: a full-screen black window that does nothing else, so
 // that what Wine, its wineserver and the X server cost for a window that only sits there is known.
-// It ends on a key or when it is closed.
+// It ends on a key or when it is closed. Given a number of milliseconds, it also runs a timer of
+// that period whose ticks do nothing: what the ticks alone cost under Wine.
+// Usage: empty_window [period_ms]
 #include <windows.h>
+
+#include <cstdlib>
 
 namespace {
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
+    case WM_TIMER:
+        return 0;
     case WM_KEYDOWN:
         DestroyWindow(window);
         return 0;
@@ -20,7 +26,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     const HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA type{};
     type.lpfnWndProc = Procedure;
@@ -36,6 +42,8 @@ int main() {
                         nullptr, instance, nullptr);
     if (!window)
         return 1;
+    if (argc > 1 && std::atoi(argv[1]) > 0)
+        SetTimer(window, 1, static_cast<UINT>(std::atoi(argv[1])), nullptr);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

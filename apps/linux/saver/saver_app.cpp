@@ -123,7 +123,8 @@ void SaverApp::FollowHost() {
 }
 
 void SaverApp::CreateSaverWindow() {
-    window_ = std::make_unique<qt::QtSaverWindow>(BuiltinPicture("start.bmp"), rules_);
+    window_ =
+        std::make_unique<qt::QtSaverWindow>([] { return BuiltinPicture("start.bmp"); }, rules_);
     if (rules_.cover_other_monitors) {
         covers_ = std::make_unique<qt::MonitorCovers>(*window_, trace_);
         if (covers_->SaverScreen())
