@@ -54,7 +54,7 @@ echo "== offline: the question, then No"
 start_offline offline-no
 check "the window shows" [ -n "${cx:-}" ]
 check "with a client area of 469 x 206 pixels (${cw:-?} x ${ch:-?})" \
-    [ "${cw:-0}" = 469 ] && [ "${ch:-0}" = 206 ]
+    [ "${cw:-0}" = 469 -a "${ch:-0}" = 206 ]
 check "the stand-in said offline" grep -q 'feedback.connection connected=0' "$WORK/offline-no.trace"
 probe texts "$title" >"$WORK/texts"
 for shown in "Static Status: Not Connected to the Internet" "Button Yes" "Button No" \

@@ -63,7 +63,7 @@ names=" $(cut -d' ' -f2 "$expected" | tr '\n' ' ')"
 grep -o 'NtSetValueKey ([^,]*,L"[^"]*"' "$WORK/first.err" | sed 's/.*L"//; s/"$//' |
     while read -r name; do [[ $names == *" $name "* ]] && echo "$name"; done >"$WORK/writes"
 check "56 values written, the marker last" \
-    [ "$(wc -l <"$WORK/writes")" = 56 ] && [ "$(tail -n 1 "$WORK/writes")" = SetReg ]
+    [ "$(wc -l <"$WORK/writes")" = 56 -a "$(tail -n 1 "$WORK/writes")" = SetReg ]
 
 echo "== a held key acts once, Wine's first mouse move is absorbed"
 check "Wine's spontaneous mouse move came before the arming" \

@@ -48,7 +48,7 @@ check "the screen shows scene 2 (distance $d2), not scene 1 ($d1)" \
     python3 -c "import sys; sys.exit(not (float('$d2') < 0.08 and float('$d1') > 2 * float('$d2')))"
 read -r msg msg_x _ < <(count_yellow "$WORK/scenes.png" 783x40+10+5)
 check "the message is yellow across the top ($msg pixels centred at x $msg_x)" \
-    [ "$msg" -gt 300 ] && [ "$msg_x" -gt 340 ] && [ "$msg_x" -lt 440 ]
+    [ "$msg" -gt 300 -a "$msg_x" -gt 340 -a "$msg_x" -lt 440 ]
 read -r elsewhere _ < <(count_yellow "$WORK/scenes.png" 800x540+0+50)
 check "and nowhere else ($elsewhere yellow pixels below it)" [ "$elsewhere" -lt 50 ]
 check "the mouse is armed" wait_for "$WORK/scenes.trace" 'mouse\.armed' 15

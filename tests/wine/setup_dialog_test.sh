@@ -86,7 +86,7 @@ echo "== first use: the registry is initialised first, and the dialog shows the 
 settings_clear
 open_dialog first /c:1234
 check "the window opens with a client area of 547 x 418 pixels (${cw:-?} x ${ch:-?})" \
-    [ "${cw:-0}" = 547 ] && [ "${ch:-0}" = 418 ]
+    [ "${cw:-0}" = 547 -a "${ch:-0}" = 418 ]
 check "the registry was initialised" grep -q 'settings.initialised keys=56' "$WORK/first.trace"
 check "the marker is stored" expect_value Settings SetReg 2
 for kv in Settings/BG1=1 Settings/BG10=1 Settings/CkRotate=1 Settings/RotateBG=1 Settings/Wind=3 \
