@@ -108,9 +108,15 @@ saver_start() {
     SAVER_PARENT=$!
 }
 
-# saver_pids: the running glimmerfall.scr processes, oldest first (Wine shows each as the program's
-# path and its arguments).
-saver_pids() { pgrep -f '^[^ ]*glimmerfall\.scr( |$)' | sort -n; }
+# saver_pids: the running glimmerfall.scr processes of this test's prefix, oldest first (Wine shows
+# each as the program's path and its arguments; tests of other prefixes may run at the same time).
+saver_pids() {
+    local pid
+    for pid in $(pgrep -f '^[^ ]*glimmerfall\.scr( |$)' | sort -n); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "$pid"
+    done
+}
 
 # saver_child PARENT: the newest glimmerfall.scr process other than PARENT: the saver that a
 # supervisor started.
