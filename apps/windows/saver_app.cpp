@@ -6,6 +6,7 @@
 #include "display/saver_display_modes.hpp"
 #include "resource_ids.h"
 #include "setup_dialog_win32.hpp"
+#include "startup/mode_rules.hpp"
 
 namespace glimmer::windows_saver {
 
@@ -57,10 +58,16 @@ void SaverApp::LoadSaverWindow() {
     win32::Picture builtin = win32::PictureFromBitmap(start);
     if (start)
         DeleteObject(start);
-    window_ = std::make_unique<win32::Win32SaverWindow>(instance_, std::move(builtin),
-                                                        mode_ == StartMode::FullScreen, trace_);
+    const bool topmost = mode_ == StartMode::FullScreen;
+    window_ =
+        std::make_unique<win32::Win32SaverWindow>(instance_, std::move(builtin), topmost, trace_);
     boxes_.SetOwner(nullptr);
     const HWND hwnd = window_->Handle();
+    StartRequest request;
+    request.mode = mode_;
+    monitors_ = std::make_unique<win32::Win32MonitorCovers>(
+        instance_, hwnd, RulesFor(request).cover_other_monitors, topmost, trace_);
+    window_->SetMonitors(monitors_.get());
     timer1_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer1, 30);
     timer2_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer2, 1000);
     timer3_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer3, 1000);
@@ -70,7 +77,7 @@ void SaverApp::LoadSaverWindow() {
     window_->SetTimerHandler(kTimer3, [](SaverWindow &s) { s.OnTimer3(); });
     window_->SetTimerHandler(kTimerMidi, [](SaverWindow &s) { s.OnTimerMidi(); });
     sound_ = std::make_unique<win32::MciSoundPlayer>(trace_);
-    display_port_ = std::make_unique<win32::Win32DisplayModes>(mode_reporter_);
+    display_port_ = std::make_unique<win32::Win32DisplayModes>(mode_reporter_, &trace_);
     display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
     const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
                            *timer_midi_, store_,         random_,  clock_,   *sound_,
@@ -95,12 +102,16 @@ void SaverApp::PlaceSaverFullScreen(std::int32_t host) {
         SetWindowPos(saver, nullptr, 0, 0, client.right, client.bottom,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     }
-    RECT desktop{};
-    GetWindowRect(GetDesktopWindow(), &desktop);
-    SetWindowPos(saver, HWND_TOPMOST, 0, 0, desktop.right, desktop.bottom, SWP_SHOWWINDOW);
+    // Over the saver's monitor, wherever the desktop has it after the switch; the other
+    // monitors have their covers.
+    const RECT area = window_->SaverArea();
+    SetWindowPos(saver, HWND_TOPMOST, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_SHOWWINDOW);
     window_->SetCoversScreen(true);
-    trace_.Event("saver.placed", {{"width", static_cast<int>(desktop.right)},
-                                  {"height", static_cast<int>(desktop.bottom)}});
+    trace_.Event("saver.placed", {{"x", static_cast<int>(area.left)},
+                                  {"y", static_cast<int>(area.top)},
+                                  {"width", static_cast<int>(area.right - area.left)},
+                                  {"height", static_cast<int>(area.bottom - area.top)}});
 }
 
 void SaverApp::SetScreenSaverRunning(bool running) { flag_.SetRunning(running); }

@@ -10,6 +10,7 @@
 #include "display/display_modes.hpp"
 #include "display_modes_win32.hpp"
 #include "mci_sound_player.hpp"
+#include "monitor_covers_win32.hpp"
 #include "registry_store.hpp"
 #include "saver/saver_window.hpp"
 #include "saver_window_win32.hpp"
@@ -60,6 +61,7 @@ class SaverApp final : public StartupShell {
     std::unique_ptr<DisplayModeSteps> display_;
 
     std::unique_ptr<win32::Win32SaverWindow> window_;
+    std::unique_ptr<win32::Win32MonitorCovers> monitors_;
     std::unique_ptr<win32::Win32Timer> timer1_, timer2_, timer3_, timer_midi_;
     std::unique_ptr<SaverWindow> saver_;
 

@@ -74,6 +74,61 @@ std::string Configuration(const DEVMODEA &mode) {
            Hex(RecordBytes(mode));
 }
 
+// Where a monitor is and what it shows, as far as the layout is concerned.
+std::string Placement(const DEVMODEA &mode) {
+    return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "x" +
+           std::to_string(mode.dmBitsPerPel) + "@" + std::to_string(mode.dmDisplayFrequency) + "+" +
+           std::to_string(mode.dmPosition.x) + "+" + std::to_string(mode.dmPosition.y) + "r" +
+           std::to_string(mode.dmDisplayOrientation);
+}
+
+// The monitors of the desktop other than the primary, with their modes in force.
+std::vector<std::pair<std::string, std::string>> OtherDevices() {
+    std::vector<std::pair<std::string, std::string>> devices;
+    DISPLAY_DEVICEA device{};
+    device.cb = sizeof device;
+    for (DWORD n = 0; EnumDisplayDevicesA(nullptr, n, &device, 0); ++n) {
+        if (!(device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) ||
+            (device.StateFlags & DISPLAY_DEVICE_PRIMARY_DEVICE))
+            continue;
+        DEVMODEA mode = EmptyRecord();
+        if (EnumDisplaySettingsExA(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode, 0))
+            devices.emplace_back(device.DeviceName, RecordBytes(mode));
+    }
+    return devices;
+}
+
+std::optional<DEVMODEA> DeviceInForce(const std::string &device) {
+    DEVMODEA mode = EmptyRecord();
+    if (!EnumDisplaySettingsExA(device.c_str(), ENUM_CURRENT_SETTINGS, &mode, 0))
+        return std::nullopt;
+    return mode;
+}
+
+// One monitor set again to its record, when it differs; traced when it had to be.
+bool PutBack(const std::string &device, const std::string &bytes, const Trace *trace) {
+    DEVMODEA wanted;
+    if (!RecordFromBytes(bytes, wanted))
+        return false;
+    const auto before = DeviceInForce(device);
+    if (before && Placement(*before) == Placement(wanted))
+        return true;
+    // The position is part of the record: set it explicitly so that it counts.
+    wanted.dmFields |= DM_POSITION | DM_PELSWIDTH | DM_PELSHEIGHT;
+    const LONG result =
+        ChangeDisplaySettingsExA(device.c_str(), &wanted, nullptr, kSwitchFlags, nullptr);
+    const auto after = DeviceInForce(device);
+    const bool ok = after && Placement(*after) == Placement(wanted);
+    if (trace)
+        trace->Event("display.layout", {{"monitor", device},
+                                        {"was", Placement(wanted)},
+                                        {"found", before ? Placement(*before) : "none"},
+                                        {"result", static_cast<long long>(result)},
+                                        {"now", after ? Placement(*after) : "none"},
+                                        {"ok", ok}});
+    return ok;
+}
+
 } // namespace
 
 bool Win32DisplayModes::EnumerateMode(std::int32_t n, DisplayModeRecord &record) {
@@ -106,30 +161,55 @@ bool Win32DisplayModes::SwitchTo(const DisplayModeRecord &record) {
     if (!RecordFromBytes(record.platform, mode))
         return false;
     const auto from = CurrentConfiguration();
+    if (!others_)
+        others_ = OtherDevices();
     if (reporter_ && from)
         reporter_->Report(ModeSwitchLedger::StartingLine(*from, Configuration(mode)));
     const bool ok = ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
     if (reporter_ && from)
         reporter_->Report(ModeSwitchLedger::FinishedLine(ok));
+    PutOthersBack();
     return ok;
+}
+
+void Win32DisplayModes::PutOthersBack() {
+    for (const auto &[device, bytes] : *others_)
+        PutBack(device, bytes, trace_);
 }
 
 std::optional<std::string> Win32DisplayModes::CurrentConfiguration() {
     DEVMODEA mode = EmptyRecord();
     if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
         return std::nullopt;
-    return Configuration(mode);
+    std::string configuration = Configuration(mode);
+    for (const auto &[device, bytes] : OtherDevices())
+        configuration += ";" + device + "=" + Hex(bytes);
+    return configuration;
 }
 
 bool Win32DisplayModes::ApplyConfiguration(const std::string &configuration) {
-    const auto separator = configuration.find(';');
-    if (separator == std::string::npos)
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const auto end = configuration.find(';', start);
+        parts.push_back(std::string_view(configuration).substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    if (parts.size() < 2)
         return false;
-    const auto bytes = FromHex(std::string_view(configuration).substr(separator + 1));
+    const auto bytes = FromHex(parts[1]);
     DEVMODEA mode;
     if (!bytes || !RecordFromBytes(*bytes, mode))
         return false;
-    return ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
+    bool ok = ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        const auto equals = parts[i].rfind('=');
+        const auto other =
+            equals == std::string_view::npos ? std::nullopt : FromHex(parts[i].substr(equals + 1));
+        ok = other && PutBack(std::string(parts[i].substr(0, equals)), *other, nullptr) && ok;
+    }
+    return ok;
 }
 
 } // namespace glimmer::win32

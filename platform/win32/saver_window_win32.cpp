@@ -159,11 +159,17 @@ void Win32SaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) 
     Present();
 }
 
+RECT Win32SaverWindow::SaverArea() {
+    if (monitors_)
+        return monitors_->Plan();
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
 void Win32SaverWindow::Show() {
-    // Maximized over the whole screen, in the mode the load sequence has switched to.
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    SetWindowPos(window_, nullptr, 0, 0, width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // Maximized over its monitor, in the mode the load sequence has switched to.
+    const RECT area = SaverArea();
+    SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     SetFocus(window_);
 }
@@ -372,11 +378,22 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETCURSOR:
         SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
         return TRUE;
-    case WM_DISPLAYCHANGE:
+    case WM_WINDOWPOSCHANGED: {
+        const auto *position = reinterpret_cast<const WINDOWPOS *>(lparam);
+        if (monitors_ && (position->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)))
+            monitors_->SetShown((position->flags & SWP_SHOWWINDOW) != 0);
+        return DefWindowProcA(window_, message, wparam, lparam); // it sends WM_SIZE
+    }
+    case WM_DISPLAYCHANGE: {
+        // The monitors may have moved with the mode: the covers follow them in any case.
+        const RECT area = monitors_ ? monitors_->Plan()
+                                    : RECT{0, 0, static_cast<LONG>(LOWORD(lparam)),
+                                           static_cast<LONG>(HIWORD(lparam))};
         if (covers_screen_)
-            SetWindowPos(window_, nullptr, 0, 0, LOWORD(lparam), HIWORD(lparam),
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(window_, nullptr, area.left, area.top, area.right - area.left,
+                         area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
+    }
     case WM_CLOSE:
         Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
         return 0;

@@ -11,6 +11,7 @@
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "monitor_covers_win32.hpp"
 #include "snow/raster_surface.hpp"
 #include "wic_picture.hpp"
 
@@ -57,6 +58,11 @@ class Win32SaverWindow final : public Window, public SaverView {
     void Detach() { core_ = nullptr; }
     // Keeps covering the screen when the display mode changes.
     void SetCoversScreen(bool covers) { covers_screen_ = covers; }
+    // Where the window goes (the saver's monitor) and the covers of the other monitors, which
+    // show and hide with it and are planned again when the display changes.
+    void SetMonitors(Win32MonitorCovers *monitors) { monitors_ = monitors; }
+    // The saver's monitor in desktop coordinates.
+    RECT SaverArea();
 
     // Window
     void Show() override;
@@ -102,6 +108,7 @@ class Win32SaverWindow final : public Window, public SaverView {
     std::function<void()> end_program_;
     std::array<std::function<void(SaverWindow &)>, 5> timer_handlers_{};
     bool covers_screen_ = false;
+    Win32MonitorCovers *monitors_ = nullptr;
     bool moved_ = false;
     Picture picture_;
     Image persistent_;
