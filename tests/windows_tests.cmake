@@ -82,3 +82,10 @@ add_test(NAME wine_hidpi
                  $<TARGET_FILE:offline_wininet> ${PROJECT_SOURCE_DIR}/resources/start.bmp)
 set_tests_properties(wine_hidpi PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
                                            LABELS integration)
+
+# Two monitors side by side on the dummy Xorg server: covered, ended from either, given back whole.
+add_test(NAME wine_monitors
+         COMMAND bash ${wine_scripts}/monitors_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX})
+set_tests_properties(wine_monitors PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
+                                              LABELS integration)
