@@ -13,8 +13,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     const Trace trace(sink.get(), "glimmerfall");
     const StartRequest request = ParseCommandLine(command_line ? command_line : "");
 
-    const auto run = [&](win32::ModeSwitchReporter *reporter) {
-        windows_saver::SaverApp saver(instance, trace, request.mode, reporter);
+    const auto run = [&](win32::ModeSwitchReporter *reporter, HANDLE supervisor) {
+        windows_saver::SaverApp saver(instance, trace, request.mode, reporter, supervisor);
         if (Main(request, saver, trace) == AfterMain::End) {
             trace.Event("end", {{"cause", "mode-done"}});
             return 0;
@@ -25,5 +25,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     // under a parent that does, should the saver die without doing so.
     if (request.mode == StartMode::FullScreen || request.mode == StartMode::Password)
         return win32::RunUnderModeGuard(run, trace);
-    return run(nullptr);
+    return run(nullptr, nullptr);
 }

@@ -14,6 +14,11 @@ namespace {
 
 enum TimerId : UINT_PTR { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimerMidi = 4 };
 
+// On a thread of the system's pool: the window's own thread handles the end.
+VOID CALLBACK SupervisorGone(PVOID window, BOOLEAN) {
+    PostMessageA(static_cast<HWND>(window), win32::Win32SaverWindow::kSupervisorGoneMessage, 0, 0);
+}
+
 HBITMAP LoadBuiltinBitmap(HINSTANCE instance, int id) {
     return static_cast<HBITMAP>(
         LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
@@ -22,11 +27,13 @@ HBITMAP LoadBuiltinBitmap(HINSTANCE instance, int id) {
 } // namespace
 
 SaverApp::SaverApp(HINSTANCE instance, const Trace &trace, StartMode mode,
-                   win32::ModeSwitchReporter *mode_reporter)
-    : instance_(instance), trace_(trace), mode_(mode), mode_reporter_(mode_reporter), store_(trace),
-      flag_(trace), random_(FastRandom::FreshSeed()) {}
+                   win32::ModeSwitchReporter *mode_reporter, HANDLE supervisor)
+    : instance_(instance), trace_(trace), mode_(mode), mode_reporter_(mode_reporter),
+      supervisor_(supervisor), store_(trace), flag_(trace), random_(FastRandom::FreshSeed()) {}
 
 SaverApp::~SaverApp() {
+    if (supervisor_wait_)
+        UnregisterWaitEx(supervisor_wait_, INVALID_HANDLE_VALUE);
     if (preview_picture_)
         DeleteObject(preview_picture_);
 }
@@ -68,6 +75,9 @@ void SaverApp::LoadSaverWindow() {
     monitors_ = std::make_unique<win32::Win32MonitorCovers>(
         instance_, hwnd, RulesFor(request).cover_other_monitors, topmost, trace_);
     window_->SetMonitors(monitors_.get());
+    if (supervisor_)
+        RegisterWaitForSingleObject(&supervisor_wait_, supervisor_, SupervisorGone, hwnd, INFINITE,
+                                    WT_EXECUTEONLYONCE);
     timer1_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer1, 30);
     timer2_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer2, 1000);
     timer3_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer3, 1000);

@@ -21,8 +21,9 @@ namespace glimmer::windows_saver {
 
 class SaverApp final : public StartupShell {
   public:
+    // supervisor: the process that gives the display back should this one die, or nullptr.
     SaverApp(HINSTANCE instance, const Trace &trace, StartMode mode,
-             win32::ModeSwitchReporter *mode_reporter);
+             win32::ModeSwitchReporter *mode_reporter, HANDLE supervisor);
     ~SaverApp() override;
 
     // StartupShell
@@ -49,6 +50,8 @@ class SaverApp final : public StartupShell {
     const Trace &trace_;
     const StartMode mode_;
     win32::ModeSwitchReporter *mode_reporter_;
+    HANDLE supervisor_;
+    HANDLE supervisor_wait_ = nullptr;
     win32::InstanceMarker instance_marker_;
     win32::RegistrySettingsStore store_;
     win32::Win32Clock clock_;

@@ -12,8 +12,19 @@ namespace glimmer::win32 {
 
 namespace {
 
-// Names the inherited handle of the report pipe in the child's environment.
+// Name the inherited handles of the report pipe and of the parent in the child's environment.
 constexpr const char *kReportsVariable = "GLIMMERFALL_MODE_REPORTS";
+constexpr const char *kSupervisorVariable = "GLIMMERFALL_SUPERVISOR";
+
+HANDLE InheritedHandle(const char *variable) {
+    const char *text = std::getenv(variable);
+    if (!text || !*text)
+        return nullptr;
+    const auto handle =
+        reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(text, nullptr, 10)));
+    SetEnvironmentVariableA(variable, nullptr);
+    return handle;
+}
 
 class PipeReporter final : public ModeSwitchReporter {
   public:
@@ -64,27 +75,31 @@ void GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trac
 
 } // namespace
 
-int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main,
+int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &saver_main,
                       const Trace &trace) {
     // The child: the parent named the write end of the pipe.
-    if (const char *inherited = std::getenv(kReportsVariable); inherited && *inherited) {
-        const auto handle = reinterpret_cast<HANDLE>(
-            static_cast<std::uintptr_t>(std::strtoull(inherited, nullptr, 10)));
-        SetEnvironmentVariableA(kReportsVariable, nullptr);
+    if (const HANDLE handle = InheritedHandle(kReportsVariable)) {
+        const HANDLE supervisor = InheritedHandle(kSupervisorVariable);
         PipeReporter reporter(handle);
-        return saver_main(&reporter);
+        return saver_main(&reporter, supervisor);
     }
 
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE reports = nullptr, child_end = nullptr;
     if (!CreatePipe(&reports, &child_end, &inheritable, 0))
-        return saver_main(nullptr);
+        return saver_main(nullptr, nullptr);
     SetHandleInformation(reports, HANDLE_FLAG_INHERIT, 0);
 
     char module[MAX_PATH * 4];
     const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
     const std::string handle_text = std::to_string(reinterpret_cast<std::uintptr_t>(child_end));
     SetEnvironmentVariableA(kReportsVariable, handle_text.c_str());
+    // The child waits on this one to learn that its supervisor has gone.
+    HANDLE self = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
+                        SYNCHRONIZE, TRUE, 0))
+        SetEnvironmentVariableA(kSupervisorVariable,
+                                std::to_string(reinterpret_cast<std::uintptr_t>(self)).c_str());
     std::string command_line = GetCommandLineA();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -93,11 +108,14 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main
                          CreateProcessA(module, command_line.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &child);
     SetEnvironmentVariableA(kReportsVariable, nullptr);
+    SetEnvironmentVariableA(kSupervisorVariable, nullptr);
+    if (self)
+        CloseHandle(self);
     CloseHandle(child_end); // the child holds the only write end now: its end closes the pipe
     if (!started) {
         CloseHandle(reports);
         trace.Event("display.guard", {{"started", false}});
-        return saver_main(nullptr);
+        return saver_main(nullptr, nullptr);
     }
     CloseHandle(child.hThread);
 

@@ -3,6 +3,8 @@
 // process that has gone.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 
 #include "common/trace.hpp"
@@ -16,7 +18,10 @@ namespace glimmer::win32 {
 // the mode in force before the child's first switch, and nothing else, but only when the screen
 // still shows what the child left there (never over a mode the user chose meanwhile); it returns
 // the child's exit code. When no child can be made, saver_main runs here unguarded.
-int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main,
+// The child's saver_main also gets the supervising parent process, a handle to wait on: once the
+// parent has gone (ended from outside), nothing would give the display back after a crash, so the
+// saver ends then, giving back all it took. Unguarded, both arguments are nullptr.
+int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &saver_main,
                       const Trace &trace);
 
 } // namespace glimmer::win32

@@ -397,6 +397,9 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
         Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
         return 0;
+    case kSupervisorGoneMessage:
+        Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("supervisor-gone"); });
+        return 0;
     default:
         return DefWindowProcA(window_, message, wparam, lparam);
     }

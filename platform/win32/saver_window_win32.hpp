@@ -48,6 +48,10 @@ class Win32SaverWindow final : public Window, public SaverView {
     Win32SaverWindow(const Win32SaverWindow &) = delete;
     Win32SaverWindow &operator=(const Win32SaverWindow &) = delete;
 
+    // Posted to the window when the supervising process has gone: the run ends as when the
+    // window is closed from outside.
+    static constexpr UINT kSupervisorGoneMessage = WM_APP + 1;
+
     HWND Handle() const { return window_; }
     // Where the window's input, its timers' ticks and its end go. Timer ids are 1 to 4.
     void Attach(SaverWindow *core, std::function<void()> end_program);

@@ -3,7 +3,8 @@
 # the primary switches to 800 x 600, the other monitor keeps its mode under a black window for the
 # whole run, no desktop pixel shows on either, input over the other monitor ends the saver by the
 # same rules (moves counted once), and after a click, mouse moves, a key, SIGTERM and SIGKILL of
-# the saver the whole layout (`xrandr`, `xrandr --listmonitors`) is exactly as before.
+# the saver (its supervisor restores) and SIGTERM of the supervisor (the saver ends itself) the
+# whole layout (`xrandr`, `xrandr --listmonitors`) is exactly as before.
 # Usage: monitors_test.sh GLIMMERFALL_SCR WINEPREFIX
 set -u
 SCR=$1
@@ -48,7 +49,7 @@ covered() {
 }
 
 initialised_settings 0 | settings_import # the mouse sensitivity 4
-for ending in click moves key SIGTERM SIGKILL; do
+for ending in click moves key SIGTERM SIGKILL supervisor; do
     echo "== ended by $ending"
     failed_before=$FAILED
     saver_start "$ending" /s
@@ -89,12 +90,15 @@ for ending in click moves key SIGTERM SIGKILL; do
     key) xdotool mousemove $((x + 500)) 400 key a ;;
     SIGTERM) kill -s TERM "$child" ;;
     SIGKILL) kill -s KILL "$child" ;;
+    supervisor) kill -s TERM "$SAVER_PARENT" ;;
     esac
-    check "$ending: the saver ends" wait_gone "$SAVER_PARENT" 30
+    check "$ending: the saver ends" bash -c "$(declare -f wait_gone); wait_gone $child 30 && wait_gone $SAVER_PARENT 30"
     case $ending in
     click) check "click: ended by the click" grep -Eq 'saver.end cause=(button|click)' "$WORK/$ending.trace" ;;
     moves) check "moves: ended by the fourth move" grep -q 'saver.end cause=mouse' "$WORK/$ending.trace" ;;
     key) check "key: ended by the key" grep -q 'saver.end cause=key' "$WORK/$ending.trace" ;;
+    supervisor) check "supervisor: the saver saw its supervisor go and ended itself" \
+        grep -q 'saver.end cause=supervisor-gone' "$WORK/$ending.trace" ;;
     *) check "$ending: the supervisor restored" \
         grep -q 'display.guard .*restore=1 ok=1' "$WORK/$ending.trace" ;;
     esac
