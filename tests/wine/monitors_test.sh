@@ -84,7 +84,7 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
             sleep 0.3
         done
         sleep 1
-        check "moves: three moves are not enough" kill -0 "$child"
+        check "moves: three moves are not enough" kill -0 "$child" 2>/dev/null
         xdotool mousemove $((x + 250)) 500
         ;;
     key) xdotool mousemove $((x + 500)) 400 key a ;;
@@ -109,7 +109,8 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
     check "$ending: the desktop shows again on the other monitor" \
         [ "$(magenta "$WORK/after.png" 1024x768+1024+0)" = $((1024 * 768)) ]
     [ "$FAILED" -eq "$failed_before" ] || show_trace "$ending"
-    # Whatever a failed round left, the next one starts from the same layout.
+    # Whatever a failed round left, the next one starts with no saver and the same layout.
+    [ -z "$(saver_pids)" ] || wineserver_stop "$WINEPREFIX"
     xrandr --output DUMMY0 --mode 1024x768 --rate 60 --pos 0x0 \
         --output DUMMY1 --mode 1024x768 --pos 1024x0 >/dev/null 2>&1
 done
