@@ -204,6 +204,13 @@ TEST(DisplayConfiguration, RefusesTextThatIsNoRecord) {
     for (const char *text : {"", "800x600x32@85", "800x600x32@85;", "800x600x32@85;zz",
                              "800x600x32@85;00ff", "800x600x32@85;0"})
         EXPECT_FALSE(Win32DisplayModes::ApplyConfiguration(text)) << text;
+    // A whole layout with one damaged monitor is refused before the primary's mode is touched.
+    const std::string primary = "800x600x32@85;" + std::string(248, '0');
+    const std::string other = std::string(248, '0');
+    for (const std::string &tail :
+         {std::string(";\\\\.\\DISPLAY2"), ";\\.\\DISPLAY2=" + other.substr(2),
+          ";\\.\\DISPLAY2=zz" + other.substr(2), ";=" + other, std::string(";")})
+        EXPECT_FALSE(Win32DisplayModes::ApplyConfiguration(primary + tail)) << tail;
 }
 
 // Windows need an X server under Wine: CTest runs these tests again on one (win32_window_tests).

@@ -196,19 +196,24 @@ bool Win32DisplayModes::ApplyConfiguration(const std::string &configuration) {
             break;
         start = end + 1;
     }
-    if (parts.size() < 2)
-        return false;
-    const auto bytes = FromHex(parts[1]);
+    // Every part is read before anything is set: a damaged text changes nothing.
+    const auto primary = parts.size() < 2 ? std::nullopt : FromHex(parts[1]);
     DEVMODEA mode;
-    if (!bytes || !RecordFromBytes(*bytes, mode))
+    if (!primary || !RecordFromBytes(*primary, mode))
         return false;
-    bool ok = ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
+    std::vector<std::pair<std::string, std::string>> others;
     for (std::size_t i = 2; i < parts.size(); ++i) {
         const auto equals = parts[i].rfind('=');
-        const auto other =
+        const auto bytes =
             equals == std::string_view::npos ? std::nullopt : FromHex(parts[i].substr(equals + 1));
-        ok = other && PutBack(std::string(parts[i].substr(0, equals)), *other, nullptr) && ok;
+        DEVMODEA scratch;
+        if (equals == 0 || !bytes || !RecordFromBytes(*bytes, scratch))
+            return false;
+        others.emplace_back(parts[i].substr(0, equals), *bytes);
     }
+    bool ok = ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
+    for (const auto &[device, bytes] : others)
+        ok = PutBack(device, bytes, nullptr) && ok;
     return ok;
 }
 
