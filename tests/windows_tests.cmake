@@ -86,6 +86,6 @@ set_tests_properties(wine_hidpi PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK 
 # Two monitors side by side on the dummy Xorg server: covered, ended from either, given back whole.
 add_test(NAME wine_monitors
          COMMAND bash ${wine_scripts}/monitors_test.sh $<TARGET_FILE:glimmerfall_scr>
-                 ${GLIMMERFALL_WINEPREFIX})
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe>)
 set_tests_properties(wine_monitors PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
                                               LABELS integration)

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # glimmerfall.scr full screen under Wine on a dummy Xorg server with two monitors side by side:
 # the primary switches to 800 x 600, the other monitor keeps its mode under a black window for the
-# whole run, no desktop pixel shows on either, input over the other monitor ends the saver by the
-# same rules (moves counted once), and after a click, mouse moves, a key, SIGTERM and SIGKILL of
+# whole run, no desktop pixel shows on either, input on that window ends the saver by the same
+# rules (moves counted once, after the arming delay), and after a click, mouse moves, a key, SIGTERM and SIGKILL of
 # the saver (its supervisor restores) and SIGTERM of the supervisor (the saver ends itself) the
 # whole layout (`xrandr`, `xrandr --listmonitors`) is exactly as before.
-# Usage: monitors_test.sh GLIMMERFALL_SCR WINEPREFIX
+# Wine confines the pointer to a full-screen window and drops synthetic X events, so the X
+# server's pointer cannot reach the other monitor's window: window_probe posts the click and the
+# moves to it instead.
+# Usage: monitors_test.sh GLIMMERFALL_SCR WINEPREFIX WINDOW_PROBE
 set -u
 SCR=$1
+PROBE=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../integration/xserver.sh"
 source "$here/../integration/lib.sh"
@@ -22,6 +26,8 @@ xrandr --addmode DUMMY1 1024x768 &&
     xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0 || exit 1
 xsetroot -solid '#ff00ff'
 layout() { xrandr; xrandr --listmonitors; }
+# Read back before any Wine program starts: a program started right after the xrandr call may
+# still find one monitor.
 before=$(layout)
 echo "$before" | grep -q 'DUMMY1 connected 1024x768+1024+0' || { echo "no second monitor"; exit 1; }
 # The other monitor's place as the X server has it now: "WxH+X+Y".
@@ -75,17 +81,19 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
     [ "$ending" = click ] && cp "$WORK/shot.png" "$WORK/two-monitors.png"
     child=$(saver_child "$SAVER_PARENT")
     case $ending in
-    click) xdotool mousemove $((x + 500)) 400 click 1 ;;
+    click) probe click GlimmerfallCover >/dev/null ;;
     moves)
+        # Before the arming a move is not counted; after it three moves leave the saver running
+        # (each counted once) and the fourth ends it.
+        probe move GlimmerfallCover >/dev/null
         wait_for "$WORK/$ending.trace" 'mouse.armed' 20
-        # Three moves over the other monitor leave the saver running: each is counted once.
-        for dx in 100 150 200; do
-            xdotool mousemove $((x + dx)) 500
+        for n in 1 2 3; do
+            probe move GlimmerfallCover >/dev/null
             sleep 0.3
         done
         sleep 1
         check "moves: three moves are not enough" kill -0 "$child" 2>/dev/null
-        xdotool mousemove $((x + 250)) 500
+        probe move GlimmerfallCover >/dev/null
         ;;
     key) xdotool mousemove $((x + 500)) 400 key a ;;
     SIGTERM) kill -s TERM "$child" ;;
@@ -94,7 +102,7 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
     esac
     check "$ending: the saver ends" bash -c "$(declare -f wait_gone); wait_gone $child 30 && wait_gone $SAVER_PARENT 30"
     case $ending in
-    click) check "click: ended by the click" grep -Eq 'saver.end cause=(button|click)' "$WORK/$ending.trace" ;;
+    click) check "click: ended by the button's release" grep -q 'saver.end cause=button' "$WORK/$ending.trace" ;;
     moves) check "moves: ended by the fourth move" grep -q 'saver.end cause=mouse' "$WORK/$ending.trace" ;;
     key) check "key: ended by the key" grep -q 'saver.end cause=key' "$WORK/$ending.trace" ;;
     supervisor) check "supervisor: the saver saw its supervisor go and ended itself" \

@@ -16,6 +16,9 @@
 //                               "dpi D controls N texts M table_fonts F", one line per fault,
 //                               then "ink NAME x y width height text_width" per visible
 //                               single-line label; exits with 1 when there is a fault
+//   window_probe click CLASS    posts a left button's release to the visible window of that class
+//   window_probe move CLASS     posts a mouse move to it (for windows that the X server's pointer
+//                               cannot reach: Wine confines it to a full-screen window)
 // Each waits up to 10 s for the window and exits with 1 when it never comes.
 #include <windows.h>
 
@@ -147,7 +150,8 @@ int main(int argc, char **argv) {
         return report.problems.empty() ? 0 : 1;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: window_probe client|focus|texts|gone TITLE, or item N\n");
+        std::fprintf(stderr, "usage: window_probe client|focus|texts|gone TITLE, item N, "
+                             "click|move CLASS, or layout TITLE setup|feedback\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -174,6 +178,26 @@ int main(int argc, char **argv) {
         ClientToScreen(list, &point);
         std::printf("%ld %ld\n", point.x, point.y);
         return 0;
+    }
+    if (command == "click" || command == "move") {
+        HWND target = nullptr;
+        for (int i = 0; i < 100 && !target; ++i) {
+            target = FindWindowA(argv[2], nullptr);
+            if (target && !IsWindowVisible(target))
+                target = nullptr;
+            if (!target)
+                Sleep(100);
+        }
+        if (!target) {
+            std::fprintf(stderr, "no visible window of class %s\n", argv[2]);
+            return 1;
+        }
+        // A different place each time, as a moving pointer's.
+        const auto spot = static_cast<WORD>(10 + GetTickCount() % 200);
+        const BOOL posted = command == "click"
+                                ? PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(spot, spot))
+                                : PostMessageA(target, WM_MOUSEMOVE, 0, MAKELPARAM(spot, spot));
+        return posted ? 0 : 1;
     }
     if (command == "gone") {
         for (int i = 0; i < 100; ++i) {
