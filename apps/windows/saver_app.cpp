@@ -118,10 +118,10 @@ void SaverApp::PlaceSaverFullScreen(std::int32_t host) {
     SetWindowPos(saver, HWND_TOPMOST, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_SHOWWINDOW);
     window_->SetCoversScreen(true);
-    trace_.Event("saver.placed", {{"x", static_cast<int>(area.left)},
-                                  {"y", static_cast<int>(area.top)},
-                                  {"width", static_cast<int>(area.right - area.left)},
-                                  {"height", static_cast<int>(area.bottom - area.top)}});
+    trace_.Event("saver.placed", {{"width", static_cast<int>(area.right - area.left)},
+                                  {"height", static_cast<int>(area.bottom - area.top)},
+                                  {"x", static_cast<int>(area.left)},
+                                  {"y", static_cast<int>(area.top)}});
 }
 
 void SaverApp::SetScreenSaverRunning(bool running) { flag_.SetRunning(running); }

@@ -76,7 +76,7 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
     check "$ending: the other monitor has its cover where it is" grep -q \
         "saver.cover monitor=.*DISPLAY2.* x=$x y=0 width=1024 height=768" "$WORK/$ending.trace"
     check "$ending: the saver's window is on the primary monitor" \
-        grep -q 'saver.placed x=0 y=0 width=800 height=600' "$WORK/$ending.trace"
+        grep -q 'saver.placed width=800 height=600 x=0 y=0' "$WORK/$ending.trace"
     check "$ending: no desktop pixel on either monitor" covered "$area"
     [ "$ending" = click ] && cp "$WORK/shot.png" "$WORK/two-monitors.png"
     child=$(saver_child "$SAVER_PARENT")
