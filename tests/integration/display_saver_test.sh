@@ -16,6 +16,9 @@ trace=$work/trace
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$trace" ] && sed 's/^/  trace: /' "$trace" >&2
+    [ -f "$work/saver.log" ] && tail -n 20 "$work/saver.log" | sed 's/^/  saver: /' >&2
+    # What the X server shows, by name: a message box under another title shows here.
+    xdotool search --name . getwindowname %@ 2>/dev/null | sed 's/^/  window: /' >&2
     exit 1
 }
 

@@ -6,6 +6,11 @@
 
 XSERVER_PIDS=()
 XSERVER_WORK=$(mktemp -d "${TMPDIR:-/tmp}/glimmer-x.XXXXXX")
+# Qt's accessibility bridge asks for the session bus. With none, libdbus forks to start one, and
+# under AddressSanitizer a fork while another thread (the sound player's set-up) holds the
+# sanitizer's allocator lock leaves the child hung before its exec, and the program waiting on it.
+# The programs under test get a bus address that fails at once instead.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=$XSERVER_WORK/no-session-bus}
 
 stop_xservers() {
     local pid
