@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -50,8 +51,9 @@ void PutVariableLength(Bytes &out, std::uint32_t value) {
 }
 
 // A format-0 Standard MIDI File on channel 0 in which one tick is one millisecond; `setup` holds
-// events (each with its delta time) that come before the notes.
-Bytes Song(const Bytes &setup, const std::vector<Note> &notes) {
+// events (each with its delta time) that come before the notes. The track ends with its last note,
+// or at `end` milliseconds when that is later.
+Bytes Song(const Bytes &setup, const std::vector<Note> &notes, int end = 0) {
     std::multimap<int, Bytes> events; // by time; note-offs sort before note-ons at equal times
     for (const Note &n : notes) {
         events.insert({n.start, {0x90, static_cast<unsigned char>(n.key), 100}});
@@ -65,7 +67,8 @@ Bytes Song(const Bytes &setup, const std::vector<Note> &notes) {
         track.insert(track.end(), event.begin(), event.end());
         now = time;
     }
-    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    PutVariableLength(track, static_cast<std::uint32_t>(std::max(0, end - now)));
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
 
     Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xE8}; // 1000 ticks a quarter
     file.insert(file.end(), {'M', 'T', 'r', 'k'});
@@ -331,6 +334,55 @@ TEST_F(FluidPlayerTest, PlayFileReplacesTheSongThatPlays) {
     const double end = wav->Seconds();
     EXPECT_GT(wav->Loudest(0, end - 0.5), 10 * kSilent);
     EXPECT_LT(wav->Level(end - 0.3, end), kSilent) << "the replaced song plays on";
+}
+
+// The playlist asks once a second whether a song still plays, and starts the next one when none
+// does: so the song must count as over once its last event is played, not seconds later when the
+// synthesiser's last notes have died away. Heard in the WAV: the silence between the two songs.
+TEST_F(FluidPlayerTest, TheSongIsOverWhenItsEventsAreDoneNotWhenItsTailHasDiedAway) {
+    // An organ chord that sounds until the file's very last event, then a piano tune.
+    const std::string chord = Write("chord.mid", Song(kOrgan, {{0, 1500, 48}, {0, 1500, 60}}));
+    const std::string tune = Write("tune.mid", ShortTune());
+    std::optional<FluidSoundPlayer> player(std::in_place, trace_);
+    ASSERT_TRUE(player->Available()) << AllLines();
+
+    player->PlayFile(chord, 0, -1);
+    const auto started = Clock::now();
+    ASSERT_TRUE(WaitUntilSilent(*player, 20s));
+    const double over = std::chrono::duration<double>(Clock::now() - started).count();
+    EXPECT_GE(over, 1.5) << "over before the file's last event";
+    player->PlayFile(tune, 0, -1);
+    std::this_thread::sleep_for(1500ms);
+    player.reset();
+
+    const auto wav = ReadWav(wav_);
+    ASSERT_TRUE(wav);
+    // The longest silence from the chord's first sound to the tune's last, in hundredths of a
+    // second.
+    std::vector<double> sounding;
+    for (double t = 0; t + 0.01 <= wav->Seconds(); t += 0.01)
+        if (wav->Level(t, t + 0.01) > kSilent)
+            sounding.push_back(t);
+    ASSERT_GE(sounding.size(), 2u);
+    double longest = 0;
+    for (std::size_t i = 1; i < sounding.size(); ++i)
+        longest = std::max(longest, sounding[i] - sounding[i - 1] - 0.01);
+    EXPECT_LT(longest, 0.5) << "silence between the songs (the chord was over after " << over
+                            << " s)";
+    EXPECT_GT(sounding.back() - sounding.front(), 2.3) << "the chord and the tune are heard";
+}
+
+// A file may go on in silence after its last note: the song lasts until the file's end.
+TEST_F(FluidPlayerTest, ASongLastsUntilItsFileEndsNotUntilItsLastNote) {
+    const std::string song = Write("quiet-end.mid", Song(kPiano, {{0, 200, 72}}, 2000));
+    FluidSoundPlayer player(trace_);
+    ASSERT_TRUE(player.Available()) << AllLines();
+    player.PlayFile(song, 0, -1);
+    const auto started = Clock::now();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(player.IsPlaying()) << "over before the file's end";
+    EXPECT_TRUE(WaitUntilSilent(player, 20s));
+    EXPECT_GE(Clock::now() - started, 2000ms) << "over before the file's end";
 }
 
 TEST_F(FluidPlayerTest, EachSongStartsWithTheSynthesiserAfresh) {

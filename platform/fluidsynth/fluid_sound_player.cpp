@@ -347,8 +347,19 @@ void FluidSoundPlayer::StopPlaying() {
 
 bool FluidSoundPlayer::IsPlaying() {
     Ready();
-    return engine_ && engine_->player &&
-           fluid_player_get_status(engine_->player.get()) == FLUID_PLAYER_PLAYING;
+    if (!engine_)
+        return false;
+    // The audio thread loads the file and moves the player on while it renders; holding the lock,
+    // the player is seen between two blocks.
+    std::lock_guard<std::mutex> lock(engine_->render_lock);
+    fluid_player_t *player = engine_->player.get();
+    if (!player || fluid_player_get_status(player) != FLUID_PLAYER_PLAYING)
+        return false;
+    // The player reports the end only once the last notes have died away, seconds after the
+    // file's last event (three to fourteen, by the SoundFont); the song is over when its events
+    // are. Until the audio thread has loaded the file its length reads as 0.
+    const int length = fluid_player_get_total_ticks(player);
+    return length <= 0 || fluid_player_get_current_tick(player) < length;
 }
 
 void FluidSoundPlayer::Silence() {
