@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The saver's music under private X servers, heard through FluidSynth's file output: the playlist
-# in turn, the keys N, Q and S, a missing song passed over, and the one-minute sound-off limit.
+# in turn, each song within a second of the one before, the keys N, Q and S, a missing song passed
+# over, and the one-minute sound-off limit.
 set -u
 saver=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -100,6 +101,50 @@ wait_after() {
 }
 started_after() { tail -n +"$(($2 + 1))" "$1" | grep -c 'song.started'; }
 
+# wav_silences FILE: how long the sound lasts from the file's first sound to its last, then the
+# silences between (in 10-ms steps, peak under $silent), longest first, all in seconds.
+wav_silences() {
+    python3 - "$1" "$silent" <<'PY'
+import array, struct, sys
+data = open(sys.argv[1], "rb").read()
+pos = 12
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    if tag == b"data":
+        break
+    pos += 8 + size + (size & 1)
+samples = array.array("h")
+body = data[pos + 8:]
+samples.frombytes(body[:len(body) - len(body) % 4])
+step = 441 * 2  # 10 ms of stereo frames
+loud = [max(map(abs, samples[i:i + step])) >= int(sys.argv[2]) for i in range(0, len(samples) - step + 1, step)]
+sounding = [i for i, l in enumerate(loud) if l]
+gaps = [(b - a - 1) / 100 for a, b in zip(sounding, sounding[1:]) if b - a > 1]
+span = (sounding[-1] - sounding[0] + 1) / 100 if sounding else 0
+print(" ".join("%.2f" % g for g in [span] + sorted(gaps, reverse=True)))
+PY
+}
+
+# song_file FILE SECONDS: a Standard MIDI File of an organ chord that sounds until the file's
+# last event, SECONDS long (one tick a millisecond).
+song_file() {
+    python3 - "$1" "$2" <<'PY'
+import struct, sys
+ms = int(float(sys.argv[2]) * 1000)
+def vlq(n):
+    out = [n & 0x7F]
+    while n > 127:
+        n >>= 7
+        out.insert(0, 0x80 | (n & 0x7F))
+    return bytes(out)
+track = bytes([0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 0, 0xC0, 19])
+track += bytes([0, 0x90, 48, 100, 0, 0x90, 60, 100]) + vlq(ms) + bytes([0x80, 48, 0, 0, 0x80, 60, 0])
+track += bytes([0, 0xFF, 0x2F, 0])
+open(sys.argv[1], "wb").write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 1000) + b"MTrk" +
+                              struct.pack(">I", len(track)) + track)
+PY
+}
+
 # The sound-off run takes a minute: it plays meanwhile on its own X server, and is judged last.
 start_saver off "$display_off" 111111100000000000000000000000 1
 off_pid=$pid
@@ -169,6 +214,27 @@ check "... whose file is missing" wait_for "$trace" 'sound.failed file=[^ ]*/Mus
 check "song 10 follows without a key" wait_for "$trace" 'song.started song=10 ' 3
 kill -TERM "$pid"
 wait_gone "$pid" 5
+
+echo "== each song starts within a second of the end of the one before, heard in the sound"
+# Three songs of two seconds, an organ chord each that sounds up to the file's last event: the
+# silence between two is the song timer's wait for its next tick (under a second), not the
+# seconds the synthesiser's last notes take to die away.
+short=$work/short-data
+mkdir -p "$short/Music"
+cp -r "$GLIMMERFALL_DATA_DIR/BMP" "$short/"
+for n in 1 2 3; do song_file "$short/Music/midi$n.mid" 2; done
+trace=$work/gap.trace
+GLIMMERFALL_DATA_DIR=$short start_saver gap "$display_keys" 111000000000000000000000000000
+check "song 1 starts" wait_for "$trace" 'song.started song=1 ' 10
+check "song 2 follows it" wait_for "$trace" 'song.started song=2 ' 15
+check "... and song 3 follows song 2" wait_for "$trace" 'song.started song=3 ' 15
+sleep 1
+kill -TERM "$pid"
+wait_gone "$pid" 5
+read -r span silences < <(wav_silences "$work/gap.wav")
+check "the songs are heard, over ${span:-0} s" python3 -c "import sys; sys.exit(not ${span:-0} >= 5)"
+check "no silence between them longer than a second (${silences:-none})" \
+    python3 -c "import sys; sys.exit(not all(float(g) <= 1.0 for g in '${silences:-}'.split()))"
 
 echo "== with sound off after one minute the music stops at the 60th second"
 export DISPLAY=$display_off
