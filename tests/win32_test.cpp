@@ -1,9 +1,12 @@
 // The Windows layer's own translations, run under Wine: the registry store's reading of what a
-// user or another program may have left in the registry, the picture loader's refusals, and the
+// user or another program may have left in the registry, the picture loader's refusals, the sound
+// player's answers with and without a MIDI output device, and the
 // dialog and the feedback form laid out again when their DPI changes.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "display_modes_win32.hpp"
 #include "fakes.hpp"
 #include "feedback_window_win32.hpp"
+#include "mci_sound_player.hpp"
 #include "registry_store.hpp"
 #include "setup/setup_layout.hpp"
 #include "setup_dialog_win32.hpp"
@@ -198,6 +202,69 @@ TEST(Picture, RefusesWhatCannotBeShown) {
     EXPECT_EQ(why.find("scans"), std::string::npos) << why; // the limit itself is let through
     EXPECT_TRUE(DecodePicture("Z:\\no\\such\\scene.jpg", why).Empty());
     EXPECT_FALSE(why.empty());
+}
+
+// What MCI itself says of the player's song: its mode, or the error that the alias is not open.
+std::string MciMode() {
+    char mode[64] = {};
+    const MCIERROR error = mciSendStringA("status glimmersong mode", mode, sizeof mode, nullptr);
+    return error ? "error " + std::to_string(error) : std::string(mode);
+}
+
+// Wine has no MIDI output device here, and its sequencer then calls every song playing for good:
+// the player must not, or the playlist would never move on.
+TEST(SoundPlayer, WithNoMidiOutputDeviceNoSongCountsAsPlaying) {
+    if (midiOutGetNumDevs() != 0)
+        GTEST_SKIP() << "this system has a MIDI output device";
+    test::MemoryTraceSink sink;
+    Trace trace{&sink, "test"};
+    MciSoundPlayer player(trace);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find("sound.unavailable why=\"no MIDI output device\""),
+              std::string::npos)
+        << sink.lines[0];
+    player.PlayFile(GLIMMERFALL_TEST_DATA "/Music/midi1.mid", 0, -1);
+    EXPECT_FALSE(player.IsPlaying()) << "MCI says " << MciMode();
+    Sleep(1200);
+    EXPECT_FALSE(player.IsPlaying()) << "MCI says " << MciMode();
+    player.StopPlaying();
+    EXPECT_EQ(MciMode().rfind("error ", 0), 0u) << "the song is closed";
+}
+
+// With a device (a count planted here, as Wine has none), the song plays as long as MCI says so,
+// stops and is closed on StopPlaying, and counts as over as soon as the device is gone.
+TEST(SoundPlayer, WithAMidiOutputDeviceTheSongPlaysUntilStopped) {
+    test::MemoryTraceSink sink;
+    Trace trace{&sink, "test"};
+    unsigned devices = 1;
+    MciSoundPlayer player(trace, [&devices] { return devices; });
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find("sound.ready devices=1"), std::string::npos) << sink.lines[0];
+    const std::string song = GLIMMERFALL_TEST_DATA "/Music/midi1.mid";
+    player.PlayFile(song, 0, -1);
+    ASSERT_EQ(MciMode(), "playing");
+    EXPECT_TRUE(player.IsPlaying());
+    player.StopPlaying();
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(MciMode().rfind("error ", 0), 0u) << "the song is closed";
+
+    player.PlayFile(song, 0, -1);
+    EXPECT_TRUE(player.IsPlaying());
+    devices = 0;
+    EXPECT_FALSE(player.IsPlaying()) << "the device is gone";
+    devices = 1;
+    // A file that cannot be opened replaces the song, counts as not playing, and is traced once.
+    const std::string missing = "Z:\\no\\such\\song.mid";
+    player.PlayFile(missing, 0, -1);
+    EXPECT_FALSE(player.IsPlaying());
+    player.PlayFile(missing, 0, -1);
+    EXPECT_FALSE(player.IsPlaying());
+    int failures = 0;
+    for (const std::string &line : sink.lines)
+        failures += line.find("sound.failed file=" + Trace::QuoteValue(missing) +
+                              " command=open") != std::string::npos;
+    EXPECT_EQ(failures, 1) << sink.lines.back();
+    EXPECT_EQ(MciMode().rfind("error ", 0), 0u) << "the song before it is closed";
 }
 
 TEST(DisplayConfiguration, RefusesTextThatIsNoRecord) {

@@ -5,6 +5,8 @@
 
 #include <mmsystem.h>
 
+#include <utility>
+
 namespace glimmer::win32 {
 
 namespace {
@@ -28,12 +30,14 @@ std::string ErrorText(MCIERROR error) {
 
 } // namespace
 
-MciSoundPlayer::MciSoundPlayer(const Trace &trace) : trace_(trace) {
-    const UINT devices = midiOutGetNumDevs();
-    if (devices == 0)
+unsigned MciSoundPlayer::SystemDeviceCount() { return midiOutGetNumDevs(); }
+
+MciSoundPlayer::MciSoundPlayer(const Trace &trace, DeviceCount devices)
+    : trace_(trace), devices_(std::move(devices)) {
+    if (const unsigned count = devices_(); count == 0)
         trace_.Event("sound.unavailable", {{"why", "no MIDI output device"}});
     else
-        trace_.Event("sound.ready", {{"devices", static_cast<long long>(devices)}});
+        trace_.Event("sound.ready", {{"devices", static_cast<long long>(count)}});
 }
 
 MciSoundPlayer::~MciSoundPlayer() { Close(); }
@@ -58,7 +62,9 @@ void MciSoundPlayer::StopPlaying() {
 }
 
 bool MciSoundPlayer::IsPlaying() {
-    if (!open_)
+    // With no device, MCI may call a song playing that nobody hears, and would hold the playlist
+    // on it for good.
+    if (!open_ || devices_() == 0)
         return false;
     std::string mode;
     if (Send(std::string("status ") + kAlias + " mode", &mode) != 0)

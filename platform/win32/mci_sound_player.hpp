@@ -1,6 +1,7 @@
 // The Windows sound player: MIDI songs through winmm's MCI sequencer.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -10,12 +11,16 @@
 namespace glimmer::win32 {
 
 // One song open at a time, under an alias of its own. A song that cannot be opened or played is
-// traced once per file and counts as not playing, so the playlist moves on; with no MIDI output
-// device at all the trace says so once and every call still goes through MCI, which answers as
-// the system sees fit.
+// traced once per file and counts as not playing, so the playlist moves on. With no MIDI output
+// device nothing can sound, whatever MCI answers (Wine's sequencer then says "playing" for ever):
+// the trace says so once, every call still goes through MCI, and no song counts as playing, so
+// the playlist moves on each second as it does on Linux without an audio output.
 class MciSoundPlayer final : public SoundPlayer {
   public:
-    explicit MciSoundPlayer(const Trace &trace);
+    // How many MIDI output devices the system has; asked at every query, as one may come or go.
+    using DeviceCount = std::function<unsigned()>;
+
+    explicit MciSoundPlayer(const Trace &trace, DeviceCount devices = SystemDeviceCount);
     ~MciSoundPlayer() override;
     MciSoundPlayer(const MciSoundPlayer &) = delete;
     MciSoundPlayer &operator=(const MciSoundPlayer &) = delete;
@@ -25,11 +30,14 @@ class MciSoundPlayer final : public SoundPlayer {
     void StopPlaying() override;
     bool IsPlaying() override;
 
+    static unsigned SystemDeviceCount();
+
   private:
     void Close();
     void ReportFailure(const std::string &path, const char *command, unsigned long error);
 
     const Trace &trace_;
+    DeviceCount devices_;
     bool open_ = false;
     std::set<std::string> failed_files_;
 };

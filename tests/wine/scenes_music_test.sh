@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # glimmerfall.scr under Wine on a dummy Xorg server: scene 1 off starts on scene 2 and the message
 # shows in yellow at its place; the first mouse move, before the arming, does not end a saver
-# whose sensitivity is 1; the songs in the playlist's order and the keys N, Q and S (the trace and
-# the MCI commands Wine logs); damaged settings values, a damaged or oversized JPEG and a damaged
-# song, after which the saver runs on; the password mode; the data folder beside the .scr.
+# whose sensitivity is 1; with no MIDI output device, a song a second in the playlist's order and
+# the keys N, Q and S (the trace and the MCI commands Wine logs); damaged settings values, a
+# damaged or oversized JPEG and a damaged song, after which the saver runs on; the password mode;
+# the data folder beside the .scr.
 # Usage: scenes_music_test.sh GLIMMERFALL_SCR WINEPREFIX DATA_DIR
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,39 +62,83 @@ xdotool mousemove 300 200
 check "a mouse move ends it now" wait_gone "$SAVER_PARENT" 20
 check "the mouse ended it" grep -q 'saver.end cause=mouse' "$WORK/scenes.trace"
 
-echo "== music: the songs in the playlist's order, N, Q and S"
+echo "== music with no MIDI output device: a song a second in the playlist's order, N, Q and S"
+# Wine has no MIDI output device here and its sequencer calls every song playing for good: the
+# player counts none as playing, so the playlist moves on each second, as on Linux without an
+# audio output. All thirty songs are in the playlist, so that S always finds the song where the
+# playlist has got to, whatever the timing: every check below waits on the trace.
 {
     initialised_settings 0
-    song_flags
+    for n in $(seq 1 15); do echo "Music$n=1"; done
+    echo "[Music2]"
+    for n in $(seq 16 30); do echo "Music$n=1"; done
 } | settings_import
+trace=$WORK/music.trace
 WINEDEBUG=-all,+mci saver_start music /s
 wait_running music
+check "the player finds no MIDI output device" \
+    grep -q 'sound.unavailable why="no MIDI output device"' "$trace"
+# songs_after LINE: the numbers of the songs started after a line of the trace, in order.
+songs_after() { tail -n +"$(($1 + 1))" "$trace" | sed -n 's/.* song.started song=\([0-9]*\) .*/\1/p'; }
+# in_order FIRST...: each number is the one after the number before it, 30 followed by 1.
+in_order() {
+    [ $# -ge 2 ] || return 1
+    local previous=$1 n
+    shift
+    for n in "$@"; do
+        [ "$n" = $((previous % 30 + 1)) ] || return 1
+        previous=$n
+    done
+}
+# wait_songs LINE COUNT [SECONDS]: true once COUNT songs have started after a line of the trace.
+wait_songs() {
+    local i
+    for ((i = 0; i < ${3:-30} * 10; i++)); do
+        [ "$(songs_after "$1" | wc -l)" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+line_of() { grep -n -m1 -- "$1" "$trace" | cut -d: -f1; }
 # The song timer ticks from the window's creation and passes songs over until the load has read
-# the flags; under Wine that load takes a few ticks, so the first song may be any of the seven.
-check "a song starts" wait_for "$WORK/music.trace" 'song.started song=[1-7] ' 15
-first=$(sed -n 's/.* song.started song=\([0-9]*\) .*/\1/p' "$WORK/music.trace" | head -n 1)
-next=$((first % 7 + 1))
+# the flags, so the first song may be any.
+check "five songs start without a key" wait_songs 0 5
+songs=$(songs_after 0 | head -n 5 | tr '\n' ' ')
+check "... one after another in the playlist's order ($songs)" in_order $songs
+before=$(wc -l <"$trace")
 xdotool key n
-check "N: song $next follows song $first" wait_for "$WORK/music.trace" "song.started song=$next " 10
+check "N stops the song" wait_for "$trace" 'song.stopped .*why=next' 10
+stop_line=$(line_of 'song.stopped .*why=next')
+stopped=$(sed -n "${stop_line}s/.* song=\([0-9]*\) .*/\1/p" "$trace")
+check "... and the next song follows" wait_songs "$stop_line" 1 10
+next=$(songs_after "$stop_line" | head -n 1)
+check "N: song ${next:-none} follows song $stopped" in_order "$stopped" "$next"
 xdotool key q
-check "Q stops the song" wait_for "$WORK/music.trace" "song.stopped song=$next" 10
+check "Q stops the song" wait_for "$trace" 'song.stopped .*why=quiet' 10
+quiet_line=$(line_of 'song.stopped .*why=quiet')
 sleep 3
-check "after Q no song starts" [ "$(grep -c 'song.started' "$WORK/music.trace")" = 2 ]
+check "after Q no song starts" [ "$(songs_after "$quiet_line" | wc -l)" = 0 ]
 xdotool key s
-# The song timer went on passing songs over while Q held the flags at 0; S plays the one it is at.
-check "S brings the music back" bash -c "for i in \$(seq 100); do
-    [ \$(grep -c 'song.started' '$WORK/music.trace') = 3 ] && exit 0; sleep 0.1; done; exit 1"
-again=$(sed -n 's/.* song.started song=\([0-9]*\) .*/\1/p' "$WORK/music.trace" | sed -n 3p)
+# S reads the flags back and plays the song where the playlist has got to; the playlist goes on
+# from there.
+check "S brings the music back" wait_songs "$quiet_line" 2 10
+again=$(songs_after "$quiet_line" | head -n 2 | tr '\n' ' ')
+check "... and it goes on in the playlist's order ($again)" in_order $again
 check "a key ends the saver" end_with_key
-# The MCI command strings Wine logged, in order: each song opened as a sequencer, played, stopped
-# and closed before the next one opens.
+# The MCI command strings Wine logged, in order, against what the trace says the saver did: each
+# song opened as a sequencer and played; a song stopped by a key stopped and closed, one that the
+# playlist moved on from closed before the next opens; no status asked with no device.
 sed -n 's/.*mciSendStringW (L"\(.*\)", [0-9A-Fa-f]*, [0-9]*, [0-9A-Fa-f]*)$/\1/p' "$WORK/music.err" |
-    grep -E '^(open|play|stop|close) ' | sed 's/^open .*\\\([^\\]*\.mid\)\\" type sequencer alias glimmersong$/open \1/' >"$WORK/mci"
-expected_mci=$(printf '%s\n' "open midi$first.mid" 'play glimmersong' 'stop glimmersong' \
-    'close glimmersong' "open midi$next.mid" 'play glimmersong' 'stop glimmersong' \
-    'close glimmersong' "open midi$again.mid" 'play glimmersong' 'stop glimmersong' 'close glimmersong')
-check "MCI saw open, play, stop and close for songs $first, $next and $again" \
-    [ "$(cat "$WORK/mci")" = "$expected_mci" ]
+    grep -E '^(open|play|stop|close|status) ' |
+    sed 's/^open .*\\\([^\\]*\.mid\)\\" type sequencer alias glimmersong$/open \1/' >"$WORK/mci"
+awk '
+    / song.started / { if (open) print "close glimmersong"
+                       match($0, /song=[0-9]+/); print "open midi" substr($0, RSTART + 5, RLENGTH - 5) ".mid"
+                       print "play glimmersong"; open = 1 }
+    / song.stopped | saver.end / { if (open) { print "stop glimmersong"; print "close glimmersong" }
+                                   open = 0 }' "$trace" >"$WORK/mci.expected"
+check "MCI saw each song of the trace opened, played, stopped and closed in turn ($(grep -c '^open' "$WORK/mci") opened)" \
+    cmp -s "$WORK/mci" "$WORK/mci.expected"
 
 echo "== damaged values, pictures and songs: the saver runs on"
 broken=$WORK/data
