@@ -66,7 +66,13 @@ echo "== music with no MIDI output device: a song a second in the playlist's ord
 # Wine has no MIDI output device here and its sequencer calls every song playing for good: the
 # player counts none as playing, so the playlist moves on each second, as on Linux without an
 # audio output. All thirty songs are in the playlist, so that S always finds the song where the
-# playlist has got to, whatever the timing: every check below waits on the trace.
+# playlist has got to, whatever the timing: every check below waits on the trace. The places
+# that have no song of their own get a copy of song 1, so that every song opens.
+full=$WORK/full-data
+cp -r "$data" "$full"
+for n in $(seq 1 30); do
+    [ -e "$full/Music/midi$n.mid" ] || cp "$data/Music/midi1.mid" "$full/Music/midi$n.mid"
+done
 {
     initialised_settings 0
     for n in $(seq 1 15); do echo "Music$n=1"; done
@@ -74,7 +80,7 @@ echo "== music with no MIDI output device: a song a second in the playlist's ord
     for n in $(seq 16 30); do echo "Music$n=1"; done
 } | settings_import
 trace=$WORK/music.trace
-WINEDEBUG=-all,+mci saver_start music /s
+GLIMMERFALL_DATA_DIR=$(winpath "$full") WINEDEBUG=-all,+mci saver_start music /s
 wait_running music
 check "the player finds no MIDI output device" \
     grep -q 'sound.unavailable why="no MIDI output device"' "$trace"
@@ -125,6 +131,7 @@ check "S brings the music back" wait_songs "$quiet_line" 2 10
 again=$(songs_after "$quiet_line" | head -n 2 | tr '\n' ' ')
 check "... and it goes on in the playlist's order ($again)" in_order $again
 check "a key ends the saver" end_with_key
+check "every song opened" bash -c "! grep -q 'sound.failed' '$trace'"
 # The MCI command strings Wine logged, in order, against what the trace says the saver did: each
 # song opened as a sequencer and played; a song stopped by a key stopped and closed, one that the
 # playlist moved on from closed before the next opens; no status asked with no device.
