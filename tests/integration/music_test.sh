@@ -216,13 +216,14 @@ kill -TERM "$pid"
 wait_gone "$pid" 5
 
 echo "== each song starts within a second of the end of the one before, heard in the sound"
-# Three songs of two seconds, an organ chord each that sounds up to the file's last event: the
-# silence between two is the song timer's wait for its next tick (under a second), not the
-# seconds the synthesiser's last notes take to die away.
+# Three songs of two and a half seconds (not a whole number of the song timer's seconds), an organ
+# chord each that sounds up to the file's last event: the silence between two is the song
+# timer's wait for its next tick (under a second), not the seconds the synthesiser's last notes
+# take to die away.
 short=$work/short-data
 mkdir -p "$short/Music"
 cp -r "$GLIMMERFALL_DATA_DIR/BMP" "$short/"
-for n in 1 2 3; do song_file "$short/Music/midi$n.mid" 2; done
+for n in 1 2 3; do song_file "$short/Music/midi$n.mid" 2.5; done
 trace=$work/gap.trace
 GLIMMERFALL_DATA_DIR=$short start_saver gap "$display_keys" 111000000000000000000000000000
 check "song 1 starts" wait_for "$trace" 'song.started song=1 ' 10
@@ -232,7 +233,7 @@ sleep 1
 kill -TERM "$pid"
 wait_gone "$pid" 5
 read -r span silences < <(wav_silences "$work/gap.wav")
-check "the songs are heard, over ${span:-0} s" python3 -c "import sys; sys.exit(not ${span:-0} >= 5)"
+check "the songs are heard, over ${span:-0} s" python3 -c "import sys; sys.exit(not ${span:-0} >= 6)"
 check "no silence between them longer than a second (${silences:-none})" \
     python3 -c "import sys; sys.exit(not all(float(g) <= 1.0 for g in '${silences:-}'.split()))"
 
