@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds an optimised Glimmerfall and runs the saver full screen.
+# Installs what is missing for the Linux saver, builds an optimised Glimmerfall (preset "release",
+# build/) and runs the saver full screen.
 # With no display (no DISPLAY set) it runs the saver for a few seconds on a virtual X server of its
 # own instead and writes screenshots of it to build/saver-screenshots.png (headless_run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DGLIMMERFALL_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+bash scripts/deps.sh run
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)"
 export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$PWD/data}
 
 if [ -n "${DISPLAY:-}" ]; then
