@@ -7,7 +7,7 @@
 #
 # --seconds N  how long each target runs (default 60)
 # --build DIR  a build folder configured with -DGLIMMERFALL_FUZZ=ON and built; without it the
-#              targets are configured and built in build-fuzz with clang++-14
+#              targets are configured and built in build-fuzz (preset "fuzz", clang++-14)
 # --check      for the test command: a fixed seed and a scratch corpus, removed afterwards;
 #              otherwise the corpus grows from run to run in DIR/fuzz-corpus/<target>
 # target       text_to_number, command_line, trace_values, midi_check, settings_file,
@@ -36,10 +36,8 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "$build" ]; then
-    build="$here/../build-fuzz"
-    cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DGLIMMERFALL_FUZZ=ON >/dev/null
-    cmake --build "$build" -j2 >/dev/null
+    build="$here/../build-fuzz" # the preset "fuzz" (CMakePresets.json)
+    (cd "$here/.." && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j2 >/dev/null)
 fi
 build="$(cd "$build" && pwd)"
 if [ ${#targets[@]} -eq 0 ]; then
