@@ -96,7 +96,8 @@ mkdir -p "$work/home/.config/Glimmerfall"
 initialised_settings 0 >"$work/home/.config/Glimmerfall/GlimmerQ.ini"
 trace=$work/home/installed.trace
 # Only the trace is set: the daemon's environment holds nothing that points at the data.
-start_daemon "$work/home" "glimmerfall --root" GLIMMERFALL_TRACE="$trace" || exit 1
+# The line the README gives a user, with the name XScreenSaver shows.
+start_daemon "$work/home" "\"Glimmerfall\" glimmerfall --root" GLIMMERFALL_TRACE="$trace" || exit 1
 daemon_command -activate >/dev/null
 check "the daemon starts the installed saver in hack mode" wait_for "$trace" 'main.mode mode=hack' 15
 check "its snow falls" wait_for "$trace" 'saver.running flakes=2000' 30
