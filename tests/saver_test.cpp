@@ -554,8 +554,16 @@ class FakeShell : public StartupShell {
         calls.push_back("load in " + std::to_string(host));
         return host_exists;
     }
-    bool display_properties = false, other_running = false, host_exists = true;
+    void Print(std::string_view text, bool complaint) override {
+        (complaint ? errors : printed) += text;
+    }
+    bool AddToDaemonPrograms() override {
+        calls.push_back("add to daemon");
+        return add_works;
+    }
+    bool display_properties = false, other_running = false, host_exists = true, add_works = true;
     std::vector<std::string> calls;
+    std::string printed, errors;
 };
 
 TEST(Main, DispatchOnTheSwitch) {
@@ -608,6 +616,44 @@ TEST(Main, HackModeLoadsInsideTheHostAndFlagsNothing) {
             << JoinArguments(c.args);
         EXPECT_EQ(shell.calls, c.calls) << JoinArguments(c.args);
     }
+}
+
+TEST(Main, ProgramOptionsFromAShell) {
+    const struct {
+        std::vector<const char *> args;
+        bool add_works;
+        std::vector<std::string> calls;
+        AfterMain after;
+        const char *printed, *complained; // parts of what goes to standard output and error
+    } cases[] = {
+        {{"--help"}, true, {}, AfterMain::End, "--add-to-xscreensaver", ""},
+        {{"-h"}, true, {}, AfterMain::End, "Exit status", ""},
+        {{"--version"}, true, {}, AfterMain::End, "glimmerfall ", ""},
+        {{"--window"}, true, {"load in 0"}, AfterMain::RunEventLoop, "", ""},
+        {{"--add-to-xscreensaver"}, true, {"add to daemon"}, AfterMain::End, "", ""},
+        {{"--add-to-xscreensaver"}, false, {"add to daemon"}, AfterMain::Failed, "", ""},
+        {{"--bogus"}, true, {}, AfterMain::BadUsage, "", "unknown option or arguments: --bogus"},
+        {{"--help", "me"}, true, {}, AfterMain::BadUsage, "", "--help lists the options"},
+        {{"/x"}, true, {}, AfterMain::End, "", ""}, // a strange switch still ends quietly
+    };
+    for (const auto &c : cases) {
+        FakeShell shell;
+        shell.add_works = c.add_works;
+        const std::string line = JoinArguments(c.args);
+        EXPECT_EQ(Main(ParseArguments(c.args, kX11Dialect, std::nullopt), shell, Trace()), c.after)
+            << line;
+        EXPECT_EQ(shell.calls, c.calls) << line;
+        EXPECT_NE(shell.printed.find(c.printed), std::string::npos) << line;
+        EXPECT_NE(shell.errors.find(c.complained), std::string::npos) << line;
+        EXPECT_EQ(shell.printed.empty(), std::string_view(c.printed).empty()) << line;
+        EXPECT_EQ(shell.errors.empty(), std::string_view(c.complained).empty()) << line;
+    }
+    // Windows has none of these: each is a strange command line there, and ends quietly.
+    FakeShell shell;
+    const std::vector<const char *> help{"--help"};
+    EXPECT_EQ(Main(ParseArguments(help, kClassicDialect, std::nullopt), shell, Trace()),
+              AfterMain::End);
+    EXPECT_TRUE(shell.printed.empty() && shell.errors.empty() && shell.calls.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "startup/command_line.hpp"
+#include "startup/daemon_programs.hpp"
 #include "startup/mode_rules.hpp"
 #include "startup/window_system.hpp"
 
@@ -157,6 +158,38 @@ TEST(CommandLine, DaemonWordsBeforeTheSwitches) {
     }
 }
 
+TEST(CommandLine, ProgramOptionsAreWholeArguments) {
+    const struct {
+        std::vector<const char *> args;
+        StartMode mode;
+        bool music, bad_usage;
+    } cases[] = {
+        {{"--help"}, StartMode::Help, false, false},
+        {{"-h"}, StartMode::Help, false, false},
+        {{"--version"}, StartMode::Version, false, false},
+        {{"--window"}, StartMode::Window, false, false},
+        {{"--window", "--music"}, StartMode::Window, true, false},
+        {{"--music", "--window"}, StartMode::Window, true, false},
+        {{"--add-to-xscreensaver"}, StartMode::AddToDaemon, false, false},
+        {{"--HELP"}, StartMode::None, false, true},
+        {{"--window", "--window"}, StartMode::None, false, true},
+        {{"--window", "/s"}, StartMode::None, false, true},
+        {{"--version", "--root"}, StartMode::None, false, true},
+        {{"--root", "--window"}, StartMode::None, false, true},
+        {{"--music"}, StartMode::None, false, true}, // music alone runs nothing
+        {{"/s"}, StartMode::FullScreen, false, false},
+        {{"/x"}, StartMode::None, false, false}, // strange, but no option
+        {{"--root", "--music"}, StartMode::Hack, true, false},
+    };
+    for (const auto &c : cases) {
+        const StartRequest r = ParseArguments(c.args, kX11Dialect, std::nullopt);
+        const std::string line = JoinArguments(c.args);
+        EXPECT_EQ(r.mode, c.mode) << line;
+        EXPECT_EQ(r.music, c.music) << line;
+        EXPECT_EQ(r.bad_usage, c.bad_usage) << line;
+    }
+}
+
 TEST(CommandLine, NoDaemonWordsInTheClassicDialect) {
     for (const std::vector<const char *> &args :
          {std::vector<const char *>{"--root"}, {"-window-id", "0x2a"}, {"-root", "--music"}}) {
@@ -165,9 +198,105 @@ TEST(CommandLine, NoDaemonWordsInTheClassicDialect) {
     }
 }
 
+// The daemon's own file, in the layout it writes.
+constexpr std::string_view kUserFile = "# XScreenSaver Preferences File\n"
+                                       "mode:\t\tone\n"
+                                       "selected:\t3\n"
+                                       "programs:\t\t\t\t\t\t\t\t      \\\n"
+                                       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+                                       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
+                                       "\t\t\t\tattraction --root\t\t\t    \\n\n"
+                                       "\n"
+                                       "pointerHysteresis: 10\n";
+constexpr std::string_view kDefaults = "! comments\n"
+                                       "*mode:\t\t\trandom\n"
+                                       "*timeout:\t\t0:10:00\n"
+                                       "*Dialog.headingFont: sans 12\n"
+                                       "*manualCommand: xdg-open man:%s || \\\n"
+                                       "\t\t\txterm -e man %s\n"
+                                       "*programs:\t\t\t\t\t\t\t\t      \\\n"
+                                       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+                                       "\t\t\t\tattraction --root\t\t\t    \\n\n"
+                                       "*pointerHysteresis: 10\n";
+const std::string kEntryLine = "\t\t\t\t\"Glimmerfall\"  glimmerfall --root\t\t    \\n\\";
+
+TEST(DaemonPrograms, TheEntryIsAddedOnceAndEverythingElseKept) {
+    std::string added(kUserFile);
+    added.insert(added.find("\t\t\t\tmaze"), kEntryLine + "\n");
+    const struct {
+        const char *what;
+        std::string file, want;
+    } cases[] = {
+        {"a list without it gets it first", std::string(kUserFile), added},
+        {"the old unnamed line gets the name",
+         "programs:\t\\\n\t\t\t\tglimmerfall --root --music\t\\n\\\n\t\tmaze --root\t\\n\n",
+         "programs:\t\\\n\t\t\t\t\"Glimmerfall\"  glimmerfall --root --music\t\\n\\\n\t\tmaze "
+         "--root\t\\n\n"},
+        {"a visual and a path stay where they are",
+         "programs: \\\n- GL: /usr/libexec/xscreensaver/glimmerfall --root \\n\n",
+         "programs: \\\n- GL: \"Glimmerfall\"  /usr/libexec/xscreensaver/glimmerfall --root "
+         "\\n\n"},
+        {"on the programs line itself", "programs: glimmerfall --root \\n\\\n  maze \\n\n",
+         "programs: \"Glimmerfall\"  glimmerfall --root \\n\\\n  maze \\n\n"},
+        {"an entry on the programs line moves down", "lock: False\nprograms: maze --root\n",
+         "lock: False\nprograms:\t\t\\\n" + kEntryLine + "\n\t\t\t\tmaze --root\n"},
+        {"an empty list", "programs:\nlock: False",
+         "programs:\t\t\\\n" + kEntryLine.substr(0, kEntryLine.size() - 1) + "\nlock: False"},
+        {"no list: the defaults', with the entry first", "lock: False\n",
+         "lock: False\nprograms:\t\t\\\n" + kEntryLine +
+             "\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n\t\t\t\tattraction --root\t\t\t    "
+             "\\n\n"},
+        {"a comment that names it is no entry", "# glimmerfall --root\nprograms: \\\n maze\n",
+         "# glimmerfall --root\nprograms: \\\n" + kEntryLine + "\n maze\n"},
+    };
+    for (const auto &c : cases) {
+        const DaemonFileEdit edit = AddToDaemonPrograms(c.file, kDefaults);
+        EXPECT_TRUE(edit.changed) << c.what;
+        EXPECT_EQ(edit.text, c.want) << c.what;
+        // Once there, it stays as it is.
+        const DaemonFileEdit again = AddToDaemonPrograms(edit.text, kDefaults);
+        EXPECT_FALSE(again.changed) << c.what;
+        EXPECT_EQ(again.text, edit.text) << c.what;
+    }
+    for (const char *named : {"programs: \\\n \"Glimmerfall\" glimmerfall --root \\n\n",
+                              "programs: \\\n- \"My snow\" glimmerfall --root --music \\n\n"}) {
+        const DaemonFileEdit edit = AddToDaemonPrograms(std::string_view(named), kDefaults);
+        EXPECT_FALSE(edit.changed) << named;
+        EXPECT_EQ(edit.text, named);
+    }
+}
+
+TEST(DaemonPrograms, ANewFileStartsFromTheDaemonsDefaults) {
+    const DaemonFileEdit edit = AddToDaemonPrograms(std::nullopt, kDefaults);
+    EXPECT_TRUE(edit.changed);
+    const std::string &t = edit.text;
+    EXPECT_NE(t.find("\nmode:\t\t\trandom\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\ntimeout:\t\t0:10:00\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\nmanualCommand: xdg-open man:%s || \\\n\t\t\txterm -e man %s\n"),
+              std::string::npos)
+        << t;
+    EXPECT_NE(t.find("\npointerHysteresis: 10\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("Dialog"), std::string::npos) << t; // a widget's resource is no setting
+    EXPECT_EQ(t.find('*'), std::string::npos) << t;
+    EXPECT_NE(t.find("programs:\t\t\\\n" + kEntryLine +
+                     "\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n\t\t\t\tattraction --root"),
+              std::string::npos)
+        << t;
+    EXPECT_FALSE(AddToDaemonPrograms(t, kDefaults).changed);
+    // Defaults without a list: the entry is the list.
+    const DaemonFileEdit bare = AddToDaemonPrograms(std::nullopt, "*mode: one\n");
+    EXPECT_NE(bare.text.find("mode: one\nprograms:\t\t\\\n" +
+                             kEntryLine.substr(0, kEntryLine.size() - 1) + "\n"),
+              std::string::npos)
+        << bare.text;
+}
+
 TEST(ModeRules, WhatEachModeTakes) {
-    StartRequest hack_in_host{"--root", "", StartMode::Hack, 0x2a, false};
-    StartRequest hack_own{"--root", "", StartMode::Hack, 0, true};
+    StartRequest hack_in_host{"--root", "", StartMode::Hack, 0x2a, false, false};
+    StartRequest hack_own{"--root", "", StartMode::Hack, 0, true, false};
+    StartRequest window{"--window", "", StartMode::Window, 0, true, false};
+    const ModeRules window_rules{WindowPlacement::OwnWindow, false, false, false, false, true,
+                                 PictureFit::Cover,          true,  false};
     const ModeRules hack_rules{WindowPlacement::InsideHost, false, false, false, false, false,
                                PictureFit::Cover,           true,  false};
     ModeRules own_rules = hack_rules;
@@ -181,6 +310,7 @@ TEST(ModeRules, WhatEachModeTakes) {
     EXPECT_EQ(RulesFor(ParseCommandLine("/a")), password);
     EXPECT_EQ(RulesFor(hack_in_host), hack_rules);
     EXPECT_EQ(RulesFor(hack_own), own_rules);
+    EXPECT_EQ(RulesFor(window), window_rules);
     for (const char *other : {"/p 12", "/c", "/x"}) {
         const ModeRules none = RulesFor(ParseCommandLine(other));
         EXPECT_FALSE(none.switch_display || none.take_input || none.hide_pointer || none.music)

@@ -134,8 +134,43 @@ std::optional<std::int32_t> WindowIdOf(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
+// The program options, when the arguments are exactly one of them ("--window" with "--music" in
+// any order, once each at most).
+std::optional<StartRequest> ProgramOption(std::span<const char *const> args) {
+    StartRequest request;
+    request.normalized = NormalizeCommandLine(JoinArguments(args));
+    if (args.size() == 1) {
+        const std::string_view arg = args[0];
+        if (arg == "--help" || arg == "-h")
+            request.mode = StartMode::Help;
+        else if (arg == "--version")
+            request.mode = StartMode::Version;
+        else if (arg == "--add-to-xscreensaver")
+            request.mode = StartMode::AddToDaemon;
+        else if (arg == "--window")
+            request.mode = StartMode::Window;
+        return request.mode == StartMode::None ? std::nullopt : std::optional(request);
+    }
+    if (args.size() == 2) {
+        const std::string_view a = args[0], b = args[1];
+        if ((a == "--window" && b == "--music") || (a == "--music" && b == "--window")) {
+            request.mode = StartMode::Window;
+            request.music = true;
+            return request;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 StartRequest ParseArguments(std::span<const char *const> args, const CommandLineDialect &dialect,
                             std::optional<std::string_view> xscreensaver_window) {
+    if (dialect.program_options)
+        if (auto option = ProgramOption(args))
+            return *option;
     if (dialect.daemon_words && !args.empty()) {
         bool root = false, music = false, words_only = true;
         std::optional<std::int32_t> window_id;
@@ -164,7 +199,11 @@ StartRequest ParseArguments(std::span<const char *const> args, const CommandLine
             return request;
         }
     }
-    return ParseCommandLine(JoinArguments(args), dialect);
+    StartRequest request = ParseCommandLine(JoinArguments(args), dialect);
+    if (dialect.program_options && request.mode == StartMode::None)
+        request.bad_usage = std::any_of(args.begin(), args.end(),
+                                        [](const char *arg) { return arg[0] == '-'; });
+    return request;
 }
 
 std::string JoinArguments(std::span<const char *const> args) {
@@ -194,6 +233,14 @@ const char *ModeName(StartMode mode) {
         return "password";
     case StartMode::Hack:
         return "hack";
+    case StartMode::Window:
+        return "window";
+    case StartMode::Help:
+        return "help";
+    case StartMode::Version:
+        return "version";
+    case StartMode::AddToDaemon:
+        return "add-to-xscreensaver";
     case StartMode::None:
         break;
     }

@@ -11,12 +11,16 @@
 namespace glimmer {
 
 enum class StartMode {
-    FullScreen, // empty command line or "/s"
-    Preview,    // "/p" with the host window's handle at the end
-    Configure,  // "/c"
-    Password,   // "/a"
-    Hack,       // started by a screen-saver daemon: "--root" or "--window-id <id>"
-    None,       // anything else: the program ends with nothing shown
+    FullScreen,  // empty command line or "/s"
+    Preview,     // "/p" with the host window's handle at the end
+    Configure,   // "/c"
+    Password,    // "/a"
+    Hack,        // started by a screen-saver daemon: "--root" or "--window-id <id>"
+    Window,      // "--window": the saver in an ordinary window, to try it
+    Help,        // "--help" or "-h": the usage text
+    Version,     // "--version"
+    AddToDaemon, // "--add-to-xscreensaver": the programs line added to the user's daemon file
+    None,        // anything else: the program ends with nothing shown
 };
 
 // What a platform's command lines may hold beyond the four switches.
@@ -27,9 +31,12 @@ struct CommandLineDialect {
     bool daemon_words = false;
     // A host handle may be written 0x... in hexadecimal, as X window ids usually are.
     bool hex_handles = false;
+    // The usual options of a program started from a shell, each a whole argument: "--help"
+    // ("-h"), "--version", "--window" (with "--music" if wanted), "--add-to-xscreensaver".
+    bool program_options = false;
 };
 inline constexpr CommandLineDialect kClassicDialect{};
-inline constexpr CommandLineDialect kX11Dialect{true, true};
+inline constexpr CommandLineDialect kX11Dialect{true, true, true};
 
 struct StartRequest {
     std::string normalized;  // trimmed and lower-cased
@@ -38,6 +45,9 @@ struct StartRequest {
     std::int32_t host_handle = 0; // PreviewParent: 0 unless the host-handle rule finds a number;
                                   // in hack mode the window to draw in, 0 for one of its own
     bool music = false;           // hack mode: the songs play only when asked for
+    // Mode None from arguments that look like options ("-..."), which the program complains
+    // about where its dialect has options.
+    bool bad_usage = false;
 };
 
 // Blanks removed at both ends, letters lower-cased.

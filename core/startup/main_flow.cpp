@@ -1,6 +1,8 @@
 // The start-up routine.
 #include "startup/main_flow.hpp"
 
+#include "startup/usage.hpp"
+
 namespace glimmer {
 
 AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &trace) {
@@ -36,7 +38,23 @@ AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &tr
             return AfterMain::RunEventLoop;
         trace.Event("hack.nohost", {{"host", request.host_handle}});
         return AfterMain::End;
+    case StartMode::Window:
+        return shell.LoadSaverWindowIn(0) ? AfterMain::RunEventLoop : AfterMain::Failed;
+    case StartMode::Help:
+        shell.Print(UsageText(), false);
+        return AfterMain::End;
+    case StartMode::Version:
+        shell.Print(VersionText(), false);
+        return AfterMain::End;
+    case StartMode::AddToDaemon:
+        return shell.AddToDaemonPrograms() ? AfterMain::End : AfterMain::Failed;
     case StartMode::None:
+        if (request.bad_usage) {
+            shell.Print("glimmerfall: unknown option or arguments: " + request.normalized +
+                            "\nglimmerfall --help lists the options.\n",
+                        true);
+            return AfterMain::BadUsage;
+        }
         break;
     }
     return AfterMain::End;

@@ -16,9 +16,9 @@ class StartupShell {
     virtual bool OtherInstanceRunning() = 0;
     // Creates the saver window; its whole load sequence runs before this returns.
     virtual void LoadSaverWindow() = 0;
-    // Hack mode: creates the saver window inside the host window (host 0: a window of its own
-    // covering the root window), placed before its load sequence shows it, and runs that
-    // sequence. False when the host is no window, and nothing is shown. Platforms without the
+    // Hack mode: creates the saver window inside the host window (host 0: a window of its own,
+    // placed as the mode's rules say: covering the root window, or an ordinary window), placed
+    // before its load sequence shows it, and runs that sequence. False when the host is no window, and nothing is shown. Platforms without the
     // screen-saver daemons never get here.
     virtual bool LoadSaverWindowIn(std::int32_t /*host*/) { return false; }
     // Places the loaded saver window for a full-screen run: (inside the host window first, where
@@ -32,11 +32,19 @@ class StartupShell {
     virtual void RunSetupDialog() = 0;
     // The platform's dialog for the screen-saver password, over the running saver window.
     virtual void ShowPasswordDialog() = 0;
+    // Writes a text for the user who started the program from a shell: on standard output, or
+    // on standard error for a complaint. Platforms without a shell's streams ignore it.
+    virtual void Print(std::string_view /*text*/, bool /*complaint*/) {}
+    // Adds the program to the user's list of the screen-saver daemon's programs; false, with
+    // the reason printed, when that could not be done.
+    virtual bool AddToDaemonPrograms() { return false; }
 };
 
 enum class AfterMain {
     RunEventLoop, // a window lives on: the program runs until it ends itself
     End,          // nothing is left to run
+    Failed,       // nothing is left to run, and what was asked for could not be done
+    BadUsage,     // an option the program does not know
 };
 
 AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &trace);

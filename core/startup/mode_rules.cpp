@@ -29,8 +29,16 @@ ModeRules RulesFor(const StartRequest &request) {
                  true,
                  false};
         break;
+    case StartMode::Window:
+        // To try the saver: it takes nothing, no input acts on it, and it ends when closed.
+        rules = {WindowPlacement::OwnWindow, false, false, false, false, request.music,
+                 PictureFit::Cover,          true,  false};
+        break;
     case StartMode::Preview:
     case StartMode::Configure:
+    case StartMode::Help:
+    case StartMode::Version:
+    case StartMode::AddToDaemon:
     case StartMode::None:
         break;
     }

@@ -12,6 +12,7 @@ enum class WindowPlacement {
     CoverScreen,      // covering the screen as an ordinary window, raised when shown
     InsideHost,       // a child of the host window, filling it
     CoverRootBelow,   // a window of its own covering the root window, below the others
+    OwnWindow,        // an ordinary window with a frame, which the user may move and resize
 };
 
 // How a scene picture lies on the window.

@@ -50,7 +50,9 @@ void QtTimer::SetEnabled(bool enabled) {
 
 QtSaverWindow::QtSaverWindow(std::function<QImage()> builtin_picture, const ModeRules &rules)
     : placement_(rules.placement), fit_(rules.fit), builtin_picture_(std::move(builtin_picture)) {
-    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = Qt::Window;
+    if (placement_ != WindowPlacement::OwnWindow)
+        flags |= Qt::FramelessWindowHint;
     switch (placement_) {
     case WindowPlacement::CoverScreenOnTop:
         flags |= Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint;
@@ -60,16 +62,19 @@ QtSaverWindow::QtSaverWindow(std::function<QImage()> builtin_picture, const Mode
         break;
     case WindowPlacement::CoverScreen:
     case WindowPlacement::InsideHost:
+    case WindowPlacement::OwnWindow:
         break;
     }
-    if (!rules.input_acts) {
+    if (!rules.input_acts && placement_ != WindowPlacement::OwnWindow) {
         // Clicks and keys pass through to whoever owns the session: the daemon's window, or the
         // desktop.
         flags |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
     setWindowFlags(flags);
-    setWindowTitle("Snow");
+    // An ordinary window is the user's, and its title says what it is; the others keep the
+    // saver window's own name.
+    setWindowTitle(placement_ == WindowPlacement::OwnWindow ? "Glimmerfall" : "Snow");
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(rules.input_acts);
@@ -180,6 +185,12 @@ void QtSaverWindow::Show() {
         break;
     case WindowPlacement::InsideHost:
         show(); // already filling its host
+        break;
+    case WindowPlacement::OwnWindow:
+        if (!shown_once_)
+            resize(800, 600); // the saver's own size, to start with
+        shown_once_ = true;
+        show();
         break;
     }
 }

@@ -109,6 +109,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     QMetaObject::Connection screen_follow_;
     std::function<void()> end_program_;
     const WindowPlacement placement_;
+    bool shown_once_ = false;
     const PictureFit fit_;
     std::function<QImage()> builtin_picture_; // until it is read or replaced
     QImage picture_;

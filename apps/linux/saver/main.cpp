@@ -24,11 +24,20 @@ int main(int argc, char **argv) {
     const auto run = [&](x11::ModeSwitchReporter *reporter) {
         linux_saver::SaverApp saver(argc, argv, trace, request);
         saver.SetModeSwitchReporter(reporter);
-        if (Main(request, saver, trace) == AfterMain::End) {
+        switch (Main(request, saver, trace)) {
+        case AfterMain::RunEventLoop:
+            return saver.Exec();
+        case AfterMain::End:
             trace.Event("end", {{"cause", "mode-done"}});
             return 0;
+        case AfterMain::Failed:
+            trace.Event("end", {{"cause", "failed"}});
+            return 1;
+        case AfterMain::BadUsage:
+            trace.Event("end", {{"cause", "bad-usage"}});
+            return 2;
         }
-        return saver.Exec();
+        return 0;
     };
     // A display mode set by a process outlives it: a saver that switches modes runs under a parent
     // that gives the user's mode back should the saver die without doing so.

@@ -40,6 +40,8 @@ class SaverApp final : public StartupShell {
     void RunSetupDialog() override;
     void ShowPasswordDialog() override;
     bool LoadSaverWindowIn(std::int32_t host) override;
+    void Print(std::string_view text, bool complaint) override;
+    bool AddToDaemonPrograms() override;
 
     // Runs the event loop of the windows a mode left behind.
     int Exec();
