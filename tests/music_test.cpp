@@ -180,5 +180,49 @@ TEST(Playlist, SoundTicksWrapPastTheBound) {
     EXPECT_EQ(rig.playlist.SoundTicks, 0);
 }
 
+TEST(DaemonSoundGate, ALockSilencesTheRunForGood) {
+    FakeSound player;
+    bool locked = false;
+    int asked = 0;
+    Trace trace;
+    DaemonSoundGate gate(
+        player, [&] { return ++asked, locked; }, trace);
+    gate.PlayFile("a.mid", 0, -1);
+    EXPECT_TRUE(gate.IsPlaying());
+    EXPECT_EQ(player.played.size(), 1u);
+    locked = true; // the daemon locks the screen while the song plays
+    EXPECT_FALSE(gate.IsPlaying());
+    EXPECT_FALSE(player.playing);
+    EXPECT_EQ(player.stops, 1);
+    locked = false; // and even unlocked again, this run stays silent
+    const int asked_before = asked;
+    gate.PlayFile("b.mid", 0, -1);
+    EXPECT_FALSE(gate.IsPlaying());
+    EXPECT_EQ(player.played.size(), 1u);
+    EXPECT_EQ(asked, asked_before); // nothing more to ask once silent
+
+    FakeSound quiet;
+    DaemonSoundGate locked_from_start(
+        quiet, [] { return true; }, trace);
+    locked_from_start.PlayFile("a.mid", 0, -1);
+    EXPECT_TRUE(quiet.played.empty());
+    EXPECT_FALSE(locked_from_start.IsPlaying());
+}
+
+TEST(DaemonSoundGate, OneSaverOfADaemonsRunPlays) {
+    const struct {
+        bool rules_music, daemon_music, holds, plays;
+    } cases[] = {
+        {true, false, false, true},  // full screen, as its settings say
+        {false, false, true, false}, // no music asked for
+        {true, true, true, true},    // the daemon's saver that holds the music
+        {true, true, false, false},  // another monitor's
+        {false, true, true, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RunPlaysSongs(c.rules_music, c.daemon_music, c.holds), c.plays)
+            << c.rules_music << c.daemon_music << c.holds;
+}
+
 } // namespace
 } // namespace glimmer

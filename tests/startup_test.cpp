@@ -296,9 +296,9 @@ TEST(ModeRules, WhatEachModeTakes) {
     StartRequest hack_own{"--root", "", StartMode::Hack, 0, true, false};
     StartRequest window{"--window", "", StartMode::Window, 0, true, false};
     const ModeRules window_rules{WindowPlacement::OwnWindow, false, false, false, false, true,
-                                 PictureFit::Cover,          true,  false};
+                                 PictureFit::Cover,          true, false, false};
     const ModeRules hack_rules{WindowPlacement::InsideHost, false, false, false, false, false,
-                               PictureFit::Cover,           true,  false};
+                               PictureFit::Cover,           true, false, true};
     ModeRules own_rules = hack_rules;
     own_rules.placement = WindowPlacement::CoverRootBelow;
     own_rules.music = true;

@@ -133,4 +133,24 @@ void Playlist::KeyS() {
     MidiSounds();
 }
 
+void DaemonSoundGate::PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) {
+    if (Open())
+        player_.PlayFile(path, start, repeat);
+}
+
+bool DaemonSoundGate::Open() {
+    if (closed_)
+        return false;
+    if (!screen_locked_())
+        return true;
+    closed_ = true;
+    player_.StopPlaying();
+    trace_.Event("music.silenced", {{"cause", "locked"}});
+    return false;
+}
+
+bool RunPlaysSongs(bool rules_music, bool daemon_music, bool holds_music) {
+    return rules_music && (!daemon_music || holds_music);
+}
+
 } // namespace glimmer

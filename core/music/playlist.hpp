@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/ports.hpp"
@@ -59,5 +60,29 @@ class NoSoundPlayer final : public SoundPlayer {
     void StopPlaying() override {}
     bool IsPlaying() override { return false; }
 };
+
+// The songs of a run that a screen-saver daemon started: they sound only while the daemon does
+// not report the screen locked. It is asked before every song and every second the playlist
+// asks whether one plays; once it reports a lock the song stops and the run stays silent, as
+// the daemon starts a new saver when the screen is unlocked.
+class DaemonSoundGate final : public SoundPlayer {
+  public:
+    DaemonSoundGate(SoundPlayer &player, std::function<bool()> screen_locked, const Trace &trace)
+        : player_(player), screen_locked_(std::move(screen_locked)), trace_(trace) {}
+    void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) override;
+    void StopPlaying() override { player_.StopPlaying(); }
+    bool IsPlaying() override { return Open() && player_.IsPlaying(); }
+
+  private:
+    bool Open();
+    SoundPlayer &player_;
+    std::function<bool()> screen_locked_;
+    const Trace &trace_;
+    bool closed_ = false;
+};
+
+// Whether a run's songs may play at all: as its rules say, and for a daemon's run only in the
+// saver that holds the music (the first of the savers the daemon started at once).
+bool RunPlaysSongs(bool rules_music, bool daemon_music, bool holds_music);
 
 } // namespace glimmer

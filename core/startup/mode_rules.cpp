@@ -27,7 +27,8 @@ ModeRules RulesFor(const StartRequest &request) {
                  request.music,
                  PictureFit::Cover,
                  true,
-                 false};
+                 false,
+                 true};
         break;
     case StartMode::Window:
         // To try the saver: it takes nothing, no input acts on it, and it ends when closed.

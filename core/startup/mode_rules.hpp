@@ -33,6 +33,9 @@ struct ModeRules {
     // Every monitor but the saver's is covered by a black window for the run, and input there
     // acts as on the saver window.
     bool cover_other_monitors = false;
+    // The songs answer to the screen-saver daemon that started the run: silent from the moment
+    // it reports the screen locked, and, as it runs one saver on each monitor, heard from one.
+    bool daemon_music = false;
     friend bool operator==(const ModeRules &, const ModeRules &) = default;
 };
 
@@ -45,7 +48,8 @@ inline constexpr ModeRules kFullScreenRules{WindowPlacement::CoverScreenOnTop,
                                             true,
                                             PictureFit::OwnSize,
                                             false,
-                                            true};
+                                            true,
+                                            false};
 
 // The rules of a mode that shows the saver window; the other modes take nothing.
 ModeRules RulesFor(const StartRequest &request);

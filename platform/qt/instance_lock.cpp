@@ -3,16 +3,19 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace glimmer::qt {
 
-std::string InstanceLock::LockPath() {
+std::string InstanceLock::LockPath(const char *name) {
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
-        return std::string(runtime) + "/glimmerfall.lock";
-    return "/tmp/glimmerfall-" + std::to_string(getuid()) + ".lock";
+        return std::string(runtime) + "/" + name;
+    const std::string_view n = name;
+    return "/tmp/glimmerfall-" + std::to_string(getuid()) +
+           (n == "glimmerfall.lock" ? std::string(".lock") : "-" + std::string(n));
 }
 
 InstanceLock::InstanceLock() {
@@ -25,6 +28,20 @@ InstanceLock::InstanceLock() {
 }
 
 InstanceLock::~InstanceLock() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+MusicLock::MusicLock() {
+    fd_ = open(InstanceLock::LockPath("glimmerfall-music.lock").c_str(),
+               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+MusicLock::~MusicLock() {
     if (fd_ >= 0)
         close(fd_);
 }

@@ -16,11 +16,26 @@ class InstanceLock {
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     bool OtherInstanceRunning() const { return other_running_; }
-    static std::string LockPath();
+    static std::string LockPath(const char *name = "glimmerfall.lock");
 
   private:
     int fd_ = -1;
     bool other_running_ = false;
+};
+
+// The music of the savers a daemon runs at once, one on each monitor: the first to take this
+// per-user lock holds it for its run, and the others know they are not the one to play.
+class MusicLock {
+  public:
+    MusicLock();
+    ~MusicLock();
+    MusicLock(const MusicLock &) = delete;
+    MusicLock &operator=(const MusicLock &) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
 };
 
 } // namespace glimmer::qt

@@ -136,4 +136,41 @@ bool X11WindowWatch::Read() {
     return size_ != before;
 }
 
+struct X11DaemonStatus::Connection {
+    DisplayPtr display;
+    Atom status = None, lock = None;
+};
+
+X11DaemonStatus::X11DaemonStatus() {
+    DisplayPtr opened(XOpenDisplay(nullptr));
+    if (!opened)
+        return;
+    Display *display = opened.get();
+    connection_ = std::make_unique<Connection>(Connection{std::move(opened)});
+    connection_->status = XInternAtom(display, "_SCREENSAVER_STATUS", False);
+    connection_->lock = XInternAtom(display, "LOCK", False);
+}
+
+X11DaemonStatus::~X11DaemonStatus() = default;
+
+bool X11DaemonStatus::ScreenLocked() const {
+    if (!connection_)
+        return false;
+    Display *display = connection_->display.get();
+    ErrorsIgnored ignored;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int got = XGetWindowProperty(display, DefaultRootWindow(display), connection_->status, 0,
+                                       1, False, XA_INTEGER, &type, &format, &count, &after, &data);
+    bool locked = false;
+    // Format 32 comes as longs, whatever their size on the wire.
+    if (got == Success && data && type == XA_INTEGER && format == 32 && count >= 1)
+        locked = reinterpret_cast<const long *>(data)[0] == static_cast<long>(connection_->lock);
+    if (data)
+        XFree(data);
+    return locked;
+}
+
 } // namespace glimmer::qt

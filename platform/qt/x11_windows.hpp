@@ -44,4 +44,22 @@ class X11WindowWatch {
     std::optional<Size> size_;
 };
 
+// What a screen-saver daemon tells about the screen on the root window, on an X connection of its
+// own: XScreenSaver keeps _SCREENSAVER_STATUS there, its first word the atom LOCK while the
+// screen is locked.
+class X11DaemonStatus {
+  public:
+    X11DaemonStatus();
+    ~X11DaemonStatus();
+    X11DaemonStatus(const X11DaemonStatus &) = delete;
+    X11DaemonStatus &operator=(const X11DaemonStatus &) = delete;
+
+    // False when no display could be opened or no daemon says so.
+    bool ScreenLocked() const;
+
+  private:
+    struct Connection;
+    std::unique_ptr<Connection> connection_;
+};
+
 } // namespace glimmer::qt

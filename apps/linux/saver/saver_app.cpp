@@ -162,16 +162,28 @@ void SaverApp::CreateSaverWindow() {
     timer_midi_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimerMidi));
     // The sound player loads its SoundFont once, here, before the window shows; a run without
     // music opens no audio output at all.
-    if (rules_.music)
-        sound_ = std::make_unique<fluid::FluidSoundPlayer>(trace_);
+    if (rules_.daemon_music && rules_.music) {
+        music_lock_ = std::make_unique<qt::MusicLock>();
+        if (!music_lock_->Held())
+            trace_.Event("music.silenced", {{"cause", "other-saver"}});
+    }
+    if (RunPlaysSongs(rules_.music, rules_.daemon_music, music_lock_ && music_lock_->Held()))
+        player_ = std::make_unique<fluid::FluidSoundPlayer>(trace_);
     else
-        sound_ = std::make_unique<NoSoundPlayer>();
+        player_ = std::make_unique<NoSoundPlayer>();
+    SoundPlayer *sound = player_.get();
+    if (rules_.daemon_music) {
+        daemon_status_ = std::make_unique<qt::X11DaemonStatus>();
+        sound_gate_ = std::make_unique<DaemonSoundGate>(
+            *player_, [this] { return daemon_status_->ScreenLocked(); }, trace_);
+        sound = sound_gate_.get();
+    }
     if (rules_.switch_display) {
         display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
         display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
     }
     const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
-                           *timer_midi_, store_,         random_,  clock_,   *sound_,
+                           *timer_midi_, store_,         random_,  clock_,   *sound,
                            *grab_,       display_.get(), trace_};
     saver_ = std::make_unique<SaverWindow>(ports, DataFolder(), rules_);
     window_->Attach(saver_.get(), [this] { EndNow(); });
@@ -329,7 +341,8 @@ void SaverApp::EndNow() {
     if (preview_)
         preview_->hide();
     qt::FlushX11Requests();
-    sound_.reset(); // stops the song and closes the audio output
+    sound_gate_.reset();
+    player_.reset(); // stops the song and closes the audio output
     std::_Exit(0);
 }
 

@@ -14,6 +14,7 @@
 #include "instance_lock.hpp"
 #include "mode_guard.hpp"
 #include "monitor_covers.hpp"
+#include "music/playlist.hpp"
 #include "saver/saver_window.hpp"
 #include "saver_window_qt.hpp"
 #include "settings_store_qt.hpp"
@@ -74,7 +75,11 @@ class SaverApp final : public StartupShell {
     qt::QtMessageBoxes boxes_;
     qt::QtShellOpen shell_open_;
     FastRandom random_;
-    std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<SoundPlayer> player_;
+    // A daemon's run: the music lock of the savers it started at once, and its lock state.
+    std::unique_ptr<qt::MusicLock> music_lock_;
+    std::unique_ptr<qt::X11DaemonStatus> daemon_status_;
+    std::unique_ptr<DaemonSoundGate> sound_gate_;
     x11::ModeSwitchReporter *mode_reporter_ = nullptr;
     // The port outlives the steps, whose end may still switch back.
     std::unique_ptr<DisplayModePort> display_port_;
