@@ -44,7 +44,7 @@ linux=(
 # The Debian package: its build flags and dependencies, its checks, and the daemon that runs it.
 package=(
     dpkg-dev lintian desktop-file-utils appstream man-db
-    xscreensaver
+    xscreensaver mate-screensaver dbus-x11
 )
 # The fuzz targets: clang and libFuzzer.
 fuzz=(

@@ -206,7 +206,9 @@ DaemonFileEdit AddToDaemonPrograms(std::optional<std::string_view> user_file,
             if (entry.runs_saver) {
                 if (entry.named)
                     return {std::string(text), false};
-                out[i].insert(entry.command_at, "\"" + std::string(kDaemonProgramName) + "\"  ");
+                std::string name(1, '"');
+                name.append(kDaemonProgramName).append("\"  ");
+                out[i].insert(entry.command_at, name);
                 return {Join(out, final_newline), true};
             }
             start = stop + 2;

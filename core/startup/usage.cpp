@@ -33,9 +33,9 @@ Modes:
   --version             the version
 
 Keys while it runs full screen:
-  Up, Down              more or fewer flakes (by 1,000)
+  Up, Down              100 flakes more or fewer (100 at the least)
   N                     the next song
-  Q                     no more songs this run
+  Q                     no songs until S
   S                     the songs again, as the settings choose them
   any other key, a mouse button, or moving the mouse after the first seconds ends it
 

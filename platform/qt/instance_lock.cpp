@@ -13,9 +13,12 @@ std::string InstanceLock::LockPath(const char *name) {
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
         return std::string(runtime) + "/" + name;
-    const std::string_view n = name;
-    return "/tmp/glimmerfall-" + std::to_string(getuid()) +
-           (n == "glimmerfall.lock" ? std::string(".lock") : "-" + std::string(n));
+    std::string path = "/tmp/glimmerfall-" + std::to_string(getuid());
+    if (std::string_view(name) == "glimmerfall.lock")
+        path += ".lock";
+    else
+        path.append(1, '-').append(name);
+    return path;
 }
 
 InstanceLock::InstanceLock() {

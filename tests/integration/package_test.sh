@@ -48,6 +48,7 @@ check "it needs no maintainer scripts" \
     bash -c "! dpkg-deb -I '$deb' | grep -Eq ' (pre|post)(inst|rm) '"
 dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$work/contents.txt"
 for path in /usr/bin/glimmerfall /usr/libexec/glimmerfall/feedback \
+    /usr/libexec/xscreensaver/glimmerfall \
     /usr/share/glimmerfall/BMP/scene1.jpg /usr/share/glimmerfall/Music/midi1.mid \
     /usr/share/glimmerfall/midi1.mid /usr/share/xscreensaver/config/glimmerfall.xml \
     /usr/share/applications/screensavers/glimmerfall.desktop \
@@ -61,8 +62,15 @@ for size in 16 24 32 48 64 128 256; do
 done
 check "it holds AppStream metainfo" grep -Eq '^/usr/share/metainfo/.*\.metainfo\.xml$' "$work/contents.txt"
 check "the feedback program stays off the PATH" bash -c "! grep -q '^/usr/bin/feedback' '$work/contents.txt'"
+check "it suggests only daemons Debian has" \
+    bash -c "dpkg-deb -f '$deb' Suggests | grep -qx 'xscreensaver | mate-screensaver'"
 
 dpkg-deb -x "$deb" "$work/root"
+check "the daemons' folder of hacks links to the program" \
+    test "$(readlink "$work/root/usr/libexec/xscreensaver/glimmerfall")" = ../../bin/glimmerfall
+check "the screen savers' entry runs it from there" grep -qx \
+    'Exec=/usr/libexec/xscreensaver/glimmerfall --root' \
+    "$work/root/usr/share/applications/screensavers/glimmerfall.desktop"
 check "desktop-file-validate accepts the launcher" \
     desktop-file-validate "$work/root/usr/share/applications/glimmerfall.desktop"
 check "... and the screen-saver entry" \
@@ -120,6 +128,90 @@ check "a copy elsewhere finds the installed data" \
     wait_for "$work/elsewhere.trace" 'saver.load data=/usr/share/glimmerfall/' 30
 kill -TERM "$pid"
 wait_gone "$pid" 10
+
+echo "== a fresh account adds it to XScreenSaver's programs"
+rm -f "$work/home/.xscreensaver"
+chown -R "$DAEMON_USER" "$work/home"
+as_user() { runuser -u "$DAEMON_USER" -- env -i PATH=/usr/bin:/bin HOME="$work/home" "$@"; }
+as_user glimmerfall --add-to-xscreensaver >"$work/add.out" 2>&1
+check "the file is made from the daemon's defaults" grep -q '^timeout:' "$work/home/.xscreensaver"
+check "... with the named line first in its programs" bash -c \
+    "grep -A1 '^programs:' '$work/home/.xscreensaver' | grep -q '\"Glimmerfall\"  glimmerfall --root'"
+check "... and the daemon's own hacks after it" grep -q 'maze --root' "$work/home/.xscreensaver"
+cp "$work/home/.xscreensaver" "$work/made"
+as_user glimmerfall --add-to-xscreensaver >"$work/again.out" 2>&1
+check "a second run changes nothing" cmp -s "$work/made" "$work/home/.xscreensaver"
+check "... and says so" grep -q 'already' "$work/again.out"
+# The file with settings of the user's own and the old unnamed line.
+sed -e 's/^timeout:.*/timeout:\t\t0:42:00/' -e '/"Glimmerfall"/d' \
+    -e 's/^\(programs:.*\)$/\1\n\t\t\t\tglimmerfall --root --music\t\t\\n\\/' \
+    "$work/made" >"$work/home/.xscreensaver"
+cp "$work/home/.xscreensaver" "$work/users"
+as_user glimmerfall --add-to-xscreensaver >/dev/null 2>&1
+diff "$work/users" "$work/home/.xscreensaver" >"$work/added.diff"
+check "an unnamed line gets the name, and nothing else changes" \
+    test "$(grep -c '^[<>]' "$work/added.diff")" = 2
+check "... the name on that line" \
+    grep -q '^> .*"Glimmerfall"  glimmerfall --root --music' "$work/added.diff"
+check "the old file is kept as .bak" cmp -s "$work/users" "$work/home/.xscreensaver.bak"
+# The daemon takes the file it did not write: the entry is the first of its programs.
+sed -i -e 's/^mode:.*/mode:\t\tone/' -e 's/^lock:.*/lock:\t\tFalse/' \
+    -e 's/^splash:.*/splash:\t\tFalse/' "$work/home/.xscreensaver"
+echo 'selected:	0' >>"$work/home/.xscreensaver"
+chown -R "$DAEMON_USER" "$work/home"
+rm -f "$trace"
+runuser -u "$DAEMON_USER" -- env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" \
+    GLIMMERFALL_TRACE="$trace" xscreensaver -no-splash >>"$work/home/daemon.log" 2>&1 &
+DAEMON_PID=$!
+for _ in $(seq 100); do daemon_command -time >/dev/null 2>&1 && break; sleep 0.1; done
+daemon_command -activate >/dev/null
+check "the daemon runs the entry from the file it was given" \
+    wait_for "$trace" 'main.mode mode=hack' 15
+daemon_command -deactivate >/dev/null
+stop_daemon
+
+echo "== MATE's screen saver runs it"
+# In the test user's session bus: the theme chosen, the daemon started, then driven by files.
+cat >"$work/mate.sh" <<MATE
+#!/bin/bash
+gsettings set org.mate.screensaver mode single
+gsettings set org.mate.screensaver themes "['screensavers-glimmerfall']"
+gsettings set org.mate.screensaver lock-enabled false
+mate-screensaver --no-daemon >"$work/home/mate.log" 2>&1 &
+for _ in \$(seq 100); do mate-screensaver-command --query >/dev/null 2>&1 && break; sleep 0.1; done
+mate-screensaver-command --activate
+touch "$work/home/active"
+while [ ! -e "$work/home/deactivate" ]; do sleep 0.1; done
+mate-screensaver-command --deactivate
+while [ ! -e "$work/home/stop" ]; do sleep 0.1; done
+kill %1
+MATE
+chmod 755 "$work/mate.sh"
+chown -R "$DAEMON_USER" "$work/home"
+runuser -u "$DAEMON_USER" -- env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" \
+    dbus-run-session -- "$work/mate.sh" >"$work/mate.out" 2>&1 &
+mate_session=$!
+for _ in $(seq 150); do [ -e "$work/home/active" ] && break; sleep 0.1; done
+pid=""
+for _ in $(seq 100); do
+    pid=$(saver_pid_of_user "$DAEMON_USER")
+    [ -n "$pid" ] && break
+    sleep 0.1
+done
+command=$(tr '\0' ' ' <"/proc/${pid:-0}/cmdline" 2>/dev/null)
+check "it starts the saver from the daemons' folder ($command)" \
+    test "$command" = "/usr/libexec/xscreensaver/glimmerfall --root "
+sleep 2
+import -window root "$work/mate-a.png"
+sleep 1
+import -window root "$work/mate-b.png"
+changed=$(/usr/bin/compare -metric AE "$work/mate-a.png" "$work/mate-b.png" null: 2>&1 | cut -d' ' -f1)
+check "its snow moves on the screen ($changed pixels)" test "${changed%.*}" -gt 500
+touch "$work/home/deactivate"
+check "deactivation ends it" wait_ended "${pid:-0}" 10
+touch "$work/home/stop"
+wait "$mate_session" 2>/dev/null
+check "MATE found a command to run" bash -c "! grep -q 'No command set' '$work/home/mate.log'"
 
 echo "== purged, nothing is left behind"
 check "dpkg purges it" dpkg --purge glimmerfall
