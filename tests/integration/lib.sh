@@ -82,3 +82,32 @@ summary() {
     echo "$PASSED passed, $FAILED failed"
     [ "$FAILED" -eq 0 ]
 }
+
+# The WAV file's size now: with the file output writing in real time, where the sound is up to.
+wav_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# wav_peak FILE FROM [TO]: the loudest sample between two file offsets (TO: the end). The header's
+# lengths are not trusted, as the file may still be growing.
+wav_peak() {
+    python3 - "$@" <<'PY'
+import array, struct, sys
+data = open(sys.argv[1], "rb").read()
+pos, start = 12, None
+while pos + 8 <= len(data):
+    tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+    if tag == b"data":
+        start = pos + 8
+        break
+    pos += 8 + size + (size & 1)
+if start is None:
+    print(-1)
+    sys.exit()
+lo = max(start, int(sys.argv[2]))
+hi = min(len(data), int(sys.argv[3])) if len(sys.argv) > 3 else len(data)
+lo += (lo - start) % 4 and 4 - (lo - start) % 4
+hi -= (hi - start) % 4
+samples = array.array("h")
+samples.frombytes(data[lo:hi] if hi > lo else b"")
+print(max((abs(s) for s in samples), default=-1))
+PY
+}
