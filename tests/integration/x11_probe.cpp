@@ -1,4 +1,5 @@
-// A small X11 client for the integration tests: checks grabs, hosts a window, counts children.
+// A small X11 client for the integration tests: checks grabs, hosts a window, counts children,
+// asks a window to close as a window manager's close button does.
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -14,7 +15,8 @@ void Stop(int) { g_stop = 1; }
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: x11_probe grab | host WIDTH HEIGHT | children WINDOW\n");
+    std::fprintf(stderr,
+                 "usage: x11_probe grab | host WIDTH HEIGHT | children WINDOW | close WINDOW\n");
     return 2;
 }
 
@@ -68,6 +70,20 @@ int main(int argc, char **argv) {
             XFree(children);
         XCloseDisplay(display);
         return 0;
+    }
+    if (!std::strcmp(argv[1], "close") && argc == 3) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = std::strtoul(argv[2], nullptr, 0);
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        const Status sent = XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return sent ? 0 : 1;
     }
     return Usage();
 }
