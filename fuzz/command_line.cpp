@@ -116,6 +116,30 @@ void CheckLine(std::string_view raw, const CommandLineDialect &dialect) {
 // a --window-id among them, is hack mode; anything else is the switches' command line.
 void CheckArguments(std::span<const char *const> argv, std::optional<std::string_view> variable) {
     const StartRequest request = ParseArguments(argv, kX11Dialect, variable);
+    // The program options first: exactly one of them, or --window with --music.
+    std::optional<StartMode> option;
+    const auto is = [&](std::size_t i, std::string_view word) { return argv[i] == word; };
+    if (argv.size() == 1) {
+        if (is(0, "--help") || is(0, "-h"))
+            option = StartMode::Help;
+        else if (is(0, "--version"))
+            option = StartMode::Version;
+        else if (is(0, "--add-to-xscreensaver"))
+            option = StartMode::AddToDaemon;
+        else if (is(0, "--window"))
+            option = StartMode::Window;
+    } else if (argv.size() == 2 && ((is(0, "--window") && is(1, "--music")) ||
+                                    (is(0, "--music") && is(1, "--window")))) {
+        option = StartMode::Window;
+    }
+    if (option) {
+        CHECK(request.mode == *option && !request.bad_usage && request.host_handle == 0);
+        CHECK(request.music == (argv.size() == 2));
+        return;
+    }
+    CHECK(request.bad_usage ==
+          (request.mode == StartMode::None &&
+           std::any_of(argv.begin(), argv.end(), [](const char *a) { return a[0] == '-'; })));
     bool words_only = !argv.empty(), root = false, music = false;
     std::optional<std::int32_t> window;
     for (std::size_t i = 0; i < argv.size() && words_only; ++i) {
