@@ -137,9 +137,10 @@ void CheckArguments(std::span<const char *const> argv, std::optional<std::string
         CHECK(request.music == (argv.size() == 2));
         return;
     }
-    CHECK(request.bad_usage ==
-          (request.mode == StartMode::None &&
-           std::any_of(argv.begin(), argv.end(), [](const char *a) { return a[0] == '-'; })));
+    CHECK(request.bad_usage == (request.mode == StartMode::None &&
+                                std::any_of(argv.begin(), argv.end(), [](const char *a) {
+                                    return std::string_view(a).starts_with("--");
+                                })));
     bool words_only = !argv.empty(), root = false, music = false;
     std::optional<std::int32_t> window;
     for (std::size_t i = 0; i < argv.size() && words_only; ++i) {

@@ -179,6 +179,7 @@ TEST(CommandLine, ProgramOptionsAreWholeArguments) {
         {{"--music"}, StartMode::None, false, true}, // music alone runs nothing
         {{"/s"}, StartMode::FullScreen, false, false},
         {{"/x"}, StartMode::None, false, false}, // strange, but no option
+        {{"-s"}, StartMode::None, false, false},
         {{"--root", "--music"}, StartMode::Hack, true, false},
     };
     for (const auto &c : cases) {
@@ -296,9 +297,9 @@ TEST(ModeRules, WhatEachModeTakes) {
     StartRequest hack_own{"--root", "", StartMode::Hack, 0, true, false};
     StartRequest window{"--window", "", StartMode::Window, 0, true, false};
     const ModeRules window_rules{WindowPlacement::OwnWindow, false, false, false, false, true,
-                                 PictureFit::Cover,          true, false, false};
+                                 PictureFit::Cover,          true,  false, false};
     const ModeRules hack_rules{WindowPlacement::InsideHost, false, false, false, false, false,
-                               PictureFit::Cover,           true, false, true};
+                               PictureFit::Cover,           true,  false, true};
     ModeRules own_rules = hack_rules;
     own_rules.placement = WindowPlacement::CoverRootBelow;
     own_rules.music = true;

@@ -201,8 +201,9 @@ StartRequest ParseArguments(std::span<const char *const> args, const CommandLine
     }
     StartRequest request = ParseCommandLine(JoinArguments(args), dialect);
     if (dialect.program_options && request.mode == StartMode::None)
-        request.bad_usage = std::any_of(args.begin(), args.end(),
-                                        [](const char *arg) { return arg[0] == '-'; });
+        request.bad_usage = std::any_of(args.begin(), args.end(), [](const char *arg) {
+            return std::string_view(arg).starts_with("--");
+        });
     return request;
 }
 

@@ -45,8 +45,9 @@ struct StartRequest {
     std::int32_t host_handle = 0; // PreviewParent: 0 unless the host-handle rule finds a number;
                                   // in hack mode the window to draw in, 0 for one of its own
     bool music = false;           // hack mode: the songs play only when asked for
-    // Mode None from arguments that look like options ("-..."), which the program complains
-    // about where its dialect has options.
+    // Mode None from arguments that look like long options ("--..."), which the program
+    // complains about where its dialect has options; a strange switch such as "-s" still ends
+    // quietly.
     bool bad_usage = false;
 };
 

@@ -191,16 +191,16 @@ chown -R "$DAEMON_USER" "$work/home"
 runuser -u "$DAEMON_USER" -- env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" \
     dbus-run-session -- "$work/mate.sh" >"$work/mate.out" 2>&1 &
 mate_session=$!
-for _ in $(seq 150); do [ -e "$work/home/active" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$work/home/active" ] && break; sleep 0.1; done
+# Found by its whole command line: a saver the XScreenSaver daemon ran above may still be on its
+# way out.
 pid=""
-for _ in $(seq 100); do
-    pid=$(saver_pid_of_user "$DAEMON_USER")
+for _ in $(seq 300); do
+    pid=$(pgrep -u "$DAEMON_USER" -f '^/usr/libexec/xscreensaver/glimmerfall --root$' | head -n1)
     [ -n "$pid" ] && break
     sleep 0.1
 done
-command=$(tr '\0' ' ' <"/proc/${pid:-0}/cmdline" 2>/dev/null)
-check "it starts the saver from the daemons' folder ($command)" \
-    test "$command" = "/usr/libexec/xscreensaver/glimmerfall --root "
+check "it starts the saver from the daemons' folder (${pid:-none})" test -n "$pid"
 sleep 2
 import -window root "$work/mate-a.png"
 sleep 1
