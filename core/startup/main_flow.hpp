@@ -18,8 +18,8 @@ class StartupShell {
     virtual void LoadSaverWindow() = 0;
     // Hack mode: creates the saver window inside the host window (host 0: a window of its own,
     // placed as the mode's rules say: covering the root window, or an ordinary window), placed
-    // before its load sequence shows it, and runs that sequence. False when the host is no window, and nothing is shown. Platforms without the
-    // screen-saver daemons never get here.
+    // before its load sequence shows it, and runs that sequence. False when the host is no window,
+    // and nothing is shown. Platforms without the screen-saver daemons never get here.
     virtual bool LoadSaverWindowIn(std::int32_t /*host*/) { return false; }
     // Places the loaded saver window for a full-screen run: (inside the host window first, where
     // the platform has such hosts,) then above all other windows, covering the whole screen.
