@@ -450,6 +450,67 @@ TEST(Surface, DirectImageAndCalledPathsAgree) {
     EXPECT_TRUE(run(true) == run(false));
 }
 
+// A long run on the real random source, hashed: any change to the hot loop must leave the flakes,
+// their colours, what lies under them and every pixel written (and noted) exactly as before.
+TEST(Snowfall, LongRunsKeepTheirExactOutput) {
+    auto fnv = [](std::uint64_t h, const void *data, std::size_t bytes) {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (std::size_t i = 0; i < bytes; ++i)
+            h = (h ^ p[i]) * 0x100000001B3ULL;
+        return h;
+    };
+    const struct {
+        int flakes, steps;
+        std::int16_t wind, weight, randomness;
+        std::uint64_t want;
+    } cases[] = {
+        {2000, 400, 3, 5, 5, 16833234023121419911ULL},
+        {100000, 40, 3, 5, 5, 16722914530604677416ULL},
+        {5000, 300, -7, -4, 30,
+         5653722090668249019ULL}, // rising and drifting left, across both edges
+    };
+    for (const auto &c : cases) {
+        const int w = 800, h = 600;
+        std::vector<std::uint32_t> image(w * h);
+        for (int i = 0; i < w * h; ++i)
+            image[i] = 0xFF000000u | static_cast<std::uint32_t>(i / w / 5) << 16 |
+                       static_cast<std::uint32_t>(i % w / 8);
+        std::vector<std::uint32_t> notes(4 * w * h);
+        PixelJournal journal{notes.data(), notes.size()};
+        // A clip that hides a band at the top, as a covering overlay does.
+        RasterSurface raster(RasterView{image.data(), w, 0, 20, w, h, &journal});
+        FakeWindow window({w, h}, &raster);
+        FakeTimer timer;
+        FastRandom random(2026);
+        Trace trace;
+        Snowfall snow(window, timer, random, trace);
+        snow.Wind = c.wind, snow.Weight = c.weight, snow.RandomDirections = c.randomness;
+        snow.SetSpeed();
+        snow.Option1Click();
+        snow.FlakeCount = static_cast<std::int16_t>(std::min(c.flakes, 32767));
+        snow.CommandFallSnowClick();
+        snow.ParticleCount = c.flakes;
+        snow.SetInitialSnowPositions(kTrue);
+        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        for (int i = 0; i < c.steps; ++i) {
+            journal.Clear();
+            snow.OnTimer1();
+            if (i == c.steps / 2) // a restart mid-run: erase, a fresh field, warm-up, first step
+                snow.CommandFallSnowClick();
+            hash = fnv(hash, notes.data(), journal.count * sizeof(notes[0]));
+        }
+        hash = fnv(hash, image.data(), image.size() * sizeof(image[0]));
+        for (std::int32_t k = 1; k <= snow.ParticleCount; ++k) {
+            const float f[4] = {snow.PartX[k], snow.PartY[k], snow.PartXSpeed[k],
+                                snow.PartYSpeed[k]};
+            const ColorValue colours[2] = {snow.PartColor[k], snow.PartBackColor[k]};
+            hash = fnv(hash, f, sizeof f);
+            hash = fnv(hash, colours, sizeof colours);
+        }
+        EXPECT_EQ(hash, c.want) << c.flakes << " flakes";
+    }
+}
+
 // What a window shows when only the covered parts of the screen image are presented must be the
 // screen image itself: every noted pixel is covered, and the cover stays inside the image.
 TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
