@@ -29,8 +29,9 @@ int main(int argc, char **argv) {
     };
     mix(scene.image.data(), scene.image.size() * sizeof(scene.image[0]));
     for (std::int32_t k = 1; k <= scene.snow.ParticleCount; ++k) {
-        const float f[2] = {scene.snow.PartX[k], scene.snow.PartY[k]};
-        const glimmer::ColorValue back = scene.snow.PartBackColor[k];
+        const glimmer::Snowfall::Flake flake = scene.snow.FlakeAt(k);
+        const float f[2] = {flake.x, flake.y};
+        const glimmer::ColorValue back = flake.back;
         mix(f, sizeof f);
         mix(&back, sizeof back);
     }

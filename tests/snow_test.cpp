@@ -44,10 +44,8 @@ struct Rig {
         snow.MinXJitter = snow.MaxXJitter = snow.MinYJitter = snow.MaxYJitter = 0;
         for (std::size_t i = 0; i < flakes.size(); ++i) {
             const auto [x, y, vx, vy] = flakes[i];
-            snow.PartX[i + 1] = x, snow.PartY[i + 1] = y;
-            snow.PartXSpeed[i + 1] = vx, snow.PartYSpeed[i + 1] = vy;
-            snow.PartColor[i + 1] = 0x00FFFFFF;
-            snow.PartBackColor[i + 1] = kInvalidColor;
+            snow.SetFlake(static_cast<std::int32_t>(i) + 1,
+                          {x, y, vx, vy, 0x00FFFFFF, kInvalidColor});
         }
     }
 };
@@ -121,7 +119,7 @@ TEST(Placement, DrawOrderTiesAndColours) {
     rig.snow.SetInitialSnowPositions(kFalse);
 
     EXPECT_EQ(rig.random.draws, 17);
-    ASSERT_EQ(rig.snow.PartX.size(), 4u);
+    ASSERT_EQ(rig.snow.FieldEntries(), 4u);
     const struct {
         float x, y;
         ColorValue color, back;
@@ -134,12 +132,12 @@ TEST(Placement, DrawOrderTiesAndColours) {
     };
     for (int k = 1; k <= 3; ++k) {
         const auto &w = want[k - 1];
-        EXPECT_EQ(rig.snow.PartX[k], w.x) << k;
-        EXPECT_EQ(rig.snow.PartY[k], w.y) << k;
-        EXPECT_EQ(rig.snow.PartColor[k], w.color) << k;
-        EXPECT_EQ(rig.snow.PartBackColor[k], w.back) << k;
-        EXPECT_EQ(rig.snow.PartXSpeed[k], w.vx) << k;
-        EXPECT_EQ(rig.snow.PartYSpeed[k], w.vy) << k;
+        EXPECT_EQ(rig.snow.FlakeAt(k).x, w.x) << k;
+        EXPECT_EQ(rig.snow.FlakeAt(k).y, w.y) << k;
+        EXPECT_EQ(rig.snow.FlakeAt(k).color, w.color) << k;
+        EXPECT_EQ(rig.snow.FlakeAt(k).back, w.back) << k;
+        EXPECT_EQ(rig.snow.FlakeAt(k).vx, w.vx) << k;
+        EXPECT_EQ(rig.snow.FlakeAt(k).vy, w.vy) << k;
     }
     // Unpainted placement leaves the surface as it was, the probe pixel included.
     EXPECT_EQ(rig.surface.At(1, 1), 0x0A0B0C);
@@ -152,15 +150,15 @@ TEST(Placement, EmptyFieldAndSingleColumn) {
     rig.snow.SnowDC = &rig.surface;
     rig.snow.ParticleCount = 0;
     rig.snow.SetInitialSnowPositions(kTrue);
-    EXPECT_EQ(rig.snow.PartX.size(), 1u);
-    EXPECT_EQ(rig.snow.PartBackColor.size(), 1u);
+    EXPECT_EQ(rig.snow.FieldEntries(), 1u);
+    EXPECT_EQ(rig.snow.FieldEntries(), 1u);
     EXPECT_EQ(rig.random.draws, 0);
     EXPECT_EQ(rig.surface.reads + rig.surface.writes, 0);
 
     rig.snow.MaxX = 0, rig.snow.MaxY = 599, rig.snow.ParticleCount = 200;
     rig.snow.SetInitialSnowPositions(kTrue);
     for (int k = 1; k <= 200; ++k)
-        ASSERT_EQ(rig.snow.PartX[k], 0.0f);
+        ASSERT_EQ(rig.snow.FlakeAt(k).x, 0.0f);
 }
 
 TEST(Placement, PaintedPlacementAndSpeedsWithoutSpread) {
@@ -171,15 +169,15 @@ TEST(Placement, PaintedPlacementAndSpeedsWithoutSpread) {
     rig.snow.ParticleCount = 300;
     rig.snow.SetInitialSnowPositions(kTrue);
     for (int k = 1; k <= 300; ++k) {
-        ASSERT_EQ(rig.snow.PartXSpeed[k], 1.5f);
-        ASSERT_EQ(rig.snow.PartYSpeed[k], 2.5f);
-        ASSERT_EQ(rig.surface.At(static_cast<int>(rig.snow.PartX[k]),
-                                 static_cast<int>(rig.snow.PartY[k])) &
+        ASSERT_EQ(rig.snow.FlakeAt(k).vx, 1.5f);
+        ASSERT_EQ(rig.snow.FlakeAt(k).vy, 2.5f);
+        ASSERT_EQ(rig.surface.At(static_cast<int>(rig.snow.FlakeAt(k).x),
+                                 static_cast<int>(rig.snow.FlakeAt(k).y)) &
                       0xFF,
-                  rig.snow.PartColor[k] & 0xFF);
-        const int level = rig.snow.PartColor[k] & 0xFF;
+                  rig.snow.FlakeAt(k).color & 0xFF);
+        const int level = rig.snow.FlakeAt(k).color & 0xFF;
         ASSERT_GE(level, 150);
-        ASSERT_EQ(rig.snow.PartColor[k], level * 0x010101);
+        ASSERT_EQ(rig.snow.FlakeAt(k).color, level * 0x010101);
     }
 }
 
@@ -201,8 +199,8 @@ TEST(AnimateSnow, StackedFlakesRestoreTheBackground) {
     rig.PlaceStill({{10, 10, 1, 1}, {10, 10, 1, 1}});
     rig.snow.AnimateSnow(kTrue); // both land on (11, 11); the second samples the first's colour
     EXPECT_EQ(rig.surface.At(11, 11), 0x00FFFFFF);
-    EXPECT_EQ(rig.snow.PartBackColor[1], kBackground);
-    EXPECT_EQ(rig.snow.PartBackColor[2], 0x00FFFFFF);
+    EXPECT_EQ(rig.snow.FlakeAt(1).back, kBackground);
+    EXPECT_EQ(rig.snow.FlakeAt(2).back, 0x00FFFFFF);
     rig.snow.AnimateSnow(kTrue);
     EXPECT_EQ(rig.surface.At(11, 11), kBackground);
     EXPECT_EQ(rig.surface.At(12, 12), 0x00FFFFFF);
@@ -228,8 +226,9 @@ TEST(AnimateSnow, VerticalReEntryAndHorizontalWrap) {
         rig.PlaceStill({{c.x - c.vx, c.y - c.vy, c.vx, c.vy}});
         const float moved_y = (c.y - c.vy) + c.vy;
         rig.snow.AnimateSnow(kTrue);
-        EXPECT_EQ(rig.snow.PartX[1], c.want_x) << c.x << "," << c.y;
-        EXPECT_EQ(rig.snow.PartY[1], c.want_y == kStays ? moved_y : c.want_y) << c.x << "," << c.y;
+        EXPECT_EQ(rig.snow.FlakeAt(1).x, c.want_x) << c.x << "," << c.y;
+        EXPECT_EQ(rig.snow.FlakeAt(1).y, c.want_y == kStays ? moved_y : c.want_y)
+            << c.x << "," << c.y;
     }
     Rig rig; // a flake just above the top edge, falling, is painted in row 0
     rig.PlaceStill({{5, -0.9f, 0, 0.5f}});
@@ -244,9 +243,9 @@ TEST(AnimateSnow, UnpaintedStepMovesAndSamplesButWritesNothing) {
     rig.surface.writes = 0;
     rig.snow.AnimateSnow(kFalse);
     EXPECT_EQ(rig.surface.writes, 0);
-    EXPECT_EQ(rig.snow.PartX[1], 12);
-    EXPECT_EQ(rig.snow.PartBackColor[1], 0x00ABCDEF);
-    EXPECT_EQ(rig.snow.PartBackColor[2], kInvalidColor); // still below the surface
+    EXPECT_EQ(rig.snow.FlakeAt(1).x, 12);
+    EXPECT_EQ(rig.snow.FlakeAt(1).back, 0x00ABCDEF);
+    EXPECT_EQ(rig.snow.FlakeAt(2).back, kInvalidColor); // still below the surface
 }
 
 TEST(AnimateSnow, OneReadAndAtMostTwoWritesPerFlakeAndTwoDraws) {
@@ -271,7 +270,7 @@ TEST(AnimateSnow, ReEntryIsDropped) {
     rig.surface.reads = rig.surface.writes = 0;
     rig.snow.Animating = kTrue;
     rig.snow.AnimateSnow(kTrue);
-    EXPECT_EQ(rig.snow.PartX[1], 10);
+    EXPECT_EQ(rig.snow.FlakeAt(1).x, 10);
     EXPECT_EQ(rig.surface.writes + rig.surface.reads, 0);
 }
 
@@ -287,7 +286,7 @@ TEST(Restart, FlakeCounts) {
         rig.snow.FlakeCount = c.flakes;
         rig.snow.CommandFallSnowClick();
         EXPECT_EQ(rig.snow.ParticleCount, c.particles);
-        EXPECT_EQ(rig.snow.PartX.size(), static_cast<std::size_t>(c.particles) + 1);
+        EXPECT_EQ(rig.snow.FieldEntries(), static_cast<std::size_t>(c.particles) + 1);
         EXPECT_TRUE(rig.timer.enabled);
         EXPECT_EQ(rig.window.process_calls, 50);
         EXPECT_EQ(rig.snow.Restarting, kFalse);
@@ -298,8 +297,8 @@ TEST(Restart, FlakeCounts) {
 std::pair<int, int> PaintedRows(const Snowfall &snow) {
     int lo = 1 << 30, hi = -1;
     for (int k = 1; k <= snow.ParticleCount; ++k)
-        if (snow.PartBackColor[k] != kInvalidColor) {
-            const int row = static_cast<int>(std::lrint(snow.PartY[k]));
+        if (snow.FlakeAt(k).back != kInvalidColor) {
+            const int row = static_cast<int>(std::lrint(snow.FlakeAt(k).y));
             lo = std::min(lo, row), hi = std::max(hi, row);
         }
     return {lo, hi};
@@ -328,7 +327,7 @@ TEST(Restart, SnowEntersAcrossTheEdgeItFallsFrom) {
         EXPECT_LE(hi, c.max_row) << c.weight;
         if (c.all_visible) {
             for (int k = 1; k <= 2000; ++k)
-                ASSERT_NE(rig.snow.PartBackColor[k], kInvalidColor);
+                ASSERT_NE(rig.snow.FlakeAt(k).back, kInvalidColor);
         }
     }
 }
@@ -405,7 +404,7 @@ TEST(Surface, NoSurfaceMeansNothingPaintedAndTimerStillRuns) {
     snow.OnTimer1();
     EXPECT_TRUE(timer.enabled);
     for (int k = 1; k <= 100; ++k)
-        ASSERT_EQ(snow.PartBackColor[k], kInvalidColor);
+        ASSERT_EQ(snow.FlakeAt(k).back, kInvalidColor);
 }
 
 // The direct image path and the call-per-pixel path must be the same algorithm.
@@ -445,7 +444,12 @@ TEST(Surface, DirectImageAndCalledPathsAgree) {
         snow.CommandFallSnowClick();
         for (int i = 0; i < 40; ++i)
             snow.OnTimer1();
-        return std::make_tuple(image, snow.PartX, snow.PartY, snow.PartBackColor);
+        std::vector<std::tuple<float, float, ColorValue>> field;
+        for (std::int32_t k = 1; k <= snow.ParticleCount; ++k) {
+            const Snowfall::Flake f = snow.FlakeAt(k);
+            field.emplace_back(f.x, f.y, f.back);
+        }
+        return std::make_pair(image, field);
     };
     EXPECT_TRUE(run(true) == run(false));
 }
@@ -501,9 +505,9 @@ TEST(Snowfall, LongRunsKeepTheirExactOutput) {
         }
         hash = fnv(hash, image.data(), image.size() * sizeof(image[0]));
         for (std::int32_t k = 1; k <= snow.ParticleCount; ++k) {
-            const float f[4] = {snow.PartX[k], snow.PartY[k], snow.PartXSpeed[k],
-                                snow.PartYSpeed[k]};
-            const ColorValue colours[2] = {snow.PartColor[k], snow.PartBackColor[k]};
+            const float f[4] = {snow.FlakeAt(k).x, snow.FlakeAt(k).y, snow.FlakeAt(k).vx,
+                                snow.FlakeAt(k).vy};
+            const ColorValue colours[2] = {snow.FlakeAt(k).color, snow.FlakeAt(k).back};
             hash = fnv(hash, f, sizeof f);
             hash = fnv(hash, colours, sizeof colours);
         }

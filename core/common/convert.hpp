@@ -12,7 +12,14 @@ namespace glimmer {
 // Nearest integer, ties to the even one (2.5 gives 2, 3.5 gives 4, -0.5 gives 0). Relies on the
 // default floating-point rounding mode, which nothing in the program changes.
 inline std::int32_t NearestInt(double v) { return static_cast<std::int32_t>(std::lrint(v)); }
-inline std::int32_t NearestInt(float v) { return static_cast<std::int32_t>(std::lrint(v)); }
+// For floats within the 32-bit range; GCC's 32-bit form lets loops of them be vectorised.
+inline std::int32_t NearestInt(float v) {
+#if defined(__GNUC__) && !defined(__clang__)
+    return __builtin_irintf(v);
+#else
+    return static_cast<std::int32_t>(std::lrint(v));
+#endif
+}
 
 // Reads a decimal number: blanks in front, an optional sign, digits with an optional fraction
 // ("12", "-3", "+2.5", ".5", "7."). With allow_trailing_blanks, blanks after it are allowed too.

@@ -15,9 +15,20 @@ class FastRandom final : public RandomSource {
     static std::uint64_t FreshSeed();
 
     float Next() override { return ToUnitFloat(NextBits()); }
+    // The same numbers as count calls of Next. The generator's steps depend on each other and
+    // run one by one; their conversion to floats runs in a loop of its own, which the compiler
+    // vectorises.
     void Fill(float *out, std::size_t count) override {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = ToUnitFloat(NextBits());
+        std::array<std::uint32_t, 256> bits;
+        while (count > 0) {
+            const std::size_t n = count < bits.size() ? count : bits.size();
+            for (std::size_t i = 0; i < n; ++i)
+                bits[i] = NextBits();
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = ToUnitFloat(bits[i]);
+            out += n;
+            count -= n;
+        }
     }
 
   private:

@@ -6,8 +6,10 @@
 namespace glimmer {
 
 // Colour values (0x00BBGGRR) to and from the image's 0xFFRRGGBB words: the same byte swap.
+// Written as a whole byte reversal and a shift, which compilers turn into two instructions.
 inline std::uint32_t SwapRedBlue(std::uint32_t v) {
-    return (v & 0xFFu) << 16 | (v & 0xFF00u) | (v >> 16 & 0xFFu);
+    const std::uint32_t reversed = v >> 24 | (v >> 8 & 0xFF00u) | (v << 8 & 0xFF0000u) | v << 24;
+    return reversed >> 8;
 }
 inline std::uint32_t ToPixel(ColorValue color) {
     return 0xFF000000u | SwapRedBlue(static_cast<std::uint32_t>(color));

@@ -14,21 +14,19 @@ namespace {
 constexpr int kWarmUpSteps = 50;
 constexpr ColorValue kWhite = 0x00FFFFFF;
 
-// Flakes whose pixels are asked for ahead of their turn in the erase pass.
-constexpr std::int32_t kEraseAhead = 24;
+// Flakes whose pixels are asked for ahead of their turn when samples are read from an image.
+constexpr std::int32_t kSampleAhead = 16;
 
 // No surface: nothing can be read or painted.
 struct NoPixels {
     ColorValue Get(std::int32_t, std::int32_t) const { return kInvalidColor; }
     void Set(std::int32_t, std::int32_t, ColorValue) const {}
-    void Fetch(std::int32_t, std::int32_t) const {}
 };
 
 struct CalledPixels {
     PixelSurface *surface;
     ColorValue Get(std::int32_t x, std::int32_t y) const { return surface->GetPixel(x, y); }
     void Set(std::int32_t x, std::int32_t y, ColorValue c) const { surface->SetPixelV(x, y, c); }
-    void Fetch(std::int32_t, std::int32_t) const {}
 };
 
 struct DirectPixels {
@@ -40,15 +38,56 @@ struct DirectPixels {
         if (InClip(r, x, y))
             WritePixel(r, x, y, ToPixel(c));
     }
-    // The flakes land all over an image larger than the processor's nearer caches: a pixel's
-    // memory is asked for some flakes before it is read or written, so that the waits overlap.
-    void Fetch(std::int32_t x, std::int32_t y) const {
-#if defined(__GNUC__)
-        if (InClip(r, x, y))
-            __builtin_prefetch(r.pixels + static_cast<std::ptrdiff_t>(y) * r.stride + x, 1);
-#endif
-    }
 };
+
+bool SameImage(const RasterView &a, const RasterView &b) {
+    return a.pixels == b.pixels && a.stride == b.stride && a.clip_left == b.clip_left &&
+           a.clip_top == b.clip_top && a.clip_right == b.clip_right &&
+           a.clip_bottom == b.clip_bottom;
+}
+
+// Asks for the memory of an image's pixel ahead of its use: the flakes land all over an image
+// larger than the processor's nearer caches, so that the waits overlap.
+inline void FetchPixel(const std::uint32_t *pixel) {
+#if defined(__GNUC__)
+    __builtin_prefetch(pixel, 1);
+#else
+    (void)pixel;
+#endif
+}
+
+// The bounds of a move, taken once per step.
+struct MoveBounds {
+    float min_vx, max_vx, min_vy, max_vy;
+    double x_jitter_min, y_jitter_min, x_jitter_span, y_jitter_span;
+    // Surface sizes are far below 2^24, so these bounds are exact as floats and compare exactly.
+    float right, bottom;
+};
+
+// New speeds and places of n flakes from two draws each, and the pixels of the places: plain
+// arithmetic with no pixel access and no branch, over arrays that do not overlap, which the
+// compiler vectorises.
+void MoveFlakes(std::int32_t n, float *__restrict part_x, float *__restrict part_y,
+                float *__restrict speed_x, float *__restrict speed_y, std::int32_t *__restrict at_x,
+                std::int32_t *__restrict at_y, const float *__restrict r, const MoveBounds b) {
+    for (std::int32_t i = 0; i < n; ++i) {
+        float vx = static_cast<float>(speed_x[i] + b.x_jitter_min + b.x_jitter_span * r[2 * i]);
+        float vy = static_cast<float>(speed_y[i] + b.y_jitter_min + b.y_jitter_span * r[2 * i + 1]);
+        Snowfall::SetValueInRange(vx, b.min_vx, b.max_vx, kFalse);
+        Snowfall::SetValueInRange(vy, b.min_vy, b.max_vy, kFalse);
+        speed_x[i] = vx;
+        speed_y[i] = vy;
+        float x = part_x[i] + vx, y = part_y[i] + vy;
+        // Flakes off the surface on their way onto it are tracked, not moved.
+        const bool below = (y > b.bottom) & (vy >= 0), above = (y < 0) & (vy <= 0);
+        y = below ? 0.0f : (above ? b.bottom : y);
+        Snowfall::SetValueInRange(x, 0.0f, b.right, kTrue);
+        part_x[i] = x;
+        part_y[i] = y;
+        at_x[i] = NearestInt(x);
+        at_y[i] = NearestInt(y);
+    }
+}
 
 } // namespace
 
@@ -83,6 +122,8 @@ void Snowfall::SetInitialSnowPositions(Bool16 DrawInitialParticles) {
     PartYSpeed.assign(entries, 0.0f);
     PartColor.assign(entries, 0);
     PartBackColor.assign(entries, 0);
+    PartOffset.assign(entries, -1);
+    sampled_ = false;
 
     PixelSurface *const dc = SnowDC;
     const double max_x = MaxX, max_y = MaxY;
@@ -118,69 +159,77 @@ template <class Fn> void Snowfall::WithPixels(Fn fn) {
     fn(CalledPixels{dc});
 }
 
+Snowfall::Flake Snowfall::FlakeAt(std::int32_t k) const {
+    return Flake{PartX[k], PartY[k], PartXSpeed[k], PartYSpeed[k], PartColor[k], PartBackColor[k]};
+}
+
+void Snowfall::SetFlake(std::int32_t k, const Flake &flake) {
+    PartX[k] = flake.x, PartY[k] = flake.y;
+    PartXSpeed[k] = flake.vx, PartYSpeed[k] = flake.vy;
+    PartColor[k] = flake.color, PartBackColor[k] = flake.back;
+    sampled_ = false;
+}
+
 template <class Pixels> void Snowfall::Erase(Pixels pixels) {
     const float *const part_x = PartX.data(), *const part_y = PartY.data();
     const ColorValue *const back = PartBackColor.data();
     // Last flake first: where flakes overlap, each puts back what was there before it was painted.
     for (std::int32_t k = ParticleCount; k >= 1; --k) {
-        if (k > kEraseAhead)
-            pixels.Fetch(NearestInt(part_x[k - kEraseAhead]), NearestInt(part_y[k - kEraseAhead]));
         if (back[k] != kInvalidColor)
             pixels.Set(NearestInt(part_x[k]), NearestInt(part_y[k]), back[k]);
     }
 }
 
+void Snowfall::EraseRaster(const RasterView &view) {
+    if (!sampled_ || !SameImage(view, sampled_view_))
+        return Erase(DirectPixels{view});
+    // The flakes lie where their samples were read, in the same image: a flake with a saved
+    // colour is put back at the offset it was read from, with no clip test or rounding again.
+    const std::int32_t *const offset = PartOffset.data();
+    const ColorValue *const back = PartBackColor.data();
+    std::uint32_t *const pixels = view.pixels;
+    PixelJournal *const journal = view.journal;
+    for (std::int32_t k = ParticleCount; k >= 1; --k) {
+        const std::int32_t at = offset[k];
+        if (at < 0)
+            continue;
+        pixels[at] = ToPixel(back[k]);
+        if (journal)
+            journal->Note(at);
+    }
+}
+
+void Snowfall::Move(std::int32_t first, std::int32_t last, const float *draws) {
+    const MoveBounds bounds{MinXSpeed,
+                            MaxXSpeed,
+                            MinYSpeed,
+                            MaxYSpeed,
+                            MinXJitter,
+                            MinYJitter,
+                            static_cast<double>(MaxXJitter) - MinXJitter,
+                            static_cast<double>(MaxYJitter) - MinYJitter,
+                            static_cast<float>(MaxX),
+                            static_cast<float>(MaxY)};
+    MoveFlakes(last - first + 1, PartX.data() + first, PartY.data() + first,
+               PartXSpeed.data() + first, PartYSpeed.data() + first, at_x_.data(), at_y_.data(),
+               draws, bounds);
+}
+
 template <class Pixels> void Snowfall::Step(Pixels pixels, bool draw) {
-    const std::int32_t max_x = MaxX, max_y = MaxY, count = ParticleCount;
+    const std::int32_t count = ParticleCount;
     if (draw)
         Erase(pixels);
-
-    // Locals, so that the compiler need not reload members after every store into the arrays.
-    float *const part_x = PartX.data(), *const part_y = PartY.data();
-    float *const speed_x = PartXSpeed.data(), *const speed_y = PartYSpeed.data();
-    const ColorValue *const color = PartColor.data();
     ColorValue *const back = PartBackColor.data();
-    const float min_vx = MinXSpeed, max_vx = MaxXSpeed, min_vy = MinYSpeed, max_vy = MaxYSpeed;
-    const double x_jitter_min = MinXJitter, y_jitter_min = MinYJitter;
-    const double x_jitter_span = static_cast<double>(MaxXJitter) - MinXJitter;
-    const double y_jitter_span = static_cast<double>(MaxYJitter) - MinYJitter;
-    // Surface sizes are far below 2^24, so these bounds are exact as floats and compare exactly.
-    const float right = static_cast<float>(max_x), bottom = static_cast<float>(max_y);
+    const ColorValue *const color = PartColor.data();
     float *const draws = draws_.data();
     // The draws come in chunks that stay in the first-level cache, in the order they are used.
     for (std::int32_t first = 1; first <= count; first += kDrawChunk) {
         const std::int32_t last = std::min(count, first + kDrawChunk - 1);
         random_.Fill(draws, 2 * static_cast<std::size_t>(last - first + 1));
-        // Speeds first, in a loop of plain arithmetic that the compiler can vectorise.
-        const float *r = draws;
-        for (std::int32_t k = first; k <= last; ++k, r += 2) {
-            float vx = static_cast<float>(speed_x[k] + x_jitter_min + x_jitter_span * r[0]);
-            float vy = static_cast<float>(speed_y[k] + y_jitter_min + y_jitter_span * r[1]);
-            SetValueInRange(vx, min_vx, max_vx, kFalse);
-            SetValueInRange(vy, min_vy, max_vy, kFalse);
-            speed_x[k] = vx;
-            speed_y[k] = vy;
-        }
-        // Then the new places, whose pixels are asked for before any of them is read.
-        std::int32_t *const at_x = at_x_.data(), *const at_y = at_y_.data();
-        for (std::int32_t k = first; k <= last; ++k) {
-            const float vy = speed_y[k];
-            float x = part_x[k] + speed_x[k], y = part_y[k] + vy;
-            // Flakes off the surface on their way onto it are tracked, not moved.
-            if (y > bottom && vy >= 0)
-                y = 0;
-            else if (y < 0 && vy <= 0)
-                y = bottom;
-            SetValueInRange(x, 0.0f, right, kTrue);
-            part_x[k] = x;
-            part_y[k] = y;
-            at_x[k - first] = NearestInt(x);
-            at_y[k - first] = NearestInt(y);
-            pixels.Fetch(at_x[k - first], at_y[k - first]);
-        }
+        Move(first, last, draws);
         // In flake order: a flake's sample may be the colour a lower-numbered one just painted.
         for (std::int32_t k = first; k <= last; ++k) {
-            const std::int32_t px = at_x[k - first], py = at_y[k - first];
+            const std::int32_t px = at_x_[k - first], py = at_y_[k - first];
             const ColorValue sample = pixels.Get(px, py);
             back[k] = sample;
             if (draw && sample != kInvalidColor)
@@ -189,18 +238,73 @@ template <class Pixels> void Snowfall::Step(Pixels pixels, bool draw) {
     }
 }
 
+void Snowfall::StepRaster(const RasterView &view, bool draw) {
+    const std::int32_t count = ParticleCount;
+    if (draw)
+        EraseRaster(view);
+    ColorValue *const back = PartBackColor.data();
+    const ColorValue *const color = PartColor.data();
+    std::int32_t *const offset = PartOffset.data();
+    std::uint32_t *const pixels = view.pixels;
+    PixelJournal *const journal = view.journal;
+    const std::uint32_t stride = static_cast<std::uint32_t>(view.stride);
+    float *const draws = draws_.data();
+    for (std::int32_t first = 1; first <= count; first += kDrawChunk) {
+        const std::int32_t last = std::min(count, first + kDrawChunk - 1);
+        random_.Fill(draws, 2 * static_cast<std::size_t>(last - first + 1));
+        Move(first, last, draws);
+        // The offsets of the new places, -1 where the pixel lies outside the clip.
+        for (std::int32_t k = first; k <= last; ++k) {
+            const std::int32_t x = at_x_[k - first], y = at_y_[k - first];
+            const std::int32_t at = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(y) * stride + static_cast<std::uint32_t>(x));
+            offset[k] = InClip(view, x, y) ? at : -1;
+        }
+        for (std::int32_t k = first; k < std::min(last + 1, first + kSampleAhead); ++k)
+            FetchPixel(pixels + std::max(offset[k], 0));
+        // In flake order: a flake's sample may be the colour a lower-numbered one just painted.
+        for (std::int32_t k = first; k <= last; ++k) {
+            if (k + kSampleAhead <= last)
+                FetchPixel(pixels + std::max(offset[k + kSampleAhead], 0));
+            const std::int32_t at = offset[k];
+            if (at < 0) {
+                back[k] = kInvalidColor;
+                continue;
+            }
+            back[k] = FromPixel(pixels[at]);
+            if (draw) {
+                pixels[at] = ToPixel(color[k]);
+                if (journal)
+                    journal->Note(at);
+            }
+        }
+    }
+    sampled_view_ = view;
+    sampled_ = true;
+}
+
 void Snowfall::AnimateSnow(Bool16 DrawParticles) {
     if (Animating)
         return;
     Animating = kTrue;
-    WithPixels([&](auto pixels) { Step(pixels, DrawParticles != kFalse); });
+    WithPixels([&](auto pixels) {
+        if constexpr (std::is_same_v<decltype(pixels), DirectPixels>)
+            StepRaster(pixels.r, DrawParticles != kFalse);
+        else
+            Step(pixels, DrawParticles != kFalse);
+    });
     Animating = kFalse;
 }
 
 void Snowfall::ClearSnowParticles() {
     if (SnowHidden)
         return;
-    WithPixels([&](auto pixels) { Erase(pixels); });
+    WithPixels([&](auto pixels) {
+        if constexpr (std::is_same_v<decltype(pixels), DirectPixels>)
+            EraseRaster(pixels.r);
+        else
+            Erase(pixels);
+    });
 }
 
 void Snowfall::Option1Click() {
@@ -246,6 +350,7 @@ void Snowfall::CommandFallSnowClick() {
         const int sign = v > 0 ? 1 : (v < 0 ? -1 : 0);
         PartY[k] = static_cast<float>(PartY[k] - sign * height);
     }
+    sampled_ = false;
     AnimateSnow(kTrue);
     timer1_.SetEnabled(true);
     Restarting = kFalse;

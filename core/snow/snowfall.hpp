@@ -30,8 +30,6 @@ class Snowfall {
     float MinXJitter = 0, MaxXJitter = 0, MinYJitter = 0, MaxYJitter = 0;
     std::int32_t MaxX = 0;
     std::int32_t MaxY = 0;
-    std::vector<float> PartX, PartY, PartXSpeed, PartYSpeed;
-    std::vector<ColorValue> PartColor, PartBackColor;
     PixelSurface *SnowDC = nullptr; // nullptr: no surface, every read gives kInvalidColor
     Window *SnowWnd = nullptr;
 
@@ -71,10 +69,35 @@ class Snowfall {
     void CommandFallSnowClick();
     void OnTimer1() { AnimateSnow(kTrue); }
 
+    // One flake of the field, as the six arrays hold it.
+    struct Flake {
+        float x = 0, y = 0, vx = 0, vy = 0;
+        ColorValue color = 0, back = kInvalidColor;
+    };
+    // Entries of every array: ParticleCount + 1 once the field was created.
+    std::size_t FieldEntries() const { return PartX.size(); }
+    Flake FlakeAt(std::int32_t k) const;
+    // Places flake k as given; the next erase pass puts back its `back` where it now lies.
+    void SetFlake(std::int32_t k, const Flake &flake);
+
   private:
+    // Only the engine moves flakes: the image offsets it keeps for the erase pass stay true.
+    std::vector<float> PartX, PartY, PartXSpeed, PartYSpeed;
+    std::vector<ColorValue> PartColor, PartBackColor;
+    // Where each flake's sample was read in the image of sampled_view_: -1 where nothing could be
+    // read. Valid only while sampled_ is set; a step on another kind of surface, a placement or a
+    // shift of the flakes clears it, and the erase pass then works from the positions.
+    std::vector<std::int32_t> PartOffset;
+    RasterView sampled_view_{};
+    bool sampled_ = false;
+
     template <class Pixels> void Step(Pixels pixels, bool draw);
+    void StepRaster(const RasterView &view, bool draw);
     template <class Pixels> void Erase(Pixels pixels);
+    void EraseRaster(const RasterView &view);
     template <class Fn> void WithPixels(Fn fn);
+    // New speeds and places of flakes first..last, from two draws each.
+    void Move(std::int32_t first, std::int32_t last, const float *draws);
 
     Window &window_;
     Timer &timer1_;
