@@ -22,6 +22,9 @@ class FastRandom final : public RandomSource {
         std::array<std::uint32_t, 256> bits;
         while (count > 0) {
             const std::size_t n = count < bits.size() ? count : bits.size();
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC unroll 8
+#endif
             for (std::size_t i = 0; i < n; ++i)
                 bits[i] = NextBits();
             for (std::size_t i = 0; i < n; ++i)
