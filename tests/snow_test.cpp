@@ -547,8 +547,13 @@ TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
                         r.left + r.width <= size.width && r.top + r.height <= size.height)
                 << writes;
             if (i > 0) { // ordered by rows, then columns
-                ASSERT_TRUE(std::make_pair(rects[i - 1].top, rects[i - 1].left) <
-                            std::make_pair(r.top, r.left));
+                const PixelRect &q = rects[i - 1];
+                ASSERT_TRUE(std::make_pair(q.top, q.left) < std::make_pair(r.top, r.left));
+                // In bands: a rectangle starts the next band below the last one ends, or shares
+                // the band's top and height.
+                ASSERT_TRUE(r.top >= q.top + q.height || (r.top == q.top && r.height == q.height))
+                    << writes << ": " << r.left << "," << r.top << " after " << q.left << ","
+                    << q.top;
             }
             for (std::int32_t y = r.top; y < r.top + r.height; ++y)
                 for (std::int32_t x = r.left; x < r.left + r.width; ++x)

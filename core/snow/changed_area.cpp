@@ -60,13 +60,19 @@ const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
                 words[w] = 0;
             }
         }
-        // A run with the same columns as one of the row above extends that one's rectangle.
-        auto above = previous_.begin();
-        for (Run &run : current_) {
-            while (above != previous_.end() && above->first < run.first)
-                ++above;
-            if (above != previous_.end() && above->first == run.first && above->end == run.end) {
-                run.rect = above->rect;
+        // A row of cells whose runs are those of the row above, all of them, extends that band
+        // of rectangles downwards; any other row starts a band of its own. Every rectangle of a
+        // band then has the same top and height, so that the display server may take the cover
+        // as it is (a banded clip) instead of sorting it into bands itself.
+        const bool same_band = !current_.empty() && current_.size() == previous_.size() &&
+                               std::equal(current_.begin(), current_.end(), previous_.begin(),
+                                          [](const Run &a, const Run &b) {
+                                              return a.first == b.first && a.end == b.end;
+                                          });
+        for (std::size_t i = 0; i < current_.size(); ++i) {
+            Run &run = current_[i];
+            if (same_band) {
+                run.rect = previous_[i].rect;
                 rects_[run.rect].height =
                     std::min((row + 1) * kCellHeight, image_.height) - rects_[run.rect].top;
                 continue;
@@ -78,7 +84,7 @@ const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
         }
         previous_.swap(current_);
     }
-    // Rectangles were opened row by row and some grew downwards: ordered by their tops already.
+    // Rectangles were opened band by band, left to right: ordered by their tops, then lefts.
     return rects_;
 }
 

@@ -15,13 +15,14 @@ class ChangedArea {
     // The image's size and its stride in pixels, as the journal's offsets count them.
     void Resize(Size image, std::int32_t stride);
     // Disjoint rectangles inside the image, ordered by rows then columns, covering every pixel
-    // the journal noted. The list stays valid until the next call.
+    // the journal noted, in bands: rectangles that share a row of pixels have the same top and
+    // height (X11's "YX-banded" clip ordering). The list stays valid until the next call.
     const std::vector<PixelRect> &Cover(const PixelJournal &journal);
 
     // The image is divided into cells; a cell with a noted pixel is presented whole. Each
     // rectangle costs the display server a little work of its own, so cells are joined into runs
-    // along a row of cells across gaps of up to kGapCells clean cells, and runs that repeat in the
-    // next row of cells grow downwards.
+    // along a row of cells across gaps of up to kGapCells clean cells, and a row whose runs are
+    // all those of the row above joins that row's band.
     static constexpr std::int32_t kCellWidth = 16;
     static constexpr std::int32_t kCellHeight = 4;
     static constexpr std::int32_t kGapCells = 1;

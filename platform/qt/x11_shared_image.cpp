@@ -131,7 +131,9 @@ void X11SharedImage::Present(const std::vector<PixelRect> &rects) {
     if (left >= right || top >= bottom)
         return;
     if (clip_.size() <= kMostClipRects) {
-        xcb_set_clip_rectangles(c, XCB_CLIP_ORDERING_YX_SORTED, gc_, 0, 0,
+        // The cover comes in bands: the server takes the rectangles as they are, without
+        // sorting them into bands itself, its largest single cost per frame otherwise.
+        xcb_set_clip_rectangles(c, XCB_CLIP_ORDERING_YX_BANDED, gc_, 0, 0,
                                 static_cast<std::uint32_t>(clip_.size()),
                                 reinterpret_cast<const xcb_rectangle_t *>(clip_.data()));
     } else { // more than one plain request holds: the whole area, unclipped
