@@ -538,7 +538,10 @@ TEST(HackMode, ANewSizeStartsTheSnowAfreshOverIt) {
 class FakeShell : public StartupShell {
   public:
     bool DisplayPropertiesOpen() override { return display_properties; }
-    bool OtherInstanceRunning() override { return other_running; }
+    bool OtherInstanceRunning() override {
+        ++markers_taken;
+        return other_running;
+    }
     void LoadSaverWindow() override { calls.push_back("load"); }
     void PlaceSaverFullScreen(std::int32_t host) override {
         calls.push_back("place " + std::to_string(host));
@@ -562,28 +565,37 @@ class FakeShell : public StartupShell {
         return add_works;
     }
     bool display_properties = false, other_running = false, host_exists = true, add_works = true;
+    int markers_taken = 0;
     std::vector<std::string> calls;
     std::string printed, errors;
 };
 
 TEST(Main, DispatchOnTheSwitch) {
+    // marker: the previous-instance marker was taken, so that a later "/s" sees this run.
     const struct {
         const char *command_line;
         bool display_properties, other_running, host_exists;
         std::vector<std::string> calls;
         AfterMain after;
+        bool marker;
     } cases[] = {
-        {"/s", false, false, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop},
-        {"  /S  ", false, true, true, {}, AfterMain::End}, // a second instance
-        {"/s", true, true, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop},
-        {"", false, true, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop},
-        {"/s 1234", false, false, true, {"load", "place 1234", "flag on"}, AfterMain::RunEventLoop},
-        {"/p 1234", false, true, true, {"preview 1234"}, AfterMain::RunEventLoop},
-        {"/p 99", false, false, false, {"preview 99"}, AfterMain::End},
-        {"/c:1234", false, true, true, {"setup"}, AfterMain::End},
-        {"/a", false, true, true, {"load", "password"}, AfterMain::RunEventLoop},
-        {"/x", false, false, true, {}, AfterMain::End},
-        {"-s", false, false, true, {}, AfterMain::End},
+        {"/s", false, false, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop, true},
+        {"  /S  ", false, true, true, {}, AfterMain::End, true}, // a second instance
+        {"/s", true, true, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop, true},
+        {"", false, true, true, {"load", "place 0", "flag on"}, AfterMain::RunEventLoop, true},
+        {"/s 1234",
+         false,
+         false,
+         true,
+         {"load", "place 1234", "flag on"},
+         AfterMain::RunEventLoop,
+         true},
+        {"/p 1234", false, true, true, {"preview 1234"}, AfterMain::RunEventLoop, true},
+        {"/p 99", false, false, false, {"preview 99"}, AfterMain::End, true},
+        {"/c:1234", false, true, true, {"setup"}, AfterMain::End, true},
+        {"/a", false, true, true, {"load", "password"}, AfterMain::RunEventLoop, true},
+        {"/x", false, false, true, {}, AfterMain::End, false},
+        {"-s", false, false, true, {}, AfterMain::End, false},
     };
     for (const auto &c : cases) {
         FakeShell shell;
@@ -593,6 +605,7 @@ TEST(Main, DispatchOnTheSwitch) {
         EXPECT_EQ(Main(ParseCommandLine(c.command_line), shell, Trace()), c.after)
             << c.command_line;
         EXPECT_EQ(shell.calls, c.calls) << c.command_line;
+        EXPECT_EQ(shell.markers_taken, c.marker ? 1 : 0) << c.command_line;
     }
 }
 
@@ -615,6 +628,7 @@ TEST(Main, HackModeLoadsInsideTheHostAndFlagsNothing) {
         EXPECT_EQ(Main(ParseArguments(c.args, kX11Dialect, c.variable), shell, Trace()), c.after)
             << JoinArguments(c.args);
         EXPECT_EQ(shell.calls, c.calls) << JoinArguments(c.args);
+        EXPECT_EQ(shell.markers_taken, 1) << JoinArguments(c.args);
     }
 }
 

@@ -59,8 +59,6 @@ bool SaverApp::DisplayPropertiesOpen() { return win32::TopLevelWindowTitled("Dis
 bool SaverApp::OtherInstanceRunning() { return instance_marker_.OtherInstanceRunning(); }
 
 void SaverApp::LoadSaverWindow() {
-    // Every running saver holds the instance marker, however it was started.
-    instance_marker_.OtherInstanceRunning();
     HBITMAP start = LoadBuiltinBitmap(instance_, IDB_START);
     win32::Picture builtin = win32::PictureFromBitmap(start);
     if (start)

@@ -222,6 +222,24 @@ bool EndsAsSecondInstance(std::string_view switch_text, bool display_properties_
     return switch_text == "/s" && !display_properties_open && other_instance_running;
 }
 
+bool CountsAsInstance(StartMode mode) {
+    switch (mode) {
+    case StartMode::FullScreen:
+    case StartMode::Preview:
+    case StartMode::Configure:
+    case StartMode::Password:
+    case StartMode::Hack:
+    case StartMode::Window:
+        return true;
+    case StartMode::Help:
+    case StartMode::Version:
+    case StartMode::AddToDaemon:
+    case StartMode::None:
+        break;
+    }
+    return false;
+}
+
 const char *ModeName(StartMode mode) {
     switch (mode) {
     case StartMode::FullScreen:

@@ -78,6 +78,11 @@ std::string JoinArguments(std::span<const char *const> args);
 bool EndsAsSecondInstance(std::string_view switch_text, bool display_properties_open,
                           bool other_instance_running);
 
+// Whether a run in this mode is an instance that a later "/s" counts: every mode that shows a
+// window (the saver, the preview, the dialog, the password dialog, the daemon's hack, the saver
+// in an ordinary window) does; the options that only print or edit a file do not.
+bool CountsAsInstance(StartMode mode);
+
 const char *ModeName(StartMode mode);
 
 } // namespace glimmer

@@ -10,10 +10,12 @@ AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &tr
                               {"switch", request.switch_text},
                               {"host", request.host_handle},
                               {"music", request.music}});
-    // The previous-instance test is made only where it can matter.
+    // Every mode that shows a window takes the marker, so that a later "/s" sees the dialog, the
+    // preview or the saver that is already there; only "/s" asks whether the window search
+    // matters.
+    const bool other_running = CountsAsInstance(request.mode) && shell.OtherInstanceRunning();
     if (request.switch_text == "/s" &&
-        EndsAsSecondInstance(request.switch_text, shell.DisplayPropertiesOpen(),
-                             shell.OtherInstanceRunning())) {
+        EndsAsSecondInstance(request.switch_text, shell.DisplayPropertiesOpen(), other_running)) {
         trace.Event("main.second_instance");
         return AfterMain::End;
     }

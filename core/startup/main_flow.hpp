@@ -12,7 +12,9 @@ class StartupShell {
     virtual ~StartupShell() = default;
     // A top-level window titled "Display Properties" exists.
     virtual bool DisplayPropertiesOpen() = 0;
-    // Another instance of this program is already running.
+    // Takes this instance's previous-instance marker, so that later instances see this one, and
+    // answers whether another instance of this program held it already. Called once, at the
+    // start of every mode that counts as a running instance.
     virtual bool OtherInstanceRunning() = 0;
     // Creates the saver window; its whole load sequence runs before this returns.
     virtual void LoadSaverWindow() = 0;

@@ -53,9 +53,9 @@ class Win32ShellOpen final : public ShellOpen {
     HWND owner_ = nullptr;
 };
 
-// The previous-instance test: every saver that runs full screen holds a named kernel object; a
-// saver that finds it already there knows another one runs. The object goes with its last holder,
-// so a crash leaves nothing behind.
+// The previous-instance test: every instance that runs (the saver, the preview, the dialog) holds
+// a named kernel object; one that finds it already there knows another one runs. The object goes
+// with its last holder, so a crash leaves nothing behind.
 class InstanceMarker {
   public:
     InstanceMarker() = default;

@@ -99,6 +99,30 @@ check "... as a second instance" grep -q 'main.second_instance' "$trace2"
 kill -TERM "$first"
 wait_gone "$first" 5
 
+echo "== the dialog and the preview count as running instances: a /s beside them ends at once"
+beside() { # beside NAME WHAT: a /s started now ends at once as a second instance
+    local trace=$work/$1.trace
+    start_saver "$trace" /s
+    check "a /s beside the $2 ends at once" wait_gone "$pid" 5
+    check "... as a second instance" grep -q 'main.second_instance' "$trace"
+    kill -TERM "$pid" 2>/dev/null && wait_gone "$pid" 5
+}
+start_saver "$work/dialog.trace" /c
+dialog=$pid
+check "the dialog runs" wait_for "$work/dialog.trace" 'dialog\.write' 10
+beside beside-dialog dialog
+kill -TERM "$dialog"
+wait_gone "$dialog" 5
+"$probe" host 300 200 >"$work/beside-host.id" &
+host_pid=$!
+wait_for "$work/beside-host.id" '^[0-9]+$' 5
+start_saver "$work/beside-preview.trace" /p "$(cat "$work/beside-host.id")"
+preview=$pid
+check "the preview runs" wait_for "$work/beside-preview.trace" 'preview.shown' 10
+beside beside-saver preview
+kill -TERM "$host_pid"
+check "the preview ends with its host" wait_gone "$preview" 5
+
 echo "== the preview goes inside its host window and ends with it"
 "$probe" host 300 200 >"$work/host.id" &
 host_pid=$!

@@ -99,6 +99,35 @@ check "the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
 check "the saver gave it back itself" grep -q 'display.restore index=[0-9]* ok=1' "$WORK/first.trace"
 check "the screen-saver flag is off again" grep -q 'saver.flag running=0 ok=1' "$WORK/first.trace"
 
+echo "== the dialog and the preview count as running instances: a /s beside them ends at once"
+# beside NAME: a /s started now ends at once as a second instance; one that runs is ended.
+beside() {
+    saver_start "$1" /s
+    check "a /s beside the $2 ends at once" wait_gone "$SAVER_PARENT" 30
+    check "... as a second instance" grep -q 'main.second_instance' "$WORK/$1.trace"
+    if kill -0 "$SAVER_PARENT" 2>/dev/null; then
+        wait_running "$1" && end_with_key "$SAVER_PARENT"
+    fi
+}
+saver_start dialog /c
+dialog=$SAVER_PARENT
+check "the dialog runs" wait_for "$WORK/dialog.trace" 'dialog\.write' 60
+beside beside_dialog dialog
+kill -TERM "$dialog"
+wait_gone "$dialog" 20
+wine "$host_program" "$(winpath "$WORK/host.report")" >/dev/null 2>&1 &
+host=$!
+wait_for "$WORK/host.report" '^host' 30
+read -r _ hwnd _ < <(grep '^host' "$WORK/host.report")
+saver_start preview /p "$hwnd"
+preview=$SAVER_PARENT
+check "the preview runs" wait_for "$WORK/preview.trace" "preview.shown host=$hwnd" 60
+beside beside_preview preview
+touch "$WORK/host.report.close"
+wait_gone "$host" 20
+check "the preview ends with its host" wait_gone "$preview" 20
+check "the desktop's mode is untouched" [ "$(xrandr_screen)" = "$desktop" ]
+
 echo "== kill -9 of the saver: its supervisor gives the mode back"
 saver_start killed /s
 wait_running killed
