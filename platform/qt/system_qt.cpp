@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTime>
 #include <QWindow>
+#include <utility>
 
 namespace glimmer::qt {
 
@@ -25,14 +26,159 @@ double QtClock::SecondsSinceMidnight() {
 }
 
 std::string QtClock::ShortDateText() {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+    return DateText(QLocale::system(), QDate::currentDate()).toStdString();
 }
 
 std::string QtClock::LongTimeText() {
-    // The long format without its time zone, as a clock on the wall shows it.
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove('t');
-    return QTime::currentTime().toString(format.trimmed()).toStdString();
+    return TimeText(QLocale::system(), QTime::currentTime()).toStdString();
+}
+
+QString QtClock::DateText(const QLocale &locale, QDate date) {
+    return locale.toString(date, WallClockFormat(locale.dateFormat(QLocale::ShortFormat)));
+}
+
+QString QtClock::TimeText(const QLocale &locale, QTime time) {
+    return locale.toString(time, WallClockFormat(locale.timeFormat(QLocale::LongFormat)));
+}
+
+namespace {
+
+// A run of one format letter, or literal text (quotes already taken off).
+struct FormatPiece {
+    QString text;
+    bool field = false;
+};
+
+bool IsFieldLetter(QChar c) { return QStringView(u"hHmsztdMyaAB").contains(c); }
+
+QList<FormatPiece> SplitFormat(const QString &format) {
+    QList<FormatPiece> pieces;
+    QString literal;
+    const auto field = [&](QString text) {
+        if (!literal.isEmpty())
+            pieces.append({literal, false});
+        literal.clear();
+        pieces.append({std::move(text), true});
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == '\'') {
+            // '' is a quote; otherwise everything up to the next lone quote is verbatim text.
+            if (i + 1 < format.size() && format[i + 1] == '\'') {
+                literal += c;
+                i += 2;
+                continue;
+            }
+            for (++i; i < format.size(); ++i) {
+                if (format[i] != '\'') {
+                    literal += format[i];
+                } else if (i + 1 < format.size() && format[i + 1] == '\'') {
+                    literal += format[i++];
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            continue;
+        }
+        if (!IsFieldLetter(c)) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        if (c == 'a' || c == 'A') {
+            end += end < format.size() && (format[end] == 'p' || format[end] == 'P');
+        } else {
+            while (end < format.size() && format[end] == c)
+                ++end;
+        }
+        // The locale's data writes its day period "B"; Qt's nearest letter is the AM/PM text,
+        // kept as the locale writes it ("AP" would put it in capitals: "E PASDITES").
+        field(c == 'a' || c == 'A' || c == 'B' ? QStringLiteral("Ap") : format.mid(i, end - i));
+        i = end;
+    }
+    if (!literal.isEmpty())
+        pieces.append({literal, false});
+    return pieces;
+}
+
+// What may part a time-zone field from its neighbours: blanks, commas, direction marks.
+bool IsSeparator(QChar c) {
+    return c.isSpace() || c == ',' || c == u'\u060C' || c == u'\uFF0C' || c == u'\u3001' ||
+           c == u'\u200E' || c == u'\u200F';
+}
+
+QChar ClosingBracket(QChar open) {
+    static const QString opens = QStringLiteral("([{\uFF08\uFF3B"),
+                         closes = QStringLiteral(")]}\uFF09\uFF3D");
+    const qsizetype at = opens.indexOf(open);
+    return at < 0 ? QChar() : closes[at];
+}
+
+void TrimEnd(QString &text) {
+    while (!text.isEmpty() && IsSeparator(text.back()))
+        text.chop(1);
+}
+
+void TrimStart(QString &text) {
+    qsizetype n = 0;
+    while (n < text.size() && IsSeparator(text[n]))
+        ++n;
+    text.remove(0, n);
+}
+
+// Takes the time-zone field at `at` out, with the brackets around it and the separators that
+// only parted it from the rest.
+void RemoveZone(QList<FormatPiece> &pieces, qsizetype at) {
+    FormatPiece *before = at > 0 && !pieces[at - 1].field ? &pieces[at - 1] : nullptr;
+    FormatPiece *after =
+        at + 1 < pieces.size() && !pieces[at + 1].field ? &pieces[at + 1] : nullptr;
+    if (before && after) {
+        QString left = before->text, right = after->text;
+        TrimEnd(left);
+        TrimStart(right);
+        if (!left.isEmpty() && !right.isEmpty() && ClosingBracket(left.back()) == right.front()) {
+            left.chop(1);
+            right.remove(0, 1);
+            before->text = left;
+            after->text = right;
+        }
+    }
+    bool field_after = false;
+    for (qsizetype i = at + 1; i < pieces.size(); ++i)
+        field_after = field_after || pieces[i].field;
+    if (!field_after && before)
+        TrimEnd(before->text);
+    else if (after)
+        TrimStart(after->text);
+    pieces.removeAt(at);
+}
+
+} // namespace
+
+QString WallClockFormat(const QString &format) {
+    QList<FormatPiece> pieces = SplitFormat(format);
+    for (qsizetype i = 0; i < pieces.size();) {
+        if (pieces[i].field && pieces[i].text.front() == 't')
+            RemoveZone(pieces, i);
+        else
+            ++i;
+    }
+    QString out;
+    bool am_pm = false;
+    for (const FormatPiece &piece : pieces) {
+        if (piece.field) {
+            // One AM/PM text is enough, where the locale's data had its day period besides.
+            if (piece.text == QStringLiteral("Ap") && std::exchange(am_pm, true))
+                continue;
+            out += piece.text;
+        } else if (!piece.text.isEmpty()) {
+            // Quoted whole, so that no letter of it reads as a field.
+            out += '\'' + QString(piece.text).replace('\'', QStringLiteral("''")) + '\'';
+        }
+    }
+    return out;
 }
 
 QtGrabFlag::QtGrabFlag(QWidget &window, const Trace &trace) : window_(window), trace_(trace) {

@@ -1,6 +1,9 @@
 // The clock and the screen-saver flag on Qt.
 #pragma once
 
+#include <QDate>
+#include <QLocale>
+#include <QTime>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,7 +19,17 @@ class QtClock final : public Clock {
     double SecondsSinceMidnight() override;
     std::string ShortDateText() override;
     std::string LongTimeText() override;
+
+    // The texts for a given locale and moment: the short date, and the long time as a clock on
+    // the wall shows it (no time zone).
+    static QString DateText(const QLocale &locale, QDate date);
+    static QString TimeText(const QLocale &locale, QTime time);
 };
+
+// A date or time format of Qt's without its time-zone field and the brackets, commas and blanks
+// that only set that field apart; the day period of the locale's data that Qt has no letter for
+// ("B"), and every AM/PM field, become the locale's own AM/PM text as the locale writes it.
+QString WallClockFormat(const QString &format);
 
 // X11 has no "screen saver running" flag; while the saver runs it holds the keyboard and pointer
 // grabs instead, so that no other window gets input, and lets them go when it ends.
