@@ -64,7 +64,9 @@ TEST(Clock, EveryLocaleGivesACleanDateAndTime) {
                     EXPECT_FALSE(text.contains(zone)) << where.toStdString();
                 }
             }
-            EXPECT_FALSE(WithoutLocaleWords(text, locale, QuotedWords(time_format)).contains(latin))
+            const QStringList words =
+                QuotedWords(time_format) + QuotedWords(locale.timeFormat(QLocale::ShortFormat));
+            EXPECT_FALSE(WithoutLocaleWords(text, locale, words).contains(latin))
                 << where.toStdString();
             EXPECT_TRUE(text.contains(locale.toString(time, QStringLiteral("mm"))))
                 << where.toStdString();
@@ -117,6 +119,24 @@ TEST(Clock, TheZoneGoesWithItsBracketsAndSeparators) {
         EXPECT_EQ(WallClockFormat(QString::fromUtf8(c.format)).toStdString(),
                   std::string(c.expected))
             << c.format;
+}
+
+TEST(Clock, TimeSpelledOutInWordsGivesWayToTheShortFormWithSeconds) {
+    // The clock's label holds one line of about 200 pixels: "24/12/26---21 นาฬิกา 47 นาที 38 วินาที"
+    // is half as wide again and lost its end.
+    const struct {
+        const char *locale, *expected;
+    } cases[] = {
+        {"th_TH", "21:47:38"},         {"ja_JP", "21:47:38"},           {"lo_LA", "21:47:38"},
+        {"ko_KR", "오후 9:47:38"},     {"zh_TW", "下午9:47:38"},        {"en_US", "9:47:38 PM"},
+        {"de_DE", "21:47:38"},         {"es_ES", "21:47:38"},           {"fa_IR", "۲۱:۴۷:۳۸"},
+        {"fr_CA", "21 h 47 min 38 s"}, {"sq_AL", "9:47:38 e pasdites"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(QtClock::TimeText(QLocale(QString::fromLatin1(c.locale)), QTime(21, 47, 38))
+                      .toStdString(),
+                  std::string(c.expected))
+            << c.locale;
 }
 
 } // namespace

@@ -33,14 +33,6 @@ std::string QtClock::LongTimeText() {
     return TimeText(QLocale::system(), QTime::currentTime()).toStdString();
 }
 
-QString QtClock::DateText(const QLocale &locale, QDate date) {
-    return locale.toString(date, WallClockFormat(locale.dateFormat(QLocale::ShortFormat)));
-}
-
-QString QtClock::TimeText(const QLocale &locale, QTime time) {
-    return locale.toString(time, WallClockFormat(locale.timeFormat(QLocale::LongFormat)));
-}
-
 namespace {
 
 // A run of one format letter, or literal text (quotes already taken off).
@@ -155,16 +147,7 @@ void RemoveZone(QList<FormatPiece> &pieces, qsizetype at) {
     pieces.removeAt(at);
 }
 
-} // namespace
-
-QString WallClockFormat(const QString &format) {
-    QList<FormatPiece> pieces = SplitFormat(format);
-    for (qsizetype i = 0; i < pieces.size();) {
-        if (pieces[i].field && pieces[i].text.front() == 't')
-            RemoveZone(pieces, i);
-        else
-            ++i;
-    }
+QString JoinFormat(const QList<FormatPiece> &pieces) {
     QString out;
     bool am_pm = false;
     for (const FormatPiece &piece : pieces) {
@@ -179,6 +162,57 @@ QString WallClockFormat(const QString &format) {
         }
     }
     return out;
+}
+
+} // namespace
+
+QString WallClockFormat(const QString &format) {
+    QList<FormatPiece> pieces = SplitFormat(format);
+    for (qsizetype i = 0; i < pieces.size();) {
+        if (pieces[i].field && pieces[i].text.front() == 't')
+            RemoveZone(pieces, i);
+        else
+            ++i;
+    }
+    return JoinFormat(pieces);
+}
+
+QString SecondsAdded(const QString &format) {
+    QList<FormatPiece> pieces = SplitFormat(format);
+    for (const FormatPiece &piece : pieces)
+        if (piece.field && piece.text.front() == 's')
+            return {};
+    for (qsizetype i = 2; i < pieces.size(); ++i) {
+        const FormatPiece hour = pieces[i - 2], separator = pieces[i - 1];
+        if (!pieces[i].field || pieces[i].text.front() != 'm' || !hour.field ||
+            (hour.text.front() != 'h' && hour.text.front() != 'H') || separator.field ||
+            separator.text.isEmpty())
+            continue;
+        for (const QChar c : separator.text)
+            if (c.isLetter() || c.isSpace())
+                return {}; // a word between them ("HH 'h' mm"): no plain separator to repeat
+        pieces.insert(i + 1, {QStringLiteral("ss"), true});
+        pieces.insert(i + 1, separator);
+        return WallClockFormat(JoinFormat(pieces));
+    }
+    return {};
+}
+
+QString QtClock::DateText(const QLocale &locale, QDate date) {
+    return locale.toString(date, WallClockFormat(locale.dateFormat(QLocale::ShortFormat)));
+}
+
+QString QtClock::TimeText(const QLocale &locale, QTime time) {
+    const QString long_text =
+        locale.toString(time, WallClockFormat(locale.timeFormat(QLocale::LongFormat)));
+    // Where the long format spells the units out in words ("21 นาฬิกา 47 นาที 38 วินาที"), the
+    // clock's one-line label cannot hold it: the short format with its seconds, as the locale's
+    // medium format and the Windows long time format write it, says the same in less room.
+    const QString compact = SecondsAdded(locale.timeFormat(QLocale::ShortFormat));
+    if (compact.isEmpty())
+        return long_text;
+    const QString compact_text = locale.toString(time, compact);
+    return compact_text.size() < long_text.size() ? compact_text : long_text;
 }
 
 QtGrabFlag::QtGrabFlag(QWidget &window, const Trace &trace) : window_(window), trace_(trace) {

@@ -30,6 +30,9 @@ class QtClock final : public Clock {
 // that only set that field apart; the day period of the locale's data that Qt has no letter for
 // ("B"), and every AM/PM field, become the locale's own AM/PM text as the locale writes it.
 QString WallClockFormat(const QString &format);
+// A short time format with the seconds added after the minutes, with the separator that parts
+// hours and minutes; empty where it has seconds already or no plain separator to repeat.
+QString SecondsAdded(const QString &format);
 
 // X11 has no "screen saver running" flag; while the saver runs it holds the keyboard and pointer
 // grabs instead, so that no other window gets input, and lets them go when it ends.
