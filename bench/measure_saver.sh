@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the real saver under a private Xvfb for a while and prints its CPU share of one core and the
 # X server's, its peak resident memory and the time from start to the first painted snow frame.
-# Usage: [FLAKES=n] [HOST=WxH] [PROFILE=folder] bench/measure_saver.sh [path/to/glimmerfall]
+# Usage: [FLAKES=n] [MESSAGE_KB=n] [HOST=WxH] [PROFILE=folder] bench/measure_saver.sh [path/to/glimmerfall]
 #        [seconds] [screen WxHxD] [arguments...]
 # (by default 800x600x24, /s and the first-run settings; for hack mode, for example
-# 1920x1080x24 --root; FLAKES sets the flake count in otherwise default settings; HOST runs the
+# 1920x1080x24 --root; FLAKES sets the flake count in otherwise default settings; MESSAGE_KB shows
+# a message of that many kilobytes with the clock on (rotation on, so that the clock ticks); HOST runs the
 # saver as the settings tool's preview does, with --window-id and a host window of that size made
 # by tests/integration/x11_probe, found beside the saver or named by PROBE; PROFILE records timer
 # samples of the saver and the X server meanwhile with perf, into folder/saver.data)
@@ -27,9 +28,22 @@ trap 'stop_xservers; rm -rf "$work"' EXIT
 # this machine started must not make this one a second instance.
 export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-if [ -n "${FLAKES:-}" ]; then
+if [ -n "${FLAKES:-}${MESSAGE_KB:-}" ]; then
     mkdir -p "$XDG_CONFIG_HOME/Glimmerfall"
-    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$FLAKES/" >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
+    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=${FLAKES:-2000}/" >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
+fi
+if [ -n "${MESSAGE_KB:-}" ]; then
+    python3 - "$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini" "$MESSAGE_KB" <<'PY'
+import sys
+ini, kb = sys.argv[1], int(sys.argv[2])
+words = "Merry Christmas and a happy new year to everyone at home "
+message = (words * (kb * 1024 // len(words) + 1))[: kb * 1024].strip()
+text = open(ini).read()
+text = text.replace("CkRotate=0", "CkRotate=1\nRotateBG=60")
+text = text.replace("ShowMsg=0", "ShowMsg=1\nFontSize=20\nMessage=" + message)
+text = text.replace("Calendar=0", "Calendar=1")
+open(ini, "w").write(text)
+PY
 fi
 export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
 host_pid=""

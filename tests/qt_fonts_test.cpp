@@ -11,11 +11,14 @@
 #include <QRawFont>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <cstdio>
 
 #include "dialogs_qt.hpp"
 #include "fonts_qt.hpp"
+#include "saver_window_qt.hpp"
+#include "scenes/scenes.hpp"
 #include "setup/setup_dialog.hpp"
 
 namespace glimmer::qt {
@@ -152,6 +155,122 @@ TEST_F(ClassicFonts, MessageBoxLinesStayWholeOnAnEightHundredPixelScreen) {
         boxes.Show(text, "Glimmerfall", MessageIcon::Information, MessageButtons::Ok);
         EXPECT_TRUE(checked);
     }
+}
+
+// A huge message is laid out as far as its label shows it, once: the clock's tick every second
+// draws the clock again, not the message.
+TEST_F(ClassicFonts, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock) {
+    ModeRules rules;
+    rules.placement = WindowPlacement::CoverScreen;
+    QtSaverWindow window([] { return QImage(800, 600, QImage::Format_RGB32); }, rules);
+    window.resize(800, 600);
+    window.show();
+    QCoreApplication::processEvents();
+    std::string message;
+    while (message.size() < (1 << 20))
+        message += "Merry Christmas and a happy new year to everyone at home ";
+    const std::uint64_t before = window.LabelCharactersDrawn();
+    window.SetLabel(LabelId::Msg0, {true, message, 20});
+    window.SetLabel(LabelId::Msg1, {true, message, 20});
+    const std::uint64_t message_drawn = window.LabelCharactersDrawn() - before;
+    EXPECT_GT(message_drawn, 0u);
+    // Two copies of two lines of about 60 characters, and each copy drawn again under the other.
+    EXPECT_LT(message_drawn, 4000u);
+    for (const char *time : {"21:47:38", "21:47:39", "21:47:40"}) {
+        const std::string text = std::string("24/12/26---") + time;
+        const std::uint64_t tick = window.LabelCharactersDrawn();
+        window.SetLabel(LabelId::Cal0, {true, text, 0});
+        window.SetLabel(LabelId::Cal1, {true, text, 0});
+        // Each clock copy drawn with the other over or under it: nothing of the message.
+        EXPECT_LE(window.LabelCharactersDrawn() - tick, 4 * text.size()) << time;
+    }
+}
+
+// The lines of a text that a box shows, as drawText breaks them: each line's text and its top.
+std::vector<std::pair<QString, int>> Lines(const QString &text, const QFont &font, QSize box) {
+    QString laid = text;
+    laid.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(laid, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<std::pair<QString, int>> lines;
+    qreal top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid() && top < box.height();
+         line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        lines.emplace_back(laid.mid(line.textStart(), line.textLength()), qRound(top));
+        top += line.height();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Pixels whose colour differs by more than half the range in a channel.
+int StrongDifferences(const QImage &a, const QImage &b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > 128 || std::abs(qGreen(p) - qGreen(q)) > 128 ||
+                     std::abs(qBlue(p) - qBlue(q)) > 128;
+        }
+    }
+    return count;
+}
+
+// What the label shows of a text, drawn alone, looks as the whole text does.
+TEST_F(ClassicFonts, TheVisiblePartOfALabelTextDrawsAsTheWholeText) {
+    QString words;
+    while (words.size() < 20000)
+        words += QStringLiteral("Merry Christmas and a happy new year to everyone ");
+    const QString cases[] = {
+        words,
+        QString(6000, 'W') + ' ' + words, // a first word far wider than the label
+        QStringLiteral("Line one\nLine two\n\nLine four ") + words, // line breaks of their own
+        QStringLiteral("Short"),
+    };
+    const auto draw = [](const QString &text, const QFont &font, QSize box, bool centred) {
+        QImage image(box.width() + 20, box.height() + 20, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::yellow);
+        const QRect rect(QPoint(10, 10), box);
+        painter.setClipRect(rect);
+        painter.drawText(rect, Qt::TextWordWrap | Qt::AlignTop | (centred ? Qt::AlignHCenter : 0),
+                         text);
+        return image;
+    };
+    const struct {
+        double points;
+        bool bold, centred;
+        QSize box;
+    } labels[] = {{20, true, true, {783, 40}},
+                  {8.25, true, true, {783, 40}},
+                  {12, true, false, {206, 16}},
+                  {72, false, false, {340, 32}}};
+    for (const auto &label : labels) {
+        const QFont font = ClassicFont("Tahoma", label.points, label.bold);
+        for (const QString &text : cases) {
+            const QString shown = VisibleLabelText(text, font, label.box);
+            // The same lines, broken at the same places...
+            EXPECT_EQ(Lines(shown, font, label.box), Lines(text, font, label.box))
+                << label.points << " points, " << text.left(20).toStdString();
+            // ... and drawn at the same places: a text laid out hundreds of lines deep is drawn at
+            // slightly different sub-pixel places (0.65 % of the pixels of a message label differ
+            // strongly at 20 points), a missing or moved line changes far more.
+            EXPECT_LT(StrongDifferences(draw(shown, font, label.box, label.centred),
+                                        draw(text, font, label.box, label.centred)),
+                      label.box.width() * label.box.height() / 50)
+                << label.points << " points, " << text.left(20).toStdString();
+            if (text.size() > 1000) {
+                EXPECT_LT(shown.size(), text.size() / 2) << text.left(20).toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(VisibleLabelText(words, ClassicFont("Tahoma", 20, true), {783, 0}).isEmpty());
 }
 
 } // namespace

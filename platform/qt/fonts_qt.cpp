@@ -3,9 +3,11 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QString>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "common/convert.hpp"
@@ -57,6 +59,45 @@ QFont ClassicFont(std::string_view family, double points, bool bold) {
     font.setBold(bold);
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
+}
+
+QString VisibleLabelText(const QString &text, const QFont &font, QSize box) {
+    if (box.width() <= 0 || box.height() <= 0)
+        return {};
+    // drawText puts its lines this far apart (a negative leading brings them closer): a lower
+    // bound of each line's top keeps every line that may show.
+    const qreal leading = std::min<qreal>(0, QFontMetricsF(font).leading());
+    // A first guess of what the box holds, doubled until a line starts below it; the line after
+    // that one is laid out too, so that the last line shown is broken as in the whole text.
+    qsizetype guess = 64 + qsizetype{box.width()} * (box.height() / 4 + 2);
+    for (;;) {
+        if (guess >= text.size())
+            return text;
+        QString part = text.left(guess);
+        part.replace('\n', QChar::LineSeparator); // as drawText reads a line break
+        QTextLayout layout(part, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal top = 0;
+        qsizetype hidden_start = -1;
+        int hidden_lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(box.width());
+            if (top >= box.height()) {
+                if (hidden_start < 0)
+                    hidden_start = line.textStart();
+                if (++hidden_lines == 2)
+                    break;
+            }
+            top += line.height() + leading;
+        }
+        layout.endLayout();
+        if (hidden_lines == 2)
+            return text.left(hidden_start);
+        guess *= 2;
+    }
 }
 
 QFont MessageBoxFont() { return ClassicFont("Tahoma", 8, false); }

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/ports.hpp"
@@ -78,6 +79,8 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     void SetLabel(LabelId id, const LabelState &state) override;
 
     const QImage &ScreenImage() const { return screen_; }
+    // How many characters of label text the window has drawn so far (for tests and benchmarks).
+    std::uint64_t LabelCharactersDrawn() const { return label_characters_drawn_; }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -95,6 +98,9 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     // The picture as it lies on the window at its present size.
     void PlacePicture();
     QRect LabelRect(const OverlayLayout &layout) const;
+    QFont LabelFont(const OverlayLayout &layout, const LabelState &label) const;
+    // The part of a label's text that its rectangle shows, laid out once per text and size.
+    const QString &DrawnText(const OverlayLayout &layout);
     // Moves the screen image into memory shared with the X server, once the window is shown,
     // where the server allows it.
     void ShareScreenImage();
@@ -131,6 +137,9 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     ChangedArea changed_;
     int pointer_count_ = 0;
     std::array<LabelState, kLabelCount> labels_{};
+    // What each label's rectangle shows of its text; empty until it is first drawn.
+    std::array<std::optional<QString>, kLabelCount> drawn_text_{};
+    std::uint64_t label_characters_drawn_ = 0;
 };
 
 // The key's virtual-key code, as the saver's key table knows keys; 0 for a key it has no code

@@ -256,6 +256,10 @@ void Win32SaverWindow::Recompose(const RECT &area) {
             const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
             if (layout.front != front || !label.visible || label.text.empty())
                 continue;
+            // A label outside the damage is not laid out again: the clock changes every second.
+            RECT rect = LabelRect(layout), overlap{};
+            if (!IntersectRect(&overlap, &rect, &area))
+                continue;
             const double points = label.font_points > 0
                                       ? std::min(label.font_points, kLargestFontPoints)
                                       : layout.font_points;
@@ -266,7 +270,6 @@ void Win32SaverWindow::Recompose(const RECT &area) {
                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
             HGDIOBJ previous = SelectObject(dc, font);
             SetTextColor(dc, LabelColor(layout.color));
-            RECT rect = LabelRect(layout);
             // Plain text: no '&' prefixes; broken at words, cut off at the label's edges.
             DrawTextA(dc, label.text.data(), static_cast<int>(label.text.size()), &rect,
                       DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (layout.centred ? DT_CENTER : DT_LEFT));
