@@ -174,6 +174,31 @@ TEST(Overlays, SetUpShowsOnlyFlagsOfExactlyOne) {
     EXPECT_EQ(l[static_cast<int>(LabelId::Cal1)].text, "");
 }
 
+TEST(Overlays, ControlCharactersAreDrawnAsTheSystemsLabelDoes) {
+    const struct {
+        std::string stored, drawn;
+    } cases[] = {
+        {"Merry\tChristmas", "Merry Christmas"},
+        {std::string("A\0B", 3), "AB"},
+        {"Bell\a, escape\x1b[31m red, delete\x7f", "Bell, escape[31m red, delete"},
+        {"Line one\r\nLine two\rLine three\nLine four",
+         "Line one\nLine two\nLine three\nLine four"},
+        {"\x01\x02\x1f", ""},
+        {"Frohe Weihnachten \xc3\xa4\xe2\x82\xac", "Frohe Weihnachten \xc3\xa4\xe2\x82\xac"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(LabelText(c.stored), c.drawn) << c.stored;
+        Rig rig;
+        rig.overlays.ShowMessage = 1;
+        rig.overlays.MessageText = c.stored;
+        rig.overlays.MessageFontSize = 20;
+        rig.overlays.SetUp();
+        for (LabelId id : {LabelId::Msg0, LabelId::Msg1})
+            EXPECT_EQ(rig.view.labels[static_cast<int>(id)].text, c.drawn) << c.stored;
+        EXPECT_EQ(rig.overlays.MessageText, c.stored); // the stored message is kept as it is
+    }
+}
+
 TEST(Overlays, ClockWritesDateAndTimeWhenCalendarIsOn) {
     Rig rig;
     rig.overlays.ShowCalendar = 1;

@@ -134,6 +134,26 @@ PixelRect OverlayRect(const OverlayLayout &layout, const OverlayScale &scale) {
     return {x0, y0, NearestInt(right * scale.x) - x0, NearestInt(bottom * scale.y) - y0};
 }
 
+std::string LabelText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            out += '\n';
+        } else if (c == '\t') {
+            out += ' ';
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 Overlays::Overlays(SaverView &view, Clock &clock, const Trace &trace)
     : view_(view), clock_(clock), trace_(trace) {}
 
@@ -148,6 +168,7 @@ std::string Overlays::CountdownText(std::int32_t days) {
 }
 
 void Overlays::Set(LabelId id, LabelState state) {
+    state.text = LabelText(state.text);
     view_.SetLabel(id, state);
     trace_.Event("overlay.text", {{"label", static_cast<int>(id)},
                                   {"text", state.text},

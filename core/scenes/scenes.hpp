@@ -82,6 +82,10 @@ OverlayScale OverlayScaleFor(Size window, PictureFit fit);
 // A label's place in window pixels.
 PixelRect OverlayRect(const OverlayLayout &layout, const OverlayScale &scale);
 
+// A label's text as the system's label draws it: a line break (CR LF, CR or LF) breaks the line,
+// a tab is a blank, and no other control character (0x00 to 0x1F, 0x7F) shows at all.
+std::string LabelText(std::string_view text);
+
 class Overlays {
   public:
     Overlays(SaverView &view, Clock &clock, const Trace &trace);

@@ -273,8 +273,11 @@ const QString &QtSaverWindow::DrawnText(const OverlayLayout &layout) {
     auto &drawn = drawn_text_[index];
     if (!drawn) {
         const LabelState &label = labels_[index];
-        drawn = VisibleLabelText(QString::fromStdString(label.text), LabelFont(layout, label),
-                                 LabelRect(layout).size());
+        QString text = QString::fromStdString(label.text);
+        // The core has taken out the ASCII controls; the C1 controls of Unicode (U+0080 to
+        // U+009F) would show as boxes, and the system's label shows them no more than those.
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != '\n'; });
+        drawn = VisibleLabelText(text, LabelFont(layout, label), LabelRect(layout).size());
     }
     return *drawn;
 }
