@@ -20,6 +20,7 @@
 #include "feedback_window_win32.hpp"
 #include "mci_sound_player.hpp"
 #include "registry_store.hpp"
+#include "saver_window_win32.hpp"
 #include "setup/setup_layout.hpp"
 #include "setup_dialog_win32.hpp"
 #include "wic_picture.hpp"
@@ -359,6 +360,33 @@ std::string Problems(const test::LayoutReport &report) {
     for (const std::string &problem : report.problems)
         all += problem + "\n";
     return all;
+}
+
+// A huge message is laid out as far as its label shows it, once: the clock's tick every second
+// draws the clock again, not the message.
+TEST(SaverWindowLabels, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock) {
+    SKIP_WITHOUT_DISPLAY();
+    Trace trace;
+    Win32SaverWindow window(GetModuleHandleA(nullptr), Picture{}, false, trace);
+    window.Show();
+    window.ProcessPendingEvents();
+    std::string message;
+    while (message.size() < (1 << 20))
+        message += "Merry Christmas and a happy new year to everyone at home ";
+    const std::uint64_t before = window.LabelCharactersDrawn();
+    window.SetLabel(LabelId::Msg0, {true, message, 20});
+    window.SetLabel(LabelId::Msg1, {true, message, 20});
+    const std::uint64_t message_drawn = window.LabelCharactersDrawn() - before;
+    EXPECT_GT(message_drawn, 0u);
+    EXPECT_LT(message_drawn, 60000u); // a bounded part of it, not two megabytes
+    for (const char *time : {"21:47:38", "21:47:39", "21:47:40"}) {
+        const std::string text = std::string("12/24/2026---") + time;
+        const std::uint64_t tick = window.LabelCharactersDrawn();
+        window.SetLabel(LabelId::Cal0, {true, text, 0});
+        window.SetLabel(LabelId::Cal1, {true, text, 0});
+        // Each clock copy drawn with the other over or under it: nothing of the message.
+        EXPECT_LE(window.LabelCharactersDrawn() - tick, 4 * text.size()) << time;
+    }
 }
 
 TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {

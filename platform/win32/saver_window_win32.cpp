@@ -2,6 +2,7 @@
 #include "saver_window_win32.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -23,6 +24,25 @@ constexpr UINT kFollowHostMs = 500;
 RECT LabelRect(const OverlayLayout &layout) {
     const PixelRect place = OverlayRect(layout, OverlayScale{});
     return {place.left, place.top, place.left + place.width, place.top + place.height};
+}
+
+// How much of a text a label's rectangle shows, broken at words as DrawText breaks it: a first
+// part that fills every line the rectangle shows and two more, so that the lines shown are broken
+// as in the whole text, however long that is.
+std::size_t ShownLength(HDC dc, const std::string &text, const RECT &rect, UINT flags) {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const int needed = height + 2 * std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    std::size_t guess = 64 + static_cast<std::size_t>(std::max(width, 1)) * (height / 4 + 2);
+    while (guess < text.size() && guess < static_cast<std::size_t>(INT_MAX / 2)) {
+        RECT measure{0, 0, width, 0};
+        DrawTextA(dc, text.data(), static_cast<int>(guess), &measure, flags | DT_CALCRECT);
+        if (measure.bottom >= needed)
+            return guess;
+        guess *= 2;
+    }
+    return std::min(text.size(), static_cast<std::size_t>(INT_MAX));
 }
 
 COLORREF LabelColor(ColorValue c) {
@@ -217,6 +237,7 @@ void Win32SaverWindow::SetLabel(LabelId id, const LabelState &state) {
     if (label == state)
         return;
     label = state;
+    shown_length_[static_cast<std::size_t>(id)] = kUnknown;
     Recompose(LabelRect(OverlayLayoutOf(id)));
 }
 
@@ -271,8 +292,13 @@ void Win32SaverWindow::Recompose(const RECT &area) {
             HGDIOBJ previous = SelectObject(dc, font);
             SetTextColor(dc, LabelColor(layout.color));
             // Plain text: no '&' prefixes; broken at words, cut off at the label's edges.
-            DrawTextA(dc, label.text.data(), static_cast<int>(label.text.size()), &rect,
-                      DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (layout.centred ? DT_CENTER : DT_LEFT));
+            const UINT flags =
+                DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (layout.centred ? DT_CENTER : DT_LEFT);
+            std::size_t &shown = shown_length_[static_cast<std::size_t>(layout.id)];
+            if (shown == kUnknown)
+                shown = ShownLength(dc, label.text, rect, flags);
+            DrawTextA(dc, label.text.data(), static_cast<int>(shown), &rect, flags);
+            label_characters_drawn_ += shown;
             SelectObject(dc, previous);
             DeleteObject(font);
         }

@@ -81,6 +81,9 @@ class Win32SaverWindow final : public Window, public SaverView {
     bool SetPicture(const std::string &path) override;
     void SetLabel(LabelId id, const LabelState &state) override;
 
+    // How many characters of label text the window has drawn so far (for tests and benchmarks).
+    std::uint64_t LabelCharactersDrawn() const { return label_characters_drawn_; }
+
   private:
     // A 32-bit top-down DIB section selected into a memory device context.
     struct Image {
@@ -122,6 +125,14 @@ class Win32SaverWindow final : public Window, public SaverView {
     PixelJournal journal_{journal_space_.data(), journal_space_.size()};
     std::vector<int> band_left_, band_right_;
     std::array<LabelState, kLabelCount> labels_{};
+    // How much of each label's text its rectangle shows, in bytes; kUnknown until first drawn.
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::array<std::size_t, kLabelCount> shown_length_ = [] {
+        std::array<std::size_t, kLabelCount> lengths{};
+        lengths.fill(kUnknown);
+        return lengths;
+    }();
+    std::uint64_t label_characters_drawn_ = 0;
 };
 
 // The static preview inside a host window (the display settings dialog's little screen): the
