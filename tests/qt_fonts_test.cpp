@@ -207,20 +207,7 @@ std::vector<std::pair<QString, int>> Lines(const QString &text, const QFont &fon
     return lines;
 }
 
-// Pixels whose colour differs by more than half the range in a channel.
-int StrongDifferences(const QImage &a, const QImage &b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            count += std::abs(qRed(p) - qRed(q)) > 128 || std::abs(qGreen(p) - qGreen(q)) > 128 ||
-                     std::abs(qBlue(p) - qBlue(q)) > 128;
-        }
-    }
-    return count;
-}
-
-// What the label shows of a text, drawn alone, looks as the whole text does.
+// What the label shows of a text, drawn alone, gives the very pixels of the whole text.
 TEST_F(ClassicFonts, TheVisiblePartOfALabelTextDrawsAsTheWholeText) {
     QString words;
     while (words.size() < 20000)
@@ -258,12 +245,9 @@ TEST_F(ClassicFonts, TheVisiblePartOfALabelTextDrawsAsTheWholeText) {
             // The same lines, broken at the same places...
             EXPECT_EQ(Lines(shown, font, label.box), Lines(text, font, label.box))
                 << label.points << " points, " << text.left(20).toStdString();
-            // ... and drawn at the same places: a text laid out hundreds of lines deep is drawn at
-            // slightly different sub-pixel places (0.65 % of the pixels of a message label differ
-            // strongly at 20 points), a missing or moved line changes far more.
-            EXPECT_LT(StrongDifferences(draw(shown, font, label.box, label.centred),
-                                        draw(text, font, label.box, label.centred)),
-                      label.box.width() * label.box.height() / 50)
+            // ... and drawn alike, pixel for pixel.
+            EXPECT_TRUE(draw(shown, font, label.box, label.centred) ==
+                        draw(text, font, label.box, label.centred))
                 << label.points << " points, " << text.left(20).toStdString();
             if (text.size() > 1000) {
                 EXPECT_LT(shown.size(), text.size() / 2) << text.left(20).toStdString();

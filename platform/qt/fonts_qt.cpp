@@ -67,8 +67,10 @@ QString VisibleLabelText(const QString &text, const QFont &font, QSize box) {
     // drawText puts its lines this far apart (a negative leading brings them closer): a lower
     // bound of each line's top keeps every line that may show.
     const qreal leading = std::min<qreal>(0, QFontMetricsF(font).leading());
-    // A first guess of what the box holds, doubled until a line starts below it; the line after
-    // that one is laid out too, so that the last line shown is broken as in the whole text.
+    // A first guess of what the box holds, doubled until two lines start below it. The first of
+    // them is kept: the last line shown must not end the text, where drawText would count its
+    // trailing blanks in its width and centre it half a blank further left. The line after it is
+    // laid out too, so that the kept lines are broken as in the whole text.
     qsizetype guess = 64 + qsizetype{box.width()} * (box.height() / 4 + 2);
     for (;;) {
         if (guess >= text.size())
@@ -81,21 +83,22 @@ QString VisibleLabelText(const QString &text, const QFont &font, QSize box) {
         layout.setTextOption(option);
         layout.beginLayout();
         qreal top = 0;
-        qsizetype hidden_start = -1;
+        qsizetype end = -1;
         int hidden_lines = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(box.width());
             if (top >= box.height()) {
-                if (hidden_start < 0)
-                    hidden_start = line.textStart();
-                if (++hidden_lines == 2)
+                ++hidden_lines;
+                if (hidden_lines == 2)
+                    end = line.textStart();
+                if (hidden_lines == 3)
                     break;
             }
             top += line.height() + leading;
         }
         layout.endLayout();
-        if (hidden_lines == 2)
-            return text.left(hidden_start);
+        if (hidden_lines == 3)
+            return text.left(end);
         guess *= 2;
     }
 }

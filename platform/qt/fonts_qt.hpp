@@ -29,8 +29,8 @@ QFont ClassicFont(std::string_view family, double points, bool bold);
 
 // The part of a label's text that can show in a box of this size, set in this font from the
 // box's top, broken at word boundaries as QPainter::drawText does with Qt::TextWordWrap: the text
-// up to the start of the first line that begins below the box. Drawn in that box, it gives the
-// same pixels as the whole text, however long that is, and only it is laid out.
+// up to the end of the first line that begins below the box. Drawn in that box, it gives the same
+// pixels as the whole text, however long that is, and only it is laid out.
 QString VisibleLabelText(const QString &text, const QFont &font, QSize box);
 
 // The classic message-box font, Tahoma 8 points: the message boxes' lines fit an 800 x 600 screen
