@@ -23,3 +23,21 @@ cpu_shares() {
             'BEGIN { printf "%.2f\n", 100 * c / t / (ns / 1e9) }'
     done
 }
+
+# with_message KB: copies an INI settings text (as tests/integration/lib.sh's initialised_settings
+# writes it) from stdin to stdout with a message of KB kilobytes of words at 20 points, the clock
+# and rotation on (so that the clock ticks every second; a scene changes once an hour). KB empty:
+# the text as it is.
+with_message() {
+    [ -z "${1:-}" ] && { cat; return; }
+    python3 -c '
+import sys
+kb = int(sys.argv[1])
+words = "Merry Christmas and a happy new year to everyone at home "
+message = (words * (kb * 1024 // len(words) + 1))[: kb * 1024].strip()
+text = sys.stdin.read()
+text = text.replace("CkRotate=0", "CkRotate=1\nRotateBG=60")
+text = text.replace("ShowMsg=0", "ShowMsg=1\nFontSize=20\nMessage=" + message)
+text = text.replace("Calendar=0", "Calendar=1")
+sys.stdout.write(text)' "$1"
+}

@@ -30,20 +30,8 @@ export XDG_CONFIG_HOME=$work/config GLIMMERFALL_TRACE=$work/trace XDG_RUNTIME_DI
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 if [ -n "${FLAKES:-}${MESSAGE_KB:-}" ]; then
     mkdir -p "$XDG_CONFIG_HOME/Glimmerfall"
-    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=${FLAKES:-2000}/" >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
-fi
-if [ -n "${MESSAGE_KB:-}" ]; then
-    python3 - "$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini" "$MESSAGE_KB" <<'PY'
-import sys
-ini, kb = sys.argv[1], int(sys.argv[2])
-words = "Merry Christmas and a happy new year to everyone at home "
-message = (words * (kb * 1024 // len(words) + 1))[: kb * 1024].strip()
-text = open(ini).read()
-text = text.replace("CkRotate=0", "CkRotate=1\nRotateBG=60")
-text = text.replace("ShowMsg=0", "ShowMsg=1\nFontSize=20\nMessage=" + message)
-text = text.replace("Calendar=0", "Calendar=1")
-open(ini, "w").write(text)
-PY
+    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=${FLAKES:-2000}/" | with_message "${MESSAGE_KB:-}" \
+        >"$XDG_CONFIG_HOME/Glimmerfall/GlimmerQ.ini"
 fi
 export GLIMMERFALL_DATA_DIR=${GLIMMERFALL_DATA_DIR:-$here/../data}
 host_pid=""

@@ -5,7 +5,8 @@
 # window that only sits there, and for one whose only work is a timer of the saver's step period. Prints a table of the CPU share of one core of the program, of the
 # prefix's wineserver and of the X server, each on its own and in all, the program's peak resident
 # memory, and after it the resident memory of all the prefix's processes during the last run.
-# Usage: [FLAKES="2000 10000 32000"] [PROFILE=folder] bench/measure_saver_wine.sh [path/to/glimmerfall.scr]
+# MESSAGE_KB=n shows a message of that many kilobytes with the clock on in every saver run.
+# Usage: [FLAKES="2000 10000 32000"] [MESSAGE_KB=n] [PROFILE=folder] bench/measure_saver_wine.sh [path/to/glimmerfall.scr]
 #        [seconds] [wine prefix] [path/to/empty_window.exe]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -86,7 +87,8 @@ done
 
 for n in "${counts[@]}"; do
     # regedit's exit status says nothing here: the value read back does.
-    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$n/" | settings_import || true
+    initialised_settings 0 | sed "s/^Flakes=.*/Flakes=$n/" | with_message "${MESSAGE_KB:-}" |
+        settings_import || true
     wine reg query 'HKCU\Software\VB and VBA Program Settings\GlimmerQ\Settings' /v Flakes \
         2>/dev/null | tr -d '\r' | grep -q "REG_SZ[[:space:]]*$n\$" || {
         echo "the flake count $n did not reach the registry" >&2
