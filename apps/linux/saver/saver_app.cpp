@@ -95,7 +95,11 @@ std::string SaverApp::DataFolder() {
 
 bool SaverApp::DisplayPropertiesOpen() { return qt::TopLevelWindowTitled("Display Properties"); }
 
-bool SaverApp::OtherInstanceRunning() { return instance_lock_.OtherInstanceRunning(); }
+bool SaverApp::OtherInstanceRunning() {
+    if (!instance_lock_)
+        instance_lock_.emplace();
+    return instance_lock_->OtherInstanceRunning();
+}
 
 void SaverApp::LoadSaverWindow() {
     EnsureApplication();

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 #include "common/random.hpp"
 #include "common/trace.hpp"
@@ -69,7 +70,8 @@ class SaverApp final : public StartupShell {
     std::unique_ptr<QApplication> app_;
     const Trace &trace_;
     const ModeRules rules_;
-    qt::InstanceLock instance_lock_;
+    // Taken by the start-up routine in every mode that counts as a running instance.
+    std::optional<qt::InstanceLock> instance_lock_;
     qt::QtSettingsStore store_;
     qt::QtClock clock_;
     qt::QtMessageBoxes boxes_;
