@@ -661,6 +661,9 @@ TEST(Main, ProgramOptionsFromAShell) {
         EXPECT_NE(shell.errors.find(c.complained), std::string::npos) << line;
         EXPECT_EQ(shell.printed.empty(), std::string_view(c.printed).empty()) << line;
         EXPECT_EQ(shell.errors.empty(), std::string_view(c.complained).empty()) << line;
+        // Only the saver in its window counts as a running instance.
+        EXPECT_EQ(shell.markers_taken, c.calls == std::vector<std::string>{"load in 0"} ? 1 : 0)
+            << line;
     }
     // Windows has none of these: each is a strange command line there, and ends quietly.
     FakeShell shell;
