@@ -361,6 +361,45 @@ TEST(ModeSwitchLedger, IgnoresWhatIsNoReport) {
     EXPECT_FALSE(ledger.RestoreNeeded("x").has_value());
 }
 
+// A start that finds a record left by a run whose saver and supervisor both died: the record's
+// lines decide as the supervisor would have, and only a screen that still shows what that run left
+// gets the recorded mode back.
+TEST(LeftModeRecord, PutsBackOnlyWhatTheDeadRunLeft) {
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175",
+                      C = "crtc=1 mode=30;mm=200x150";
+    const auto start = [](const std::string &from, const std::string &to) {
+        return ModeSwitchLedger::StartingLine(from, to) + "\n";
+    };
+    const std::string ok = ModeSwitchLedger::FinishedLine(true) + "\n",
+                      refused = ModeSwitchLedger::FinishedLine(false) + "\n";
+    const struct {
+        const char *name;
+        std::string record, now;
+        bool restores;
+        std::string why;
+    } cases[] = {
+        {"switched, both died, the saver's mode in force", start(A, B) + ok, B, true, "left"},
+        {"the last line without its line end", start(A, B) + "switched\t1", B, true, "left"},
+        {"died in the middle of the switch", start(A, B), B, true, "left"},
+        {"the user's mode is back", start(A, B) + ok, A, false, "in-force"},
+        // The user chose the saver's mode by hand after the run had gone back itself.
+        {"the run went back itself", start(A, B) + ok + start(B, A) + ok, B, false, "changed"},
+        {"the user chose another mode", start(A, B) + ok, C, false, "changed"},
+        {"the switch was refused", start(A, B) + refused, A, false, "in-force"},
+        {"an empty record", "", B, false, "no-switch"},
+        {"a record of no reports", "hello\nworld\n\n", B, false, "no-switch"},
+        {"a cut line is no report", "switch\tcrtc=1 mode=10", B, false, "no-switch"},
+    };
+    for (const auto &c : cases) {
+        const auto decision = DecideLeftMode(c.record, c.now);
+        EXPECT_EQ(decision.restore.has_value(), c.restores) << c.name;
+        EXPECT_EQ(decision.why, c.why) << c.name;
+        if (decision.restore) {
+            EXPECT_EQ(*decision.restore, A) << c.name;
+        }
+    }
+}
+
 TEST(Monitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     using Plan = MonitorPlan;
     const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},

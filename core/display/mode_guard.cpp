@@ -68,4 +68,19 @@ std::optional<std::string> ModeSwitchLedger::RestoreNeeded(std::string_view now)
     return original_;
 }
 
+LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now) {
+    ModeSwitchLedger ledger;
+    while (!record.empty()) {
+        const auto end = record.find('\n');
+        ledger.Take(record.substr(0, end));
+        record = end == std::string_view::npos ? std::string_view() : record.substr(end + 1);
+    }
+    if (!ledger.Original())
+        return {std::nullopt, "no-switch"};
+    if (auto restore = ledger.RestoreNeeded(now))
+        return {std::move(restore), "left"};
+    const bool back = ConfigurationKey(now) == ConfigurationKey(*ledger.Original());
+    return {std::nullopt, back ? "in-force" : "changed"};
+}
+
 } // namespace glimmer

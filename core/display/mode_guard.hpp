@@ -49,4 +49,19 @@ class ModeSwitchLedger {
     std::optional<std::string> pending_from_, pending_to_;
 };
 
+// What a start decides about the record an earlier run left behind: a record outlives a run whose
+// saver and supervisor both died before the display was given back.
+struct LeftModeDecision {
+    // The configuration to put back first; nothing when the screen does not show what that run
+    // left there.
+    std::optional<std::string> restore;
+    // Why: "left" (restore), "no-switch" (the record names no switch), "in-force" (the mode from
+    // before that run is in force), "changed" (another mode was chosen since).
+    const char *why;
+};
+
+// record holds the lines the earlier run reported, one per line; now is the configuration in
+// force. The record's own lines decide, as the supervisor's ledger would have.
+LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now);
+
 } // namespace glimmer

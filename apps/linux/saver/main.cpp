@@ -39,8 +39,8 @@ int main(int argc, char **argv) {
         }
         return 0;
     };
-    // A display mode set by a process outlives it: a saver that switches modes runs under a parent
-    // that gives the user's mode back should the saver die without doing so.
+    // A display mode set by a process outlives it: a saver that switches modes runs beside a
+    // supervisor that gives the user's mode back should the saver die without doing so.
     if (RulesFor(request).switch_display)
         return x11::RunUnderModeGuard(run, trace);
     return run(nullptr);
