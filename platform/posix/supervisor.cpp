@@ -64,7 +64,8 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL};
 
 [[noreturn]] void Supervise(int socket, std::optional<ModeRecord> &record,
-                            const std::function<bool(const ModeSwitchLedger &)> &give_back) {
+                            const std::function<bool(const ModeSwitchLedger &)> &give_back,
+                            const Trace &trace) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -80,6 +81,8 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
         close(null);
     }
     [[maybe_unused]] const int in_root = chdir("/");
+    trace.Event("display.supervisor",
+                {{"started", true}, {"pid", static_cast<long long>(getpid())}});
     const char ready = kReady;
     while (send(socket, &ready, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
@@ -145,7 +148,7 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
             _exit(1);
         const pid_t supervisor = fork();
         if (supervisor == 0)
-            Supervise(sockets[0], record, give_back);
+            Supervise(sockets[0], record, give_back, trace);
         _exit(supervisor < 0 ? 1 : 0);
     }
     close(sockets[0]);
@@ -156,8 +159,8 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
     if (!started) {
         close(sockets[1]);
         sockets[1] = -1;
+        trace.Event("display.supervisor", {{"started", false}});
     }
-    trace.Event("display.supervisor", {{"started", started}});
     RecordingReporter reporter(kept, sockets[1], trace);
     // The supervisor's end of the reports closes with this process, however it ends.
     return saver_main(&reporter);

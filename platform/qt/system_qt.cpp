@@ -5,14 +5,32 @@
 #include <QLocale>
 #include <QTime>
 #include <QWindow>
+#include <cstdio>
 #include <utility>
+
+#include "x11_keyboard.hpp"
 
 namespace glimmer::qt {
 
 namespace {
 
 constexpr int kGrabRetryMs = 50;
-constexpr int kGrabTries = 100; // a window is mapped long before five seconds have passed
+constexpr int kUnmappedTries = 100; // a window is mapped long before five seconds have passed
+// As screen lockers do: a menu that holds the grabs closes within a moment; a locker does not.
+constexpr int kBusyTries = 20; // one second
+
+const char *GrabWhy(X11Grab answer) {
+    switch (answer) {
+    case X11Grab::Busy:
+        return "held-by-another";
+    case X11Grab::NotViewable:
+        return "not-viewable";
+    case X11Grab::Failed:
+    case X11Grab::Taken:
+        break;
+    }
+    return "failed";
+}
 
 } // namespace
 
@@ -215,39 +233,82 @@ QString QtClock::TimeText(const QLocale &locale, QTime time) {
     return compact_text.size() < long_text.size() ? compact_text : long_text;
 }
 
-QtGrabFlag::QtGrabFlag(QWidget &window, const Trace &trace) : window_(window), trace_(trace) {
+QtGrabFlag::QtGrabFlag(QWidget &window, const Trace &trace, std::function<void()> refused)
+    : window_(window), trace_(trace), refused_(std::move(refused)) {
     retry_.setInterval(kGrabRetryMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { TryGrab(); });
 }
 
 void QtGrabFlag::TryGrab() {
     QWindow *handle = window_.windowHandle();
+    X11Grab last = X11Grab::Failed;
     if (handle) {
-        // A grab needs the window mapped; until it is, try again shortly.
-        keyboard_ = keyboard_ || handle->setKeyboardGrabEnabled(true);
-        pointer_ = pointer_ || handle->setMouseGrabEnabled(true);
+        // The server's own answers, which say whether another client holds the device; Qt is
+        // told as well, so that its idea of the grabs matches.
+        const auto window = static_cast<unsigned long>(handle->winId());
+        if (!keyboard_) {
+            last = GrabX11Keyboard(window);
+            keyboard_ = last == X11Grab::Taken;
+            if (keyboard_)
+                handle->setKeyboardGrabEnabled(true);
+        }
+        if (!pointer_) {
+            const X11Grab answer = GrabX11Pointer(window);
+            pointer_ = answer == X11Grab::Taken;
+            if (pointer_)
+                handle->setMouseGrabEnabled(true);
+            else
+                last = answer;
+        }
     }
-    if (Holding() || ++tries_ >= kGrabTries) {
+    if (Holding()) {
         retry_.stop();
-        trace_.Event("saver.grab", {{"keyboard", keyboard_}, {"pointer", pointer_}});
+        trace_.Event("saver.grab", {{"keyboard", true}, {"pointer", true}});
+        return;
+    }
+    // A window not yet mapped gets its time; a grab held by another client gets one second.
+    const bool busy = last == X11Grab::Busy;
+    if (busy ? ++busy_tries_ < kBusyTries : ++unmapped_tries_ < kUnmappedTries)
+        return;
+    retry_.stop();
+    trace_.Event("saver.grab",
+                 {{"keyboard", keyboard_}, {"pointer", pointer_}, {"why", GrabWhy(last)}});
+    if (refused_) {
+        std::fprintf(stderr,
+                     "glimmerfall: another program holds the %s (a screen locker or an open menu "
+                     "may), so no key or mouse could end the saver: it gives the display back "
+                     "and ends.\n",
+                     !keyboard_ && !pointer_ ? "keyboard and the pointer"
+                     : !keyboard_            ? "keyboard"
+                                             : "pointer");
+        Release();
+        refused_();
     }
 }
 
 void QtGrabFlag::SetRunning(bool running) {
     if (running) {
-        tries_ = 0;
-        TryGrab();
-        if (!Holding())
+        unmapped_tries_ = busy_tries_ = 0;
+        if (!retry_.isActive())
             retry_.start();
+        TryGrab();
         return;
     }
     retry_.stop();
+    Release();
+}
+
+void QtGrabFlag::Release() {
     if (QWindow *handle = window_.windowHandle()) {
         if (keyboard_)
             handle->setKeyboardGrabEnabled(false);
         if (pointer_)
             handle->setMouseGrabEnabled(false);
     }
+    if (keyboard_)
+        UngrabX11Keyboard();
+    if (pointer_)
+        UngrabX11Pointer();
     keyboard_ = pointer_ = false;
 }
 

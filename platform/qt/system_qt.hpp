@@ -6,6 +6,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
@@ -35,20 +36,25 @@ QString WallClockFormat(const QString &format);
 QString SecondsAdded(const QString &format);
 
 // X11 has no "screen saver running" flag; while the saver runs it holds the keyboard and pointer
-// grabs instead, so that no other window gets input, and lets them go when it ends.
+// grabs instead, so that no other window gets input, and lets them go when it ends. A grab that
+// another client holds (a screen locker, an open menu) is tried again for a short while; when it
+// cannot be had, refused is called: a full-screen saver that no input can reach must not stay.
 class QtGrabFlag final : public ScreenSaverFlag {
   public:
-    QtGrabFlag(QWidget &window, const Trace &trace);
+    QtGrabFlag(QWidget &window, const Trace &trace, std::function<void()> refused = {});
     void SetRunning(bool running) override;
     bool Holding() const { return keyboard_ && pointer_; }
 
   private:
     void TryGrab();
+    void Release();
 
     QWidget &window_;
     const Trace &trace_;
+    std::function<void()> refused_;
     QTimer retry_;
-    int tries_ = 0;
+    int unmapped_tries_ = 0;
+    int busy_tries_ = 0;
     bool keyboard_ = false;
     bool pointer_ = false;
 };

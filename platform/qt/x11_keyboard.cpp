@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace glimmer::qt {
@@ -66,6 +67,72 @@ X11KeyMap X11KeyMapOf(std::uint32_t keycode) {
     }
     XkbFreeKeyboard(xkb, 0, True);
     return result;
+}
+
+namespace {
+
+template <typename Reply> X11Grab GrabAnswer(Reply *reply) {
+    if (!reply)
+        return X11Grab::Failed;
+    const auto status = reply->status;
+    std::free(reply);
+    switch (status) {
+    case XCB_GRAB_STATUS_SUCCESS:
+        return X11Grab::Taken;
+    case XCB_GRAB_STATUS_ALREADY_GRABBED:
+    case XCB_GRAB_STATUS_FROZEN:
+        return X11Grab::Busy;
+    case XCB_GRAB_STATUS_NOT_VIEWABLE:
+        return X11Grab::NotViewable;
+    default:
+        return X11Grab::Failed;
+    }
+}
+
+xcb_connection_t *AppConnection() {
+    auto *x11 = X11App();
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+// Core grabs, whose answers tell the truth: the server says whether another client holds the
+// device. Events still reach the saver's windows as they select them (owner_events).
+X11Grab GrabX11Keyboard(unsigned long window) {
+    xcb_connection_t *connection = AppConnection();
+    if (!connection)
+        return X11Grab::Failed;
+    const auto cookie =
+        xcb_grab_keyboard(connection, 1, static_cast<xcb_window_t>(window), XCB_CURRENT_TIME,
+                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    return GrabAnswer(xcb_grab_keyboard_reply(connection, cookie, nullptr));
+}
+
+X11Grab GrabX11Pointer(unsigned long window) {
+    xcb_connection_t *connection = AppConnection();
+    if (!connection)
+        return X11Grab::Failed;
+    const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
+                                 XCB_EVENT_MASK_LEAVE_WINDOW;
+    const auto cookie = xcb_grab_pointer(connection, 1, static_cast<xcb_window_t>(window), events,
+                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                         XCB_NONE, XCB_CURRENT_TIME);
+    return GrabAnswer(xcb_grab_pointer_reply(connection, cookie, nullptr));
+}
+
+void UngrabX11Keyboard() {
+    if (xcb_connection_t *connection = AppConnection()) {
+        xcb_ungrab_keyboard(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+}
+
+void UngrabX11Pointer() {
+    if (xcb_connection_t *connection = AppConnection()) {
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
 }
 
 } // namespace glimmer::qt

@@ -31,4 +31,16 @@ inline bool IsLatinLetterSymbol(std::uint32_t symbol) {
 }
 X11KeyMap X11KeyMapOf(std::uint32_t keycode);
 
+// What the X server answered to a grab of the keyboard or the pointer for a window.
+enum class X11Grab {
+    Taken,
+    Busy,        // another client holds it (a screen locker, an open menu), or froze it
+    NotViewable, // the window is not mapped yet
+    Failed,      // no X connection, or no answer
+};
+X11Grab GrabX11Keyboard(unsigned long window);
+X11Grab GrabX11Pointer(unsigned long window);
+void UngrabX11Keyboard();
+void UngrabX11Pointer();
+
 } // namespace glimmer::qt

@@ -50,7 +50,7 @@ wait_gone() { # wait_gone PID WHAT
 start_saver() {
     rm -f "$trace"
     GLIMMERFALL_TRACE=$trace "$saver" /s >>"$work/saver.log" 2>&1 &
-    pid=$! # the supervising parent; the saver itself is its child
+    pid=$! # the saver; its supervisor runs in a session of its own
     wait_for 'saver.running' "the saver runs"
 }
 
@@ -67,12 +67,13 @@ for ending in key SIGTERM SIGKILL; do
     case $ending in
     key) xdotool key a ;;
     SIGTERM) kill -s TERM "$pid" ;;
-    SIGKILL) kill -s KILL "$(pgrep -P "$pid" | head -n 1)" ;;
+    SIGKILL) kill -s KILL "$pid" ;;
     esac
     wait_gone "$pid" "after $ending"
+    wait_for 'display.guard ' "the supervisor settles after $ending"
     expect_screen "$desktop" "after $ending"
     case $ending in
-    SIGKILL) grep -q 'display.guard status=137 restore=1 ok=1' "$trace" ||
+    SIGKILL) grep -q 'display.guard restore=1 ok=1' "$trace" ||
         fail "the supervisor did not restore" ;;
     *) grep -q 'display.restore index=[0-9]* ok=1' "$trace" || fail "the saver did not restore" ;;
     esac

@@ -38,16 +38,18 @@ start_probe() {
     done
 }
 
-# Waits for the probe (the supervising parent when guarded) and checks its exit status.
+# Waits for the probe and checks its exit status; when guarded, waits for its supervisor too.
 finish_probe() {
-    local want=$1 status=0
+    local want=$1 status=0 tries=0
     exec 7>&-
     wait "$probe_pid" || status=$?
     [ "$status" -eq "$want" ] || fail "exit status $status, expected $want"
-}
-
-saver_child() {
-    pgrep -P "$probe_pid" | head -n 1
+    [ "${2:-}" = guarded ] || return 0
+    until grep -q 'display.guard ' "$GLIMMERFALL_TRACE"; do
+        tries=$((tries + 1))
+        [ $tries -le 100 ] || fail "the supervisor did not settle"
+        sleep 0.1
+    done
 }
 
 expect_trace() {
@@ -77,7 +79,7 @@ for ending in SIGKILL exit abort SIGTERM SIGINT SIGHUP; do
     expect_screen "$saver" "guarded, before $ending"
     case $ending in
     SIGKILL)
-        kill -s "${ending#SIG}" "$(saver_child)"
+        kill -s "${ending#SIG}" "$probe_pid"
         want=$((128 + $(kill -l "${ending#SIG}")))
         ;;
     exit)
@@ -88,31 +90,31 @@ for ending in SIGKILL exit abort SIGTERM SIGINT SIGHUP; do
         echo abort >&7
         want=134
         ;;
-    *) # sent to the supervisor, which hands it on
+    *)
         kill -s "${ending#SIG}" "$probe_pid"
         want=$((128 + $(kill -l "${ending#SIG}")))
         ;;
     esac
-    finish_probe "$want"
+    finish_probe "$want" guarded
     expect_screen "$desktop" "after the saver ended by $ending"
-    expect_trace "display.guard status=$want restore=1 ok=1"
+    expect_trace "display.guard restore=1 ok=1"
 done
 
 # A saver that went back itself leaves the supervisor nothing to do.
 start_probe --guard
 echo restore >&7
-finish_probe 0
+finish_probe 0 guarded
 expect_screen "$desktop" "after a guarded saver went back"
-expect_trace 'display.guard status=0 restore=0 why=in-force'
+expect_trace 'display.guard restore=0 why=in-force'
 [ "$(grep -c 'display.restore' "$GLIMMERFALL_TRACE")" -eq 1 ] || fail "restored twice"
 
 # The user picks another mode while the saver runs: the supervisor keeps the user's choice.
 start_probe --guard
 xrandr --output DUMMY0 --mode 640x480
-kill -s KILL "$(saver_child)"
-finish_probe 137
+kill -s KILL "$probe_pid"
+finish_probe 137 guarded
 expect_screen "640x480 640x480@59.94" "after the user changed the mode"
-expect_trace 'display.guard status=137 restore=0 why=changed'
+expect_trace 'display.guard restore=0 why=changed'
 xrandr --output DUMMY0 --mode 1024x768
 expect_screen "$desktop" "after the test put the desktop back"
 

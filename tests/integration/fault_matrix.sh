@@ -198,7 +198,7 @@ fi
 # --- Killed at random moments -------------------------------------------------------------------
 # The saver proper killed at random moments of its start and its run, on an empty store (so that
 # some kills fall among the first-run writes) and on a stored one: the settings file is whole, the
-# lock is free, the supervising parent gives the display back, and the next start runs and
+# lock is free, the supervisor gives the display back, and the next start runs and
 # completes what the killed one left.
 if [ "$(id -u)" -eq 0 ] && server start_xorg_dummy; then
     desktop=$(xrandr_screen)
@@ -207,17 +207,14 @@ if [ "$(id -u)" -eq 0 ] && server start_xorg_dummy; then
         [ $((run % 2)) -eq 0 ] && rm "$(store)"
         launch -- /s
         delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", 0.2 + r % 2600 / 1000 }')
-        child=""
-        for ((i = 0; i < 30; i++)); do
-            child=$(pgrep -P "$pid" | head -n 1)
-            [ -n "$child" ] && break
-            sleep 0.1
-        done
         sleep "$delay"
-        kill -KILL "$child" 2>/dev/null
-        wait_gone "$pid" 10 || kill -KILL "$pid"
+        kill -KILL "$pid" 2>/dev/null
         wait "$pid"
         pid=""
+        # A supervisor that started settles once the saver's reports have ended.
+        if grep -q 'display.supervisor started=1' "$trace"; then
+            check "kill $run: the supervisor settles" wait_for "$trace" 'display.guard ' 10
+        fi
         what="kill $run after ${delay} s ($(grep -Eo 'settings.initialised|saver.running' "$trace" | tail -1))"
         check "$what: the display is given back" test "$(xrandr_screen)" = "$desktop"
         check "$what: the lock is free" lock_free
@@ -247,8 +244,8 @@ for run in 0 1 2 3 4 5; do
 done
 
 # --- The X server going away ---------------------------------------------------------------------
-# The saver (and its supervising parent where it switched the display) and the dialog end within
-# seconds, by no signal, and without a fault.
+# The saver (and its supervisor where it switched the display) and the dialog end within seconds,
+# by no signal, and without a fault.
 x_gone_row() { # x_gone_row NAME SERVER PATTERN [WRAPPER...] -- ARGS: the X server ends once the trace matches
     local name=$1 server=$2 pattern=$3 status
     shift 3
@@ -262,11 +259,13 @@ x_gone_row() { # x_gone_row NAME SERVER PATTERN [WRAPPER...] -- ARGS: the X serv
     local x=${XSERVER_PIDS[-1]}
     launch "$@"
     wait_for "$trace" "$pattern" 20
-    local children
+    local children supervisor
     children=$(pgrep -P "$pid")
+    supervisor=$(sed -n 's/.* display.supervisor started=1 pid=\([0-9]*\)$/\1/p' "$trace")
     kill -TERM "$x"
     wait "$x" 2>/dev/null
     check "x gone $name: the program ends" wait_gone "$pid" 10
+    [ -n "$supervisor" ] && check "x gone $name: its supervisor ends too" wait_gone "$supervisor" 10
     kill -KILL $children "$pid" 2>/dev/null
     wait "$pid"
     status=$?

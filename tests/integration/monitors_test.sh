@@ -70,7 +70,7 @@ PY
 for ending in click moves key SIGTERM SIGKILL; do
     rm -f "$trace"
     GLIMMERFALL_TRACE=$trace "$saver" /s >>"$work/saver.log" 2>&1 &
-    pid=$! # the supervising parent; the saver is its child
+    pid=$! # the saver; its supervisor runs in a session of its own
     check "$ending: the saver runs" wait_for "$trace" 'saver.running'
     check "$ending: the other monitor is covered where it is" \
         grep -q 'saver.cover monitor=DUMMY1 x=1024 y=0 width=1024 height=768' "$trace"
@@ -96,15 +96,16 @@ for ending in click moves key SIGTERM SIGKILL; do
         ;;
     key) xdotool mousemove 1500 400 key a ;;
     SIGTERM) kill -s TERM "$pid" ;;
-    SIGKILL) kill -s KILL "$(pgrep -P "$pid" | head -n 1)" ;;
+    SIGKILL) kill -s KILL "$pid" ;;
     esac
     check "$ending: the saver ends" wait_gone "$pid"
+    check "$ending: its supervisor settles" wait_for "$trace" 'display.guard ' 10
     case $ending in
     click) check "click: ended by the click" grep -Eq 'saver.end cause=(button|click)' "$trace" ;;
     moves) check "moves: ended by the mouse" grep -q 'saver.end cause=mouse' "$trace" ;;
     key) check "key: ended by the key" grep -q 'saver.end cause=key' "$trace" ;;
     SIGKILL) check "SIGKILL: the supervisor restored" \
-        grep -q 'display.guard status=137 restore=1 ok=1' "$trace" ;;
+        grep -q 'display.guard restore=1 ok=1' "$trace" ;;
     esac
     after=$(layout)
     check "$ending: the layout is exactly as before" [ "$after" = "$before" ]

@@ -1,5 +1,6 @@
-// A small X11 client for the integration tests: checks grabs, hosts a window, counts children,
-// asks a window to close as a window manager's close button does.
+// A small X11 client for the integration tests: checks grabs, holds them as a screen locker or a
+// menu does, hosts a window, counts children, asks a window to close as a window manager's close
+// button does.
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -15,8 +16,8 @@ void Stop(int) { g_stop = 1; }
 int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: x11_probe grab | host WIDTH HEIGHT | children WINDOW | close WINDOW\n");
+    std::fprintf(stderr, "usage: x11_probe grab | hold keyboard|pointer|both | host WIDTH HEIGHT | "
+                         "children WINDOW | close WINDOW\n");
     return 2;
 }
 
@@ -41,6 +42,37 @@ int main(int argc, char **argv) {
         std::printf("%s\n", keyboard == GrabSuccess && pointer == GrabSuccess ? "free" : "taken");
         XUngrabKeyboard(display, CurrentTime);
         XUngrabPointer(display, CurrentTime);
+        XCloseDisplay(display);
+        return 0;
+    }
+    if (!std::strcmp(argv[1], "hold") && argc == 3) {
+        // Holds the grabs on a window of its own until SIGTERM; prints "held" once it has them.
+        const bool keyboard = std::strcmp(argv[2], "pointer") != 0;
+        const bool pointer = std::strcmp(argv[2], "keyboard") != 0;
+        const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0,
+                                                  BlackPixel(display, 0), BlackPixel(display, 0));
+        XStoreName(display, window, "Grab holder");
+        XMapWindow(display, window);
+        XSync(display, False);
+        bool held = false;
+        for (int tries = 0; tries < 100 && !held; ++tries) {
+            held =
+                (!keyboard || XGrabKeyboard(display, window, False, GrabModeAsync, GrabModeAsync,
+                                            CurrentTime) == GrabSuccess) &&
+                (!pointer || XGrabPointer(display, window, False, ButtonPressMask, GrabModeAsync,
+                                          GrabModeAsync, None, None, CurrentTime) == GrabSuccess);
+            if (!held)
+                usleep(20000);
+        }
+        if (!held) {
+            std::fprintf(stderr, "x11_probe: could not take the grabs\n");
+            return 1;
+        }
+        std::printf("held\n");
+        std::fflush(stdout);
+        std::signal(SIGTERM, Stop);
+        while (!g_stop)
+            pause();
         XCloseDisplay(display);
         return 0;
     }

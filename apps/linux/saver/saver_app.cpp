@@ -159,7 +159,11 @@ void SaverApp::CreateSaverWindow() {
     // Keys act on their release, so a held key must not send one with every repeat.
     trace_.Event("saver.keyboard", {{"held_keys_as_presses", qt::SendHeldKeysAsPresses()}});
     boxes_.SetOwner(nullptr);
-    grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_);
+    // Grabs that another client keeps would leave a full-screen window that no input reaches.
+    grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_, [this] {
+        window_->Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("no-input"); });
+        EndNow();
+    });
     auto tick = [this](void (SaverWindow::*handler)()) {
         return
             [this, handler] { window_->Dispatch([handler](SaverWindow &s) { (s.*handler)(); }); };
@@ -319,6 +323,14 @@ void SaverApp::WatchTerminationSignals() {
     sigemptyset(&action.sa_mask);
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         sigaction(s, &action, nullptr);
+    if (rules_.switch_display || rules_.take_input) {
+        // A stopped saver would keep the switched display and the grabs, frozen over the
+        // desktop: Ctrl+Z ends it as SIGTERM does. Its output to a terminal it runs in the
+        // background of must not stop it either.
+        sigaction(SIGTSTP, &action, nullptr);
+        signal(SIGTTOU, SIG_IGN);
+        signal(SIGTTIN, SIG_IGN);
+    }
     signal_notifier_ = std::make_unique<QSocketNotifier>(g_signal_pipe[0], QSocketNotifier::Read);
     QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [this] {
         char byte = 0;

@@ -61,7 +61,8 @@ class SaverApp final : public StartupShell {
     void CreateSaverWindow();
     // Follows the host window of hack mode: its size, and its end.
     void FollowHost();
-    // Ends the saver as CloseDown does when SIGTERM, SIGINT or SIGHUP arrives.
+    // Ends the saver as CloseDown does when SIGTERM, SIGINT or SIGHUP arrives, and SIGTSTP where
+    // the run takes the display or the input.
     void WatchTerminationSignals();
     [[noreturn]] void EndNow();
 
