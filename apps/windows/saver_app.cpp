@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "display/saver_display_modes.hpp"
+#include "mode_guard_win32.hpp"
 #include "resource_ids.h"
 #include "setup_dialog_win32.hpp"
 #include "startup/mode_rules.hpp"
@@ -59,6 +60,11 @@ bool SaverApp::DisplayPropertiesOpen() { return win32::TopLevelWindowTitled("Dis
 bool SaverApp::OtherInstanceRunning() { return instance_marker_.OtherInstanceRunning(); }
 
 void SaverApp::LoadSaverWindow() {
+    // The start took the instance marker already; its answer is kept. A run that died with its
+    // supervisor may have left the screen in its mode: put the user's back before anything
+    // measures the screen. Never under another copy that runs now.
+    if (mode_ == StartMode::FullScreen && !instance_marker_.OtherInstanceRunning())
+        win32::RepairLeftMode(trace_);
     HBITMAP start = LoadBuiltinBitmap(instance_, IDB_START);
     win32::Picture builtin = win32::PictureFromBitmap(start);
     if (start)

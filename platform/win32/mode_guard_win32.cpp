@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/mode_guard.hpp"
+#include "mode_record_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -26,10 +27,22 @@ HANDLE InheritedHandle(const char *variable) {
     return handle;
 }
 
+std::optional<ModeRecord> DisplayRecord(const Trace &trace) {
+    std::string why;
+    auto record = ModeRecord::InLocalAppData(why);
+    if (!record)
+        trace.Event("display.record", {{"ok", false}, {"why", why}});
+    return record;
+}
+
+// Each line goes to the record first, then to the supervisor: the record outlives both.
 class PipeReporter final : public ModeSwitchReporter {
   public:
-    explicit PipeReporter(HANDLE pipe) : pipe_(pipe) {}
-    ~PipeReporter() override { CloseHandle(pipe_); }
+    PipeReporter(HANDLE pipe, const Trace &trace) : pipe_(pipe), trace_(trace) {}
+    ~PipeReporter() override {
+        if (pipe_)
+            CloseHandle(pipe_);
+    }
     PipeReporter(const PipeReporter &) = delete;
     PipeReporter &operator=(const PipeReporter &) = delete;
     // A line is far below the pipe's buffer; a supervisor that is gone makes the write fail, and
@@ -37,26 +50,37 @@ class PipeReporter final : public ModeSwitchReporter {
     void Report(std::string_view line) override {
         std::string message(line);
         message += '\n';
+        text_ += message;
+        if (record_ && !record_->Write(text_) && !record_failed_) {
+            record_failed_ = true;
+            trace_.Event("display.record", {{"ok", false}, {"path", record_->Path()}});
+        }
         DWORD written = 0;
-        WriteFile(pipe_, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+        if (pipe_)
+            WriteFile(pipe_, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
     }
 
   private:
     HANDLE pipe_;
+    const Trace &trace_;
+    std::optional<ModeRecord> record_ = DisplayRecord(trace_);
+    std::string text_;
+    bool record_failed_ = false;
 };
 
-void GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trace &trace) {
+// True when the display is settled: nothing is left to put back.
+bool GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trace &trace) {
     const auto status = static_cast<long long>(exit_code);
     if (!ledger.Original()) {
         trace.Event("display.guard",
                     {{"status", status}, {"restore", false}, {"why", "no-switch"}});
-        return;
+        return true;
     }
     const auto now = Win32DisplayModes::CurrentConfiguration();
     if (!now) {
         trace.Event("display.guard",
                     {{"status", status}, {"restore", false}, {"why", "no-screen"}});
-        return;
+        return false;
     }
     const auto original = ledger.RestoreNeeded(*now);
     if (!original) {
@@ -65,12 +89,13 @@ void GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trac
                                       {"restore", false},
                                       {"why", back ? "in-force" : "changed"},
                                       {"now", ConfigurationKey(*now)}});
-        return;
+        return true;
     }
     const bool ok = Win32DisplayModes::ApplyConfiguration(*original);
     trace.Event(
         "display.guard",
         {{"status", status}, {"restore", true}, {"ok", ok}, {"mode", ConfigurationKey(*original)}});
+    return ok;
 }
 
 } // namespace
@@ -80,14 +105,16 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
     // The child: the parent named the write end of the pipe.
     if (const HANDLE handle = InheritedHandle(kReportsVariable)) {
         const HANDLE supervisor = InheritedHandle(kSupervisorVariable);
-        PipeReporter reporter(handle);
+        PipeReporter reporter(handle, trace);
         return saver_main(&reporter, supervisor);
     }
 
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE reports = nullptr, child_end = nullptr;
-    if (!CreatePipe(&reports, &child_end, &inheritable, 0))
-        return saver_main(nullptr, nullptr);
+    if (!CreatePipe(&reports, &child_end, &inheritable, 0)) {
+        PipeReporter reporter(nullptr, trace);
+        return saver_main(&reporter, nullptr);
+    }
     SetHandleInformation(reports, HANDLE_FLAG_INHERIT, 0);
 
     char module[MAX_PATH * 4];
@@ -115,15 +142,17 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
     if (!started) {
         CloseHandle(reports);
         trace.Event("display.guard", {{"started", false}});
-        return saver_main(nullptr, nullptr);
+        PipeReporter reporter(nullptr, trace);
+        return saver_main(&reporter, nullptr);
     }
     CloseHandle(child.hThread);
 
     ModeSwitchLedger ledger;
-    std::string partial;
+    std::string text, partial;
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(reports, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        text.append(buffer, got);
         partial.append(buffer, got);
         for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
             ledger.Take(std::string_view(partial).substr(0, end));
@@ -135,8 +164,36 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
     DWORD exit_code = 1;
     GetExitCodeProcess(child.hProcess, &exit_code);
     CloseHandle(child.hProcess);
-    GiveDisplayBack(ledger, exit_code, trace);
+    if (GiveDisplayBack(ledger, exit_code, trace))
+        if (auto record = DisplayRecord(trace))
+            record->RemoveIfHolding(text);
     return static_cast<int>(exit_code);
+}
+
+void RepairLeftMode(const Trace &trace) {
+    std::string why;
+    auto record = ModeRecord::InLocalAppData(why);
+    const auto text = record ? record->Read() : std::nullopt;
+    if (!text)
+        return;
+    const auto now = Win32DisplayModes::CurrentConfiguration();
+    if (!now) {
+        trace.Event("display.repair", {{"restore", false}, {"why", "no-screen"}});
+        return;
+    }
+    const LeftModeDecision decision = DecideLeftMode(*text, *now);
+    if (!decision.restore) {
+        trace.Event("display.repair", {{"restore", false}, {"why", decision.why}});
+        record->Remove();
+        return;
+    }
+    const bool ok = Win32DisplayModes::ApplyConfiguration(*decision.restore);
+    trace.Event("display.repair", {{"restore", true},
+                                   {"ok", ok},
+                                   {"from", ConfigurationKey(*now)},
+                                   {"to", ConfigurationKey(*decision.restore)}});
+    if (ok)
+        record->Remove();
 }
 
 } // namespace glimmer::win32

@@ -21,7 +21,14 @@ namespace glimmer::win32 {
 // The child's saver_main also gets the supervising parent process, a handle to wait on: once the
 // parent has gone (ended from outside), nothing would give the display back after a crash, so the
 // saver ends then, giving back all it took. Unguarded, both arguments are nullptr.
+// Each switch is also written to the record in the user's local application-data folder first;
+// the supervisor removes it once the display is settled.
 int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &saver_main,
                       const Trace &trace);
+
+// For a full-screen start, before it lists the modes, once no other copy runs: when a run whose
+// saver and supervisor both died left a record and the screen still shows that run's mode, puts
+// back the mode recorded from before it. The record goes unless the mode could not be put back.
+void RepairLeftMode(const Trace &trace);
 
 } // namespace glimmer::win32

@@ -137,6 +137,25 @@ check "the supervisor ends" wait_gone "$SAVER_PARENT" 30
 check "it restored the mode" grep -q 'display.guard .*restore=1 ok=1' "$WORK/killed.trace"
 check "the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
 
+echo "== kill -9 of the whole tree: the next start puts the recorded mode back"
+record=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local 2>/dev/null | head -n 1)/Glimmerfall/display.record
+check "a good restore by the supervisor removed the record" [ ! -e "$record" ]
+saver_start tree /s
+wait_running tree
+check "the saver recorded its switch" grep -q $'^switched\t1' "$record"
+kill -9 "$SAVER_PARENT" "$(saver_child "$SAVER_PARENT")" # the supervisor first
+wait_gone "$SAVER_PARENT" 30
+check "the mode stays at 800 x 600 with both gone" [ "$(xrandr_screen)" = "800x600 800x600@85.06" ]
+saver_start repaired /s
+check "the next start puts the recorded mode back" \
+    wait_for "$WORK/repaired.trace" 'display.repair restore=1 ok=1' 60
+check "... before it lists the modes" \
+    [ "$(grep -o -m1 -E 'display\.(repair|catalogue)' "$WORK/repaired.trace")" = display.repair ]
+wait_running repaired
+end_with_key "$SAVER_PARENT"
+check "it ends at the desktop's mode" [ "$(xrandr_screen)" = "$desktop" ]
+check "no record is left" [ ! -e "$record" ]
+
 echo "== kill -9 after the user set a mode by hand: that mode stays"
 saver_start manual /s
 wait_running manual
@@ -146,4 +165,4 @@ check "the supervisor ends" wait_gone "$SAVER_PARENT" 30
 check "it restored nothing" grep -q 'display.guard .*restore=0 why=changed' "$WORK/manual.trace"
 check "the user's mode is kept" [ "$(xrandr_screen)" = "800x600 800x600@60.32" ]
 
-summary || { for t in first killed manual; do show_trace "$t"; done; exit 1; }
+summary || { for t in first killed tree repaired manual; do show_trace "$t"; done; exit 1; }

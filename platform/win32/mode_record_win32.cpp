@@ -1,0 +1,88 @@
+// The display-mode record on Windows: a temporary file moved over the record.
+#include "mode_record_win32.hpp"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+namespace glimmer::win32 {
+
+namespace {
+
+constexpr DWORD kLargestRecord = 64 * 1024;
+
+bool IsLink(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+} // namespace
+
+std::optional<ModeRecord> ModeRecord::InLocalAppData(std::string &why) {
+    char folder[MAX_PATH];
+    if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) !=
+        S_OK) {
+        why = "no local application-data folder";
+        return std::nullopt;
+    }
+    std::string path = std::string(folder) + "\\Glimmerfall";
+    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        why = "cannot create " + path;
+        return std::nullopt;
+    }
+    if (IsLink(GetFileAttributesA(path.c_str()))) {
+        why = path + " is a link";
+        return std::nullopt;
+    }
+    return ModeRecord(path + "\\display.record");
+}
+
+bool ModeRecord::Write(std::string_view text) {
+    const std::string fresh = path_ + ".new";
+    DeleteFileA(fresh.c_str()); // a leftover of a run that died while writing; a link goes itself
+    const HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+        written == text.size() && FlushFileBuffers(file);
+    CloseHandle(file);
+    // Moving replaces whatever is at the record's name, a link included, never a link's target.
+    if (!ok || !MoveFileExA(fresh.c_str(), path_.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ModeRecord::Read() const {
+    const HANDLE file =
+        CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<std::string> text;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) && !IsLink(info.dwFileAttributes) &&
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nFileSizeHigh == 0 &&
+        info.nFileSizeLow <= kLargestRecord) {
+        std::string read(info.nFileSizeLow, '\0');
+        DWORD got = 0;
+        if (read.empty() || (ReadFile(file, read.data(), info.nFileSizeLow, &got, nullptr) &&
+                             got == info.nFileSizeLow))
+            text = std::move(read);
+    }
+    CloseHandle(file);
+    return text;
+}
+
+void ModeRecord::Remove() { DeleteFileA(path_.c_str()); }
+
+void ModeRecord::RemoveIfHolding(std::string_view text) {
+    if (const auto now = Read(); now && *now == text)
+        Remove();
+}
+
+} // namespace glimmer::win32
