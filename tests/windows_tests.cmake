@@ -22,10 +22,14 @@ target_link_libraries(preview_host PRIVATE user32 gdi32)
 add_executable(empty_window wine/empty_window.cpp)
 target_link_libraries(empty_window PRIVATE user32 gdi32)
 
+# Ends a process tree as the task manager does.
+add_executable(end_tree wine/end_tree.cpp)
+
 # The saver under Wine; the tests take turns in the prefix.
 add_test(NAME wine_saver
          COMMAND bash ${wine_scripts}/saver_test.sh $<TARGET_FILE:glimmerfall_scr>
-                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host> ${PROJECT_SOURCE_DIR}/data)
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:preview_host> ${PROJECT_SOURCE_DIR}/data
+                 $<TARGET_FILE:end_tree>)
 set_tests_properties(wine_saver PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
                                            LABELS integration)
 add_test(NAME wine_preview

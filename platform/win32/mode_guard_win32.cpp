@@ -1,4 +1,5 @@
-// The supervising parent on Windows: an inherited pipe carries the child's switch reports.
+// The supervisor on Windows, outside the saver's process tree: an inherited pipe carries the
+// saver's switch reports.
 #include "mode_guard_win32.hpp"
 
 #include <windows.h>
@@ -13,9 +14,14 @@ namespace glimmer::win32 {
 
 namespace {
 
-// Name the inherited handles of the report pipe and of the parent in the child's environment.
+// The environment names the role of a process of this program, the inherited read end of the
+// report pipe and the saver's process id.
+constexpr const char *kRoleVariable = "GLIMMERFALL_SUPERVISOR_ROLE";
 constexpr const char *kReportsVariable = "GLIMMERFALL_MODE_REPORTS";
-constexpr const char *kSupervisorVariable = "GLIMMERFALL_SUPERVISOR";
+constexpr const char *kSaverVariable = "GLIMMERFALL_SAVER_PROCESS";
+constexpr DWORD kBetweenWaitMs = 10000;
+// Once the reports end, the saver's exit code is awaited this long, for the trace.
+constexpr DWORD kSaverEndWaitMs = 5000;
 
 HANDLE InheritedHandle(const char *variable) {
     const char *text = std::getenv(variable);
@@ -69,8 +75,8 @@ class PipeReporter final : public ModeSwitchReporter {
 };
 
 // True when the display is settled: nothing is left to put back.
-bool GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trace &trace) {
-    const auto status = static_cast<long long>(exit_code);
+// status: the saver's exit code, -1 when it could not be learnt.
+bool GiveDisplayBack(const ModeSwitchLedger &ledger, long long status, const Trace &trace) {
     if (!ledger.Original()) {
         trace.Event("display.guard",
                     {{"status", status}, {"restore", false}, {"why", "no-switch"}});
@@ -98,55 +104,47 @@ bool GiveDisplayBack(const ModeSwitchLedger &ledger, DWORD exit_code, const Trac
     return ok;
 }
 
-} // namespace
-
-int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &saver_main,
-                      const Trace &trace) {
-    // The child: the parent named the write end of the pipe.
-    if (const HANDLE handle = InheritedHandle(kReportsVariable)) {
-        const HANDLE supervisor = InheritedHandle(kSupervisorVariable);
-        PipeReporter reporter(handle, trace);
-        return saver_main(&reporter, supervisor);
-    }
-
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE reports = nullptr, child_end = nullptr;
-    if (!CreatePipe(&reports, &child_end, &inheritable, 0)) {
-        PipeReporter reporter(nullptr, trace);
-        return saver_main(&reporter, nullptr);
-    }
-    SetHandleInformation(reports, HANDLE_FLAG_INHERIT, 0);
-
+// This program again with its command line and the inheritable handles, out of the caller's job
+// where the job allows it (a job that ends its processes with it would end the supervisor too).
+bool StartThisProgram(PROCESS_INFORMATION &process) {
     char module[MAX_PATH * 4];
     const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-    const std::string handle_text = std::to_string(reinterpret_cast<std::uintptr_t>(child_end));
-    SetEnvironmentVariableA(kReportsVariable, handle_text.c_str());
-    // The child waits on this one to learn that its supervisor has gone.
-    HANDLE self = nullptr;
-    if (DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &self,
-                        SYNCHRONIZE, TRUE, 0))
-        SetEnvironmentVariableA(kSupervisorVariable,
-                                std::to_string(reinterpret_cast<std::uintptr_t>(self)).c_str());
+    if (length == 0 || length >= sizeof module)
+        return false;
     std::string command_line = GetCommandLineA();
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION child{};
-    const BOOL started = length > 0 && length < sizeof module &&
-                         CreateProcessA(module, command_line.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &child);
-    SetEnvironmentVariableA(kReportsVariable, nullptr);
-    SetEnvironmentVariableA(kSupervisorVariable, nullptr);
-    if (self)
-        CloseHandle(self);
-    CloseHandle(child_end); // the child holds the only write end now: its end closes the pipe
-    if (!started) {
-        CloseHandle(reports);
-        trace.Event("display.guard", {{"started", false}});
-        PipeReporter reporter(nullptr, trace);
-        return saver_main(&reporter, nullptr);
-    }
-    CloseHandle(child.hThread);
+    for (const DWORD flags : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}})
+        if (CreateProcessA(module, command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                           nullptr, &startup, &process))
+            return true;
+    return false;
+}
 
+// The go-between: starts the supervisor and answers with its process id (0: none).
+DWORD StartSupervisor() {
+    SetEnvironmentVariableA(kRoleVariable, "supervisor");
+    PROCESS_INFORMATION supervisor{};
+    if (!StartThisProgram(supervisor))
+        return 0;
+    CloseHandle(supervisor.hThread);
+    CloseHandle(supervisor.hProcess);
+    return supervisor.dwProcessId;
+}
+
+// The supervisor: reads the reports until they end, then gives the display back.
+UINT Supervise(const Trace &trace) {
+    const HANDLE reports = InheritedHandle(kReportsVariable);
+    const char *saver_text = std::getenv(kSaverVariable);
+    const DWORD saver_id = saver_text ? std::strtoul(saver_text, nullptr, 10) : 0;
+    const HANDLE saver =
+        saver_id ? OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, saver_id)
+                 : nullptr;
+    if (!reports)
+        return 1;
+    trace.Event("display.supervisor", {{"started", true},
+                                       {"pid", static_cast<long long>(GetCurrentProcessId())},
+                                       {"saver", static_cast<long long>(saver_id)}});
     ModeSwitchLedger ledger;
     std::string text, partial;
     char buffer[4096];
@@ -160,14 +158,68 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
         }
     }
     CloseHandle(reports);
-    WaitForSingleObject(child.hProcess, INFINITE);
-    DWORD exit_code = 1;
-    GetExitCodeProcess(child.hProcess, &exit_code);
-    CloseHandle(child.hProcess);
-    if (GiveDisplayBack(ledger, exit_code, trace))
+    long long status = -1;
+    if (saver) {
+        DWORD exit_code = 0;
+        if (WaitForSingleObject(saver, kSaverEndWaitMs) == WAIT_OBJECT_0 &&
+            GetExitCodeProcess(saver, &exit_code))
+            status = exit_code;
+        CloseHandle(saver);
+    }
+    if (GiveDisplayBack(ledger, status, trace))
         if (auto record = DisplayRecord(trace))
             record->RemoveIfHolding(text);
-    return static_cast<int>(exit_code);
+    return 0;
+}
+
+} // namespace
+
+int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &saver_main,
+                      const Trace &trace) {
+    const std::string role = std::getenv(kRoleVariable) ? std::getenv(kRoleVariable) : "";
+    if (role == "between")
+        ExitProcess(StartSupervisor());
+    if (role == "supervisor")
+        ExitProcess(Supervise(trace));
+
+    // The saver: the read end goes to the supervisor, the write end stays here alone, so that
+    // the reports end when this process does, however it ends.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reports = nullptr, saver_end = nullptr;
+    if (!CreatePipe(&reports, &saver_end, &inheritable, 0)) {
+        trace.Event("display.supervisor", {{"started", false}, {"why", "pipe"}});
+        PipeReporter reporter(nullptr, trace);
+        return saver_main(&reporter, nullptr);
+    }
+    SetHandleInformation(saver_end, HANDLE_FLAG_INHERIT, 0);
+    SetEnvironmentVariableA(kReportsVariable,
+                            std::to_string(reinterpret_cast<std::uintptr_t>(reports)).c_str());
+    SetEnvironmentVariableA(kSaverVariable, std::to_string(GetCurrentProcessId()).c_str());
+    SetEnvironmentVariableA(kRoleVariable, "between");
+    PROCESS_INFORMATION between{};
+    const bool spawned = StartThisProgram(between);
+    SetEnvironmentVariableA(kRoleVariable, nullptr);
+    SetEnvironmentVariableA(kSaverVariable, nullptr);
+    SetEnvironmentVariableA(kReportsVariable, nullptr);
+    CloseHandle(reports);
+    // The go-between answers with the supervisor's process id and ends: the supervisor then
+    // belongs to no tree of this process.
+    HANDLE supervisor = nullptr;
+    if (spawned) {
+        DWORD id = 0;
+        if (WaitForSingleObject(between.hProcess, kBetweenWaitMs) == WAIT_OBJECT_0 &&
+            GetExitCodeProcess(between.hProcess, &id) && id != 0)
+            supervisor = OpenProcess(SYNCHRONIZE, FALSE, id);
+        CloseHandle(between.hProcess);
+        CloseHandle(between.hThread);
+    }
+    if (!supervisor)
+        trace.Event("display.supervisor", {{"started", false}});
+    PipeReporter reporter(saver_end, trace);
+    const int result = saver_main(&reporter, supervisor);
+    if (supervisor)
+        CloseHandle(supervisor);
+    return result;
 }
 
 void RepairLeftMode(const Trace &trace) {

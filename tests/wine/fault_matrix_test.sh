@@ -18,7 +18,7 @@ desktop="1024x768 1024x768@60.00"
 wait_running() { wait_for "$WORK/$1.trace" 'saver\.running' 60; }
 end_with_key() {
     xdotool key a
-    wait_gone "$SAVER_PARENT" 20 && [ "$(xrandr_screen)" = "$desktop" ]
+    wait_gone "$SAVER_PID" 20 && [ "$(xrandr_screen)" = "$desktop" ]
 }
 {
     initialised_settings 0
@@ -56,24 +56,24 @@ data_row scans "$odd"
 check "data scans: the picture is refused before decoding" \
     grep -q 'picture.failed file=.*scene1.jpg" why="more than 100 scans"' "$WORK/scans.trace"
 
-# The saver proper killed at random moments of its start and its run: the supervising parent
-# gives the desktop's mode back and ends.
+# The saver killed at random moments of its start and its run: its supervisor gives the desktop's
+# mode back and ends.
 GLIMMERFALL_DATA_DIR=$(winpath "$data")
 export GLIMMERFALL_DATA_DIR
 for run in 0 1 2 3; do
     # The saver of the row before may still be on its way out: the child looked for is this one's.
     for ((i = 0; i < 100 && $(saver_pids | wc -l) > 0; i++)); do sleep 0.1; done
     saver_start "kill-$run" /s
-    child=""
+    supervisor=""
     for ((i = 0; i < 100; i++)); do
-        child=$(saver_child "$SAVER_PARENT") && break
+        supervisor=$(saver_supervisor "$SAVER_PID") && break
         sleep 0.1
     done
     delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", r % 3000 / 1000 }')
     sleep "$delay"
     what="kill $run, ${delay} s after the saver started ($(grep -Eo 'saver.running' "$WORK/kill-$run.trace"))"
-    kill -KILL "$child" 2>/dev/null
-    check "$what: the parent ends" wait_gone "$SAVER_PARENT" 20
+    kill -KILL "$SAVER_PID" 2>/dev/null
+    check "$what: the supervisor ends" wait_gone "${supervisor:-$SAVER_PID}" 20
     check "$what: the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
     wine_reset_display
 done
@@ -85,7 +85,8 @@ check "x gone: the saver runs" wait_running x-gone
 kill -TERM "${XSERVER_PIDS[0]}"
 wait "${XSERVER_PIDS[0]}" 2>/dev/null
 XSERVER_PIDS=()
-check "x gone: the parent ends" wait_gone "$SAVER_PARENT" 30
+check "x gone: the saver ends" wait_gone "$SAVER_PID" 30
+for ((i = 0; i < 100 && $(saver_pids | wc -l) > 0; i++)); do sleep 0.1; done
 left=$(saver_pids | wc -l)
 check "x gone: no saver is left ($left)" test "$left" -eq 0
 timeout 30 bash -c 'WINEPREFIX=$0 wineserver -k; WINEPREFIX=$0 wineserver -w' "$WINEPREFIX"

@@ -87,7 +87,7 @@ check "the labels of the Settings tab are drawn in fonts of 144 dpi ($(tr '\n' '
          END { exit bad || n < 8 }' "$WORK/dialog.ink"
 [ -n "${GLIMMERFALL_SCREENSHOTS:-}" ] && cp "$WORK/dialog.png" "$GLIMMERFALL_SCREENSHOTS/dialog-144dpi-wine.png"
 xdotool key Escape
-check "Escape ends it" wait_gone "$SAVER_PARENT" 20
+check "Escape ends it" wait_gone "$SAVER_PID" 20
 
 echo "== the feedback window at 144 dpi"
 mkdir -p "$WORK/offline"
@@ -116,7 +116,7 @@ run_saver() {
     sleep 1.5
     import -window root "$WORK/$1.png"
     xdotool key a
-    check "a key ends it ($1)" wait_gone "$SAVER_PARENT" 20
+    check "a key ends it ($1)" wait_gone "$SAVER_PID" 20
 }
 # differ A.png B.png: "differing touching": the pixels that differ between the two pictures, and
 # how many of them touch another such pixel to their right or below. A scaled picture or text

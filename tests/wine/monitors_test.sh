@@ -79,7 +79,8 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
         grep -q 'saver.placed width=800 height=600 x=0 y=0' "$WORK/$ending.trace"
     check "$ending: no desktop pixel on either monitor" covered "$area"
     [ "$ending" = click ] && cp "$WORK/shot.png" "$WORK/two-monitors.png"
-    child=$(saver_child "$SAVER_PARENT")
+    child=$SAVER_PID
+    supervisor=$(saver_supervisor "$SAVER_PID")
     case $ending in
     click) probe click GlimmerfallCover >/dev/null ;;
     moves)
@@ -98,9 +99,9 @@ for ending in click moves key SIGTERM SIGKILL supervisor; do
     key) xdotool mousemove $((x + 500)) 400 key a ;;
     SIGTERM) kill -s TERM "$child" ;;
     SIGKILL) kill -s KILL "$child" ;;
-    supervisor) kill -s TERM "$SAVER_PARENT" ;;
+    supervisor) kill -s TERM "$supervisor" ;;
     esac
-    check "$ending: the saver ends" bash -c "$(declare -f wait_gone); wait_gone $child 30 && wait_gone $SAVER_PARENT 30"
+    check "$ending: the saver ends" bash -c "$(declare -f wait_gone); wait_gone $child 30 && wait_gone $supervisor 30"
     case $ending in
     click) check "click: ended by the button's release" grep -q 'saver.end cause=button' "$WORK/$ending.trace" ;;
     moves) check "moves: ended by the fourth move" grep -q 'saver.end cause=mouse' "$WORK/$ending.trace" ;;

@@ -33,14 +33,14 @@ check "the preview follows the host's new size" \
     wait_for "$report" '^child "Preview" 0 0 200 150 visible=1' 10
 touch "$report.close"
 check "the host ends" wait_gone "$host" 20
-check "the preview ends with its host" wait_gone "$SAVER_PARENT" 20
+check "the preview ends with its host" wait_gone "$SAVER_PID" 20
 check "it says so" grep -q 'preview.end' "$WORK/preview.trace"
 
 echo "== command lines that show nothing"
 for line in "/p" "/p 12345" "/x" "-s"; do
     # shellcheck disable=SC2086 # the command line's words are the arguments
     saver_start nothing $line
-    check "'$line' ends at once" wait_gone "$SAVER_PARENT" 30
+    check "'$line' ends at once" wait_gone "$SAVER_PID" 30
     check "'$line' ends by its mode" grep -q 'end cause=mode-done' "$WORK/nothing.trace"
     case $line in
     /p*) check "'$line' finds no host" grep -q preview.nohost "$WORK/nothing.trace" ;;

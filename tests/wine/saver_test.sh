@@ -3,11 +3,12 @@
 # start on an empty registry, the 800 x 600 85 Hz mode and the desktop's mode given back by a key,
 # after kill -9 of the saver and never over a mode set by hand, a held key acting once, Wine's
 # spontaneous first mouse move absorbed by the arming rule, and the single-instance rule.
-# Usage: saver_test.sh GLIMMERFALL_SCR WINEPREFIX PREVIEW_HOST DATA_DIR
+# Usage: saver_test.sh GLIMMERFALL_SCR WINEPREFIX PREVIEW_HOST DATA_DIR END_TREE
 set -u
 SCR=$1
 here=$(cd "$(dirname "$0")" && pwd)
 host_program=$3
+end_tree=$5
 source "$here/../integration/xserver.sh"
 source "$here/../integration/lib.sh"
 source "$here/wine.sh"
@@ -74,18 +75,18 @@ xdotool keyup Up
 wait_for "$WORK/first.trace" 'snow\.restart flakes=2100' 10
 sleep 1
 check "a held Up adds 100 flakes once" [ "$(grep -c 'snow\.restart flakes=2[1-9]00' "$WORK/first.trace")" = 1 ]
-check "the saver still runs after its arming" kill -0 "$SAVER_PARENT"
+check "the saver still runs after its arming" kill -0 "$SAVER_PID"
 
 echo "== a second /s ends at once, unless \"Display Properties\" is open"
 saver_start second /s
-check "a second /s ends at once" wait_gone "$SAVER_PARENT" 30
+check "a second /s ends at once" wait_gone "$SAVER_PID" 30
 check "it says why" grep -q 'main.second_instance' "$WORK/second.trace"
 wine "$host_program" "$(winpath "$WORK/dp.report")" "Display Properties" >/dev/null 2>&1 &
 host=$!
 wait_for "$WORK/dp.report" '^host' 30
 saver_start third /s
 check "with \"Display Properties\" open it runs" wait_running third
-third=$SAVER_PARENT
+third=$SAVER_PID
 touch "$WORK/dp.report.close"
 wait_gone "$host" 10
 end_with_key "$third" # the newest saver is in front
@@ -132,19 +133,37 @@ echo "== kill -9 of the saver: its supervisor gives the mode back"
 saver_start killed /s
 wait_running killed
 check "the saver switched to 800 x 600" [ "$(xrandr_screen)" = "800x600 800x600@85.06" ]
-kill -9 "$(saver_child "$SAVER_PARENT")"
-check "the supervisor ends" wait_gone "$SAVER_PARENT" 30
+supervisor=$(saver_supervisor "$SAVER_PID")
+kill -9 "$SAVER_PID"
+check "the supervisor ends" wait_gone "$supervisor" 30
 check "it restored the mode" grep -q 'display.guard .*restore=1 ok=1' "$WORK/killed.trace"
 check "the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
 
-echo "== kill -9 of the whole tree: the next start puts the recorded mode back"
-record=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local 2>/dev/null | head -n 1)/Glimmerfall/display.record
-check "a good restore by the supervisor removed the record" [ ! -e "$record" ]
+echo "== the end of the saver's process tree: its supervisor is not part of it"
 saver_start tree /s
 wait_running tree
+winpid=$(sed -n 's/.* display.supervisor started=1 pid=[0-9]* saver=\([0-9]*\).*/\1/p' "$WORK/tree.trace")
+supervisor=$(saver_supervisor "$SAVER_PID")
+check "the tree ended is the saver's ($winpid)" [ -n "$winpid" ]
+supervisor_winpid=$(sed -n 's/.* display.supervisor started=1 pid=\([0-9]*\).*/\1/p' "$WORK/tree.trace")
+wine "$end_tree" "$winpid" 2>/dev/null | tr -d '\r' >"$WORK/ended"
+check "the saver was in it" grep -qx "$winpid" "$WORK/ended"
+check "its supervisor was not" bash -c "[ -n '$supervisor_winpid' ] && ! grep -qx '$supervisor_winpid' '$WORK/ended'"
+check "the saver ends" wait_gone "$SAVER_PID" 30
+check "its supervisor gives the mode back" \
+    wait_for "$WORK/tree.trace" 'display.guard .*restore=1 ok=1' 30
+check "the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
+check "the supervisor ends" wait_gone "$supervisor" 30
+
+echo "== kill -9 of the saver and its supervisor: the next start puts the recorded mode back"
+record=$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Local 2>/dev/null | head -n 1)/Glimmerfall/display.record
+check "a good restore by the supervisor removed the record" [ ! -e "$record" ]
+saver_start both /s
+wait_running both
 check "the saver recorded its switch" grep -q $'^switched\t1' "$record"
-kill -9 "$SAVER_PARENT" "$(saver_child "$SAVER_PARENT")" # the supervisor first
-wait_gone "$SAVER_PARENT" 30
+supervisor=$(saver_supervisor "$SAVER_PID")
+kill -9 "$supervisor" "$SAVER_PID" # the supervisor first
+wait_gone "$SAVER_PID" 30
 check "the mode stays at 800 x 600 with both gone" [ "$(xrandr_screen)" = "800x600 800x600@85.06" ]
 saver_start repaired /s
 check "the next start puts the recorded mode back" \
@@ -152,7 +171,7 @@ check "the next start puts the recorded mode back" \
 check "... before it lists the modes" \
     [ "$(grep -o -m1 -E 'display\.(repair|catalogue)' "$WORK/repaired.trace")" = display.repair ]
 wait_running repaired
-end_with_key "$SAVER_PARENT"
+end_with_key "$SAVER_PID"
 check "it ends at the desktop's mode" [ "$(xrandr_screen)" = "$desktop" ]
 check "no record is left" [ ! -e "$record" ]
 
@@ -160,9 +179,10 @@ echo "== kill -9 after the user set a mode by hand: that mode stays"
 saver_start manual /s
 wait_running manual
 xrandr --output DUMMY0 --mode 800x600 --rate 60
-kill -9 "$(saver_child "$SAVER_PARENT")"
-check "the supervisor ends" wait_gone "$SAVER_PARENT" 30
+supervisor=$(saver_supervisor "$SAVER_PID")
+kill -9 "$SAVER_PID"
+check "the supervisor ends" wait_gone "$supervisor" 30
 check "it restored nothing" grep -q 'display.guard .*restore=0 why=changed' "$WORK/manual.trace"
 check "the user's mode is kept" [ "$(xrandr_screen)" = "800x600 800x600@60.32" ]
 
-summary || { for t in first killed tree repaired manual; do show_trace "$t"; done; exit 1; }
+summary || { for t in first killed tree both repaired manual; do show_trace "$t"; done; exit 1; }

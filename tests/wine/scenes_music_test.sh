@@ -20,7 +20,7 @@ export GLIMMERFALL_DATA_DIR
 wait_running() { wait_for "$WORK/$1.trace" 'saver\.running' 60; }
 end_with_key() { # end_with_key NAME: a key ends the saver and its supervisor, and the mode is back
     xdotool key a
-    wait_gone "$SAVER_PARENT" 20 && [ "$(xrandr_screen)" = "1024x768 1024x768@60.00" ]
+    wait_gone "$SAVER_PID" 20 && [ "$(xrandr_screen)" = "1024x768 1024x768@60.00" ]
 }
 # song_flags: songs 1 to 7 in the playlist, as the first start stores them.
 song_flags() {
@@ -55,11 +55,11 @@ check "and nowhere else ($elsewhere yellow pixels below it)" [ "$elsewhere" -lt 
 check "the mouse is armed" wait_for "$WORK/scenes.trace" 'mouse\.armed' 15
 check "Wine's first mouse move came before it" \
     awk '/input.first_move/ { m = 1 } /mouse.armed/ { exit !m } END { if (!m) exit 1 }' "$WORK/scenes.trace"
-check "with sensitivity 1 the saver still runs" kill -0 "$SAVER_PARENT"
+check "with sensitivity 1 the saver still runs" kill -0 "$SAVER_PID"
 xdotool mousemove 100 100
 sleep 0.3
 xdotool mousemove 300 200
-check "a mouse move ends it now" wait_gone "$SAVER_PARENT" 20
+check "a mouse move ends it now" wait_gone "$SAVER_PID" 20
 check "the mouse ended it" grep -q 'saver.end cause=mouse' "$WORK/scenes.trace"
 
 echo "== music with no MIDI output device: a song a second in the playlist's order, N, Q and S"

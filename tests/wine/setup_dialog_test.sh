@@ -65,11 +65,11 @@ focus_is() {
 box_says() { probe texts "$1" | grep -qF "Static $2"; }
 # dialog_shows LINE: a control of the dialog says this ("class text", as window_probe texts).
 dialog_shows() { probe texts "$title" | grep -qxF "$1"; }
-dialog_ended() { wait_gone "$SAVER_PARENT" 15 && grep -q 'end cause=mode-done' "$WORK/$run.trace"; }
+dialog_ended() { wait_gone "$SAVER_PID" 15 && grep -q 'end cause=mode-done' "$WORK/$run.trace"; }
 # still_open: the dialog runs; a dialog that ended (or was ended from outside) ends the test
 # rather than leaving every later check to wait for a window that cannot come.
 still_open() {
-    kill -0 "$SAVER_PARENT" 2>/dev/null && return 0
+    kill -0 "$SAVER_PID" 2>/dev/null && return 0
     echo "FAILED: the dialog ended unexpectedly"
     FAILED=$((FAILED + 1))
     summary
@@ -180,7 +180,7 @@ check "with its text" box_says "Glimmerfall Help" \
     "For techincal support go to $web_host/support.htm\\r\\nIf you can not find your answer there then contact us at:\\r\\n"
 xdotool key Return
 check "Enter closes it" probe gone "Glimmerfall Help"
-check "and the dialog is still there" kill -0 "$SAVER_PARENT"
+check "and the dialog is still there" kill -0 "$SAVER_PID"
 xdotool key alt+a
 check "Alt+A shows the About box" probe client "Glimmerfall" >/dev/null
 check "with its text" box_says Glimmerfall \
@@ -196,7 +196,7 @@ check "once, as the home page ($(tr '\n' ' ' <"$WORK/opened" 2>/dev/null))" \
     [ "$(cat "$WORK/opened" 2>/dev/null)" == "http://$web_host/" ]
 check "which the program handed to the shell as it is" \
     grep -q "address.opened url=http://$web_host ok=1" "$WORK/first.trace"
-check "the dialog stays open" kill -0 "$SAVER_PARENT"
+check "the dialog stays open" kill -0 "$SAVER_PID"
 
 still_open
 echo "== the other tabs"
@@ -233,7 +233,7 @@ combo_arrow
 sleep 0.3
 xdotool key Escape
 check "typing 10, then opening and closing the list with Escape, stores nothing" no_sound_off_write
-check "(Escape in the open list leaves the dialog open)" kill -0 "$SAVER_PARENT"
+check "(Escape in the open list leaves the dialog open)" kill -0 "$SAVER_PID"
 retype 45
 combo_arrow
 sleep 0.3
@@ -247,7 +247,7 @@ xdotool key $up_to_the_top Down Down Down
 check "moving through the open list stores nothing" no_sound_off_write
 xdotool key Return
 check "Enter on the fourth entry chooses it: 3" expect_value Music1 SoundOff 3
-check "(Enter in the open list leaves the dialog open)" kill -0 "$SAVER_PARENT"
+check "(Enter in the open list leaves the dialog open)" kill -0 "$SAVER_PID"
 xdotool key Down
 check "Down on the closed box chooses the next entry, 4" expect_value Music1 SoundOff 4
 combo_arrow

@@ -98,14 +98,15 @@ settings_import() {
 }
 
 # saver_start NAME ARGS...: starts glimmerfall.scr with the arguments, tracing to $WORK/NAME.trace;
-# sets SAVER_PARENT to the process the test started (the supervisor of a full-screen run).
+# sets SAVER_PID to the process the test started: the saver (a full-screen run has a supervisor
+# beside it, saver_supervisor).
 saver_start() {
     local name=$1
     shift
     rm -f "$WORK/$name.trace"
     GLIMMERFALL_TRACE=$(winpath "$WORK/$name.trace") wine "$SCR" "$@" \
         >>"$WORK/$name.out" 2>>"$WORK/$name.err" &
-    SAVER_PARENT=$!
+    SAVER_PID=$!
 }
 
 # saver_pids: the running glimmerfall.scr processes of this test's prefix, oldest first (Wine shows
@@ -118,9 +119,9 @@ saver_pids() {
     done
 }
 
-# saver_child PARENT: the newest glimmerfall.scr process other than PARENT: the saver that a
-# supervisor started.
-saver_child() {
+# saver_supervisor SAVER: the newest glimmerfall.scr process other than SAVER: the supervisor that a
+# full-screen saver started (through a go-between that is gone by the time the saver runs).
+saver_supervisor() {
     local pid
     for pid in $(saver_pids | sort -rn); do
         [ "$pid" != "$1" ] && { echo "$pid"; return 0; }
