@@ -101,7 +101,7 @@ done
 in_terminal() {
     rm -f "$1"
     GLIMMERFALL_TRACE=$1 python3 - "$saver" "$1" "$2" <<'PY'
-import os, pty, signal, sys, time
+import os, pty, select, signal, sys, time
 saver, trace, key = sys.argv[1], sys.argv[2], sys.argv[3]
 child, terminal = pty.fork()
 if child == 0:
@@ -121,7 +121,8 @@ end = time.time() + 10
 status = None
 while time.time() < end and status is None:
     try:
-        os.read(terminal, 4096)  # keep the terminal drained
+        if select.select([terminal], [], [], 0)[0]:
+            os.read(terminal, 4096)  # keep the terminal drained
     except OSError:
         pass
     done, status_word = os.waitpid(child, os.WNOHANG | os.WUNTRACED)
