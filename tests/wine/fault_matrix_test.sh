@@ -64,15 +64,14 @@ for run in 0 1 2 3; do
     # The saver of the row before may still be on its way out: the child looked for is this one's.
     for ((i = 0; i < 100 && $(saver_pids | wc -l) > 0; i++)); do sleep 0.1; done
     saver_start "kill-$run" /s
-    supervisor=""
-    for ((i = 0; i < 100; i++)); do
-        supervisor=$(saver_supervisor "$SAVER_PID") && break
-        sleep 0.1
-    done
+    # From the moment the supervisor runs (the go-between that started it is gone by then).
+    wait_for "$WORK/kill-$run.trace" 'display.supervisor started=1' 10
+    supervisor=$(saver_supervisor "$SAVER_PID")
     delay=$(awk -v r="$RANDOM" 'BEGIN { printf "%.2f", r % 3000 / 1000 }')
     sleep "$delay"
     what="kill $run, ${delay} s after the saver started ($(grep -Eo 'saver.running' "$WORK/kill-$run.trace"))"
     kill -KILL "$SAVER_PID" 2>/dev/null
+    check "$what: the supervisor settles" wait_for "$WORK/kill-$run.trace" 'display.guard ' 20
     check "$what: the supervisor ends" wait_gone "${supervisor:-$SAVER_PID}" 20
     check "$what: the desktop's mode is back" [ "$(xrandr_screen)" = "$desktop" ]
     wine_reset_display
