@@ -16,13 +16,17 @@ namespace glimmer::posix {
 namespace {
 
 constexpr char kReady = 'R';
+
+// The record's first line names the run that wrote it: the saver's process id. It is no report,
+// so the ledger passes over it.
+std::string RunLine(pid_t saver) { return "run\t" + std::to_string(saver) + "\n"; }
 constexpr int kReadyWaitMs = 5000;
 
 // The saver's side: each line goes to the record first, then to the supervisor.
 class RecordingReporter final : public ModeSwitchReporter {
   public:
     RecordingReporter(ModeRecord *record, int socket, const Trace &trace)
-        : record_(record), socket_(socket), trace_(trace) {}
+        : record_(record), socket_(socket), trace_(trace), text_(RunLine(getpid())) {}
 
     void Report(std::string_view line) override {
         text_ += line;
@@ -63,7 +67,7 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
                             SIGTTOU, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL};
 
-[[noreturn]] void Supervise(int socket, std::optional<ModeRecord> &record,
+[[noreturn]] void Supervise(int socket, pid_t saver, std::optional<ModeRecord> &record,
                             const std::function<bool(const ModeSwitchLedger &)> &give_back,
                             const Trace &trace) {
     struct sigaction ignore {};
@@ -88,7 +92,7 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
     }
 
     ModeSwitchLedger ledger;
-    std::string text, partial;
+    std::string text = RunLine(saver), partial;
     char buffer[4096];
     for (;;) {
         const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
@@ -104,6 +108,15 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
         }
     }
     close(socket);
+    // A newer run that has written its record since owns the display now: it repaired what the
+    // saver here left, before its own switch, and whatever the screen shows is that run's.
+    if (record && ledger.Original()) {
+        const auto now = record->Read();
+        if (now && now->rfind("run\t", 0) == 0 && now->rfind(RunLine(saver), 0) != 0) {
+            trace.Event("display.guard", {{"restore", false}, {"why", "newer-run"}});
+            _exit(0);
+        }
+    }
     if (give_back(ledger) && record)
         record->RemoveIfHolding(text);
     _exit(0);
@@ -141,6 +154,7 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
     }
     // The go-between forks the supervisor and ends at once: the supervisor is nobody's child in
     // the saver's job, and leaves no process behind for the saver to wait for.
+    const pid_t saver = getpid();
     const pid_t between = fork();
     if (between == 0) {
         close(sockets[1]);
@@ -148,7 +162,7 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
             _exit(1);
         const pid_t supervisor = fork();
         if (supervisor == 0)
-            Supervise(sockets[0], record, give_back, trace);
+            Supervise(sockets[0], saver, record, give_back, trace);
         _exit(supervisor < 0 ? 1 : 0);
     }
     close(sockets[0]);

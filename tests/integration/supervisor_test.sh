@@ -20,7 +20,9 @@ desktop="1024x768 1024x768@60.00"
 saver_mode="800x600 800x600@85.06"
 pid=""
 holder=""
+slow=""
 cleanup() {
+    [ -n "$slow" ] && kill -CONT "$slow" 2>/dev/null
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
     [ -n "$holder" ] && kill -TERM "$holder" 2>/dev/null
     stop_xservers
@@ -186,6 +188,31 @@ wait_for "$trace" 'saver.grab keyboard=1 pointer=1' 20
 xdotool key a
 finish "$trace"
 check "record: the display ends at 1024 x 768" test "$(xrandr_screen)" = "$desktop"
+
+# A supervisor slower than the next run: held up (SIGSTOP) while its saver is killed and a new run
+# starts. The new run repairs from the record and switches; the old supervisor, let go, sees the
+# newer run's record and leaves that run's display alone.
+trace=$work/slow.trace
+launch "$trace"
+wait_for "$trace" 'saver.grab keyboard=1 pointer=1' 20
+slow=$(sed -n 's/.* display.supervisor started=1 pid=\([0-9]*\)$/\1/p' "$trace")
+[ -n "$slow" ] && kill -STOP "$slow"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+check "slow supervisor: the screen is left at 800 x 600" test "$(xrandr_screen)" = "$saver_mode"
+launch "$work/after-slow.trace"
+check "slow supervisor: the next start repairs from the record" \
+    wait_for "$work/after-slow.trace" 'display.repair restore=1 ok=1' 20
+wait_for "$work/after-slow.trace" 'saver.grab keyboard=1 pointer=1' 20
+[ -n "$slow" ] && kill -CONT "$slow"
+check "slow supervisor: let go, it leaves the newer run alone" \
+    wait_for "$trace" 'display.guard restore=0 why=newer-run' 10
+check "slow supervisor: the newer run keeps its mode" test "$(xrandr_screen)" = "$saver_mode"
+check "slow supervisor: it ends" wait_gone "${slow:-0}" 10
+xdotool key a
+finish "$work/after-slow.trace"
+check "slow supervisor: the newer run ends at 1024 x 768" test "$(xrandr_screen)" = "$desktop"
 
 # A mode the user chose since the dead run is theirs: the record goes, the mode stays.
 xrandr --output DUMMY0 --mode 640x480
