@@ -33,6 +33,10 @@ HANDLE InheritedHandle(const char *variable) {
     return handle;
 }
 
+// The record's first line names the run that wrote it: the saver's process id. It is no report,
+// so the ledger passes over it.
+std::string RunLine(DWORD saver) { return "run\t" + std::to_string(saver) + "\n"; }
+
 std::optional<ModeRecord> DisplayRecord(const Trace &trace) {
     std::string why;
     auto record = ModeRecord::InLocalAppData(why);
@@ -70,7 +74,7 @@ class PipeReporter final : public ModeSwitchReporter {
     HANDLE pipe_;
     const Trace &trace_;
     std::optional<ModeRecord> record_ = DisplayRecord(trace_);
-    std::string text_;
+    std::string text_ = RunLine(GetCurrentProcessId());
     bool record_failed_ = false;
 };
 
@@ -146,7 +150,7 @@ UINT Supervise(const Trace &trace) {
                                        {"pid", static_cast<long long>(GetCurrentProcessId())},
                                        {"saver", static_cast<long long>(saver_id)}});
     ModeSwitchLedger ledger;
-    std::string text, partial;
+    std::string text = RunLine(saver_id), partial;
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(reports, buffer, sizeof buffer, &got, nullptr) && got > 0) {
@@ -166,9 +170,19 @@ UINT Supervise(const Trace &trace) {
             status = exit_code;
         CloseHandle(saver);
     }
-    if (GiveDisplayBack(ledger, status, trace))
-        if (auto record = DisplayRecord(trace))
-            record->RemoveIfHolding(text);
+    auto record = DisplayRecord(trace);
+    // A newer run that has written its record since owns the display now: it repaired what the
+    // saver here left, before its own switch, and whatever the screen shows is that run's.
+    if (record && ledger.Original()) {
+        const auto now = record->Read();
+        if (now && now->rfind("run\t", 0) == 0 && now->rfind(RunLine(saver_id), 0) != 0) {
+            trace.Event("display.guard",
+                        {{"status", status}, {"restore", false}, {"why", "newer-run"}});
+            return 0;
+        }
+    }
+    if (GiveDisplayBack(ledger, status, trace) && record)
+        record->RemoveIfHolding(text);
     return 0;
 }
 

@@ -175,6 +175,24 @@ end_with_key "$SAVER_PID"
 check "it ends at the desktop's mode" [ "$(xrandr_screen)" = "$desktop" ]
 check "no record is left" [ ! -e "$record" ]
 
+echo "== a supervisor slower than the next run leaves that run's display alone"
+saver_start slow /s
+wait_running slow
+supervisor=$(saver_supervisor "$SAVER_PID")
+kill -STOP "$supervisor"
+kill -9 "$SAVER_PID"
+wait_gone "$SAVER_PID" 30
+saver_start after-slow /s
+check "the next start repairs from the record" \
+    wait_for "$WORK/after-slow.trace" 'display.repair restore=1 ok=1' 60
+wait_running after-slow
+kill -CONT "$supervisor"
+check "the slow supervisor, let go, leaves it alone" \
+    wait_for "$WORK/slow.trace" 'display.guard .*restore=0 why=newer-run' 30
+check "the newer run keeps its mode" [ "$(xrandr_screen)" = "800x600 800x600@85.06" ]
+end_with_key "$SAVER_PID"
+check "the newer run ends at the desktop's mode" [ "$(xrandr_screen)" = "$desktop" ]
+
 echo "== kill -9 after the user set a mode by hand: that mode stays"
 saver_start manual /s
 wait_running manual
@@ -185,4 +203,4 @@ check "the supervisor ends" wait_gone "$supervisor" 30
 check "it restored nothing" grep -q 'display.guard .*restore=0 why=changed' "$WORK/manual.trace"
 check "the user's mode is kept" [ "$(xrandr_screen)" = "800x600 800x600@60.32" ]
 
-summary || { for t in first killed tree both repaired manual; do show_trace "$t"; done; exit 1; }
+summary || { for t in first killed tree both repaired slow after-slow manual; do show_trace "$t"; done; exit 1; }
