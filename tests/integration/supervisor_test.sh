@@ -222,7 +222,7 @@ launch "$trace"
 check "record, the user's own mode since: nothing is put back" \
     wait_for "$trace" 'display.repair restore=0 why=changed' 20
 check "record, the user's own mode since: ... the saver starts from it" \
-    grep -q 'display.catalogue count=12 current=[1-9]' "$trace"
+    wait_for "$trace" 'display.catalogue count=12 current=[1-9]' 10
 wait_for "$trace" 'saver.grab keyboard=1 pointer=1' 20
 xdotool key a
 finish "$trace"
