@@ -104,7 +104,7 @@ bool SaverApp::OtherInstanceRunning() {
 void SaverApp::LoadSaverWindow() {
     // A run that died with its supervisor may have left the screen in its mode: put the user's
     // back before anything measures the screen. Never under another copy that runs now.
-    if (rules_.switch_display && !instance_lock_.OtherInstanceRunning())
+    if (rules_.switch_display && !OtherInstanceRunning())
         x11::RepairLeftMode(trace_);
     EnsureApplication();
     CreateSaverWindow();
