@@ -104,14 +104,14 @@ echo "== the dialog and the preview count as running instances: a /s beside them
 # beside NAME: a /s started now ends at once as a second instance; one that runs is ended.
 beside() {
     saver_start "$1" /s
-    check "a /s beside the $2 ends at once" wait_gone "$SAVER_PARENT" 30
+    check "a /s beside the $2 ends at once" wait_gone "$SAVER_PID" 30
     check "... as a second instance" grep -q 'main.second_instance' "$WORK/$1.trace"
-    if kill -0 "$SAVER_PARENT" 2>/dev/null; then
-        wait_running "$1" && end_with_key "$SAVER_PARENT"
+    if kill -0 "$SAVER_PID" 2>/dev/null; then
+        wait_running "$1" && end_with_key "$SAVER_PID"
     fi
 }
 saver_start dialog /c
-dialog=$SAVER_PARENT
+dialog=$SAVER_PID
 check "the dialog runs" wait_for "$WORK/dialog.trace" 'dialog\.write' 60
 beside beside_dialog dialog
 kill -TERM "$dialog"
@@ -121,7 +121,7 @@ host=$!
 wait_for "$WORK/host.report" '^host' 30
 read -r _ hwnd _ < <(grep '^host' "$WORK/host.report")
 saver_start preview /p "$hwnd"
-preview=$SAVER_PARENT
+preview=$SAVER_PID
 check "the preview runs" wait_for "$WORK/preview.trace" "preview.shown host=$hwnd" 60
 beside beside_preview preview
 touch "$WORK/host.report.close"
