@@ -50,13 +50,15 @@ package=(
 fuzz=(
     clang-14 libfuzzer-14-dev
 )
-# The Windows programs: MinGW-w64, GoogleTest's sources, Wine and the X servers its tests run on.
+# The Windows programs: MinGW-w64, GoogleTest's sources, Wine and the X servers its tests run on;
+# the installer, the portable zip and their signing.
 windows=(
     cmake ninja-build
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 googletest
     wine wine64 libwine fonts-wine
     xvfb xdotool imagemagick xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
     x11-utils python3
+    nsis osslsigncode zip unzip openssl
 )
 
 # What each purpose asks for: its own array and those it builds on.

@@ -93,3 +93,13 @@ add_test(NAME wine_monitors
                  ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe>)
 set_tests_properties(wine_monitors PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 400
                                               LABELS integration)
+
+# The release under Wine: packaging/windows/build.sh makes the signed installer and the portable zip
+# from this tree; the test installs, upgrades, runs and uninstalls, judging by what is on disk and
+# in the registry.
+add_test(NAME wine_installer
+         COMMAND bash ${wine_scripts}/installer_test.sh ${PROJECT_BINARY_DIR} ${GLIMMERFALL_WINEPREFIX}
+                 $<TARGET_FILE:window_probe> $<TARGET_FILE:offline_wininet>
+                 ${GLIMMERFALL_MAKER_WEB_HOST})
+set_tests_properties(wine_installer PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                               TIMEOUT 400 LABELS integration)

@@ -32,7 +32,7 @@ std::string HelpText() {
 
 std::string AboutText() {
     const std::string lines[] = {
-        "Glimmerfall v 1.15",
+        "Glimmerfall v " + std::string(ProgramVersion),
         "",
         "Developed by Quellon",
         "",

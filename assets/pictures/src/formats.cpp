@@ -1,6 +1,7 @@
 // Writers for the exact file formats the screen saver ships: 24-bit BMP and multi-size ICO.
 #include "formats.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,16 @@ QByteArray encodeIco(const std::vector<QImage> &images) {
     for (const QImage &source : images) {
         const QImage img = source.convertToFormat(QImage::Format_ARGB32);
         const int w = img.width(), h = img.height();
+        if (w >= 256) {
+            // The large entry PNG-compressed, as Windows reads it since Vista: 256 x 256 as a
+            // bitmap would be a quarter of a megabyte.
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            img.save(&buffer, "PNG");
+            entries.push_back(png);
+            continue;
+        }
         const int maskStride = ((w + 31) / 32) * 4;
         QByteArray e;
         // Height is doubled: the colour rows are followed by the 1-bit AND mask.

@@ -12,7 +12,8 @@ namespace picgen {
 // to a multiple of four, as classic Windows tools write it.
 QByteArray encodeBmp24(const QImage &img);
 
-// ICO container holding one 32-bit BMP entry (with its AND mask) per image, smallest first.
+// ICO container holding one entry per image, smallest first: a 32-bit BMP (with its AND mask)
+// below 256 pixels, a PNG from 256 pixels up.
 QByteArray encodeIco(const std::vector<QImage> &images);
 
 // Writes bytes to a file, creating its directory; returns false on any failure.

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -134,19 +135,28 @@ int main(int argc, char **argv) {
     w.bytes("resources/start.bmp", encodeBmp24(paintStart()));
     w.bytes("resources/preview.bmp", encodeBmp24(paintPreview()));
 
-    std::vector<QImage> app16to48, feedback;
+    std::vector<QImage> appIcons, feedback;
     for (int size : {16, 32, 48}) {
-        app16to48.push_back(paintAppIcon(size));
-        w.encoded(QString("resources/glimmerfall-%1.png").arg(size), app16to48.back(), "png");
+        appIcons.push_back(paintAppIcon(size));
+        w.encoded(QString("resources/glimmerfall-%1.png").arg(size), appIcons.back(), "png");
     }
-    // The desktop's icon theme (hicolor) takes the sizes it has, from 16 to 256 pixels.
-    for (int size : {24, 64, 128, 256})
-        w.encoded(QString("resources/glimmerfall-%1.png").arg(size), paintAppIcon(size), "png");
+    // The desktop's icon theme (hicolor) takes the sizes it has, from 16 to 256 pixels; Windows'
+    // Explorer and the installer's pages take up to 256 pixels from the .ico.
+    for (int size : {24, 64, 128, 256}) {
+        const QImage icon = paintAppIcon(size);
+        w.encoded(QString("resources/glimmerfall-%1.png").arg(size), icon, "png");
+        if (size != 128)
+            appIcons.push_back(icon);
+    }
+    std::sort(appIcons.begin(), appIcons.end(),
+              [](const QImage &a, const QImage &b) { return a.width() < b.width(); });
     for (int size : {16, 32}) {
         feedback.push_back(paintFeedbackIcon(size));
         w.encoded(QString("resources/feedback-%1.png").arg(size), feedback.back(), "png");
     }
-    w.bytes("resources/glimmerfall.ico", encodeIco(app16to48));
+    for (int size : {48, 256})
+        feedback.push_back(paintFeedbackIcon(size));
+    w.bytes("resources/glimmerfall.ico", encodeIco(appIcons));
     w.bytes("resources/feedback.ico", encodeIco(feedback));
 
     w.encoded("docs/pictures/scenes.png", contactSheet(w), "png");

@@ -129,8 +129,8 @@ struct IcoCase {
 };
 
 TEST(BuiltinPictures, IconFilesHoldEverySizeAsValidEntries) {
-    for (const IcoCase &c : {IcoCase{"resources/glimmerfall.ico", {16, 32, 48}},
-                             IcoCase{"resources/feedback.ico", {16, 32}}}) {
+    for (const IcoCase &c : {IcoCase{"resources/glimmerfall.ico", {16, 24, 32, 48, 64, 256}},
+                             IcoCase{"resources/feedback.ico", {16, 32, 48, 256}}}) {
         SCOPED_TRACE(c.path.toStdString());
         const QByteArray b = readAll(c.path);
         ASSERT_GE(b.size(), 6);
@@ -141,12 +141,15 @@ TEST(BuiltinPictures, IconFilesHoldEverySizeAsValidEntries) {
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
             const int e = static_cast<int>(6 + 16 * i);
             const int size = c.sizes[i];
-            EXPECT_EQ(static_cast<std::uint8_t>(b[e]), size);
-            EXPECT_EQ(static_cast<std::uint8_t>(b[e + 1]), size);
+            // A directory entry writes 256 as 0.
+            EXPECT_EQ(static_cast<std::uint8_t>(b[e]), size % 256);
+            EXPECT_EQ(static_cast<std::uint8_t>(b[e + 1]), size % 256);
             EXPECT_EQ(u16(b, e + 6), 32u);
             const std::uint32_t length = u32(b, e + 8), offset = u32(b, e + 12);
             ASSERT_LE(static_cast<qsizetype>(offset) + length, b.size());
             const QByteArray entry = b.mid(offset, length);
+            // Windows reads PNG entries from 256 pixels up, bitmaps below.
+            EXPECT_EQ(entry.startsWith("\x89PNG"), size >= 256);
             if (entry.startsWith("\x89PNG")) {
                 EXPECT_EQ(QImage::fromData(entry, "PNG").size(), QSize(size, size));
             } else {
