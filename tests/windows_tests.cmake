@@ -103,3 +103,8 @@ add_test(NAME wine_installer
                  ${GLIMMERFALL_MAKER_WEB_HOST})
 set_tests_properties(wine_installer PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
                                                TIMEOUT 400 LABELS integration)
+
+# The cross-build steps as written: only the .scr built, then `cmake --install`.
+add_test(NAME windows_install_tree
+         COMMAND bash ${wine_scripts}/install_tree_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(windows_install_tree PROPERTIES RESOURCE_LOCK wine TIMEOUT 300)
