@@ -5,8 +5,9 @@
 # value and the screen saver read back; the installed saver run from its Start-menu entries; the
 # uninstaller driven through its pages (feedback.exe from the install folder, online and offline),
 # and silently (nothing started); after each, nothing left but the settings and the earlier saver
-# back. Wine reports every process as elevated, so per-user installs are asked for with /CurrentUser
-# and one install without it checks the all-users layout.
+# back. With GLIMMERFALL_SCREENSHOTS=<folder> set, the uninstaller's page is saved there as
+# uninstaller-wine.png. Wine reports every process as elevated, so per-user installs are asked for
+# with /CurrentUser and one install without it checks the all-users layout.
 # Usage: installer_test.sh BUILD_DIR WINEPREFIX WINDOW_PROBE OFFLINE_WININET_DLL WEB_HOST
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -169,6 +170,11 @@ rm -f "$WORK/opened"
 GLIMMERFALL_TRACE=$(winpath "$WORK/feedback-online.trace") wine "$install/uninstall.exe" \
     >"$WORK/uninstall-online.out" 2>&1 &
 check "the uninstaller shows its page" shows 'Glimmerfall Uninstall*'
+if [ -n "${GLIMMERFALL_SCREENSHOTS:-}" ]; then
+    read -r _ _ _ _ fx fy fw fh < <(probe client 'Glimmerfall Uninstall*')
+    sleep 0.5
+    import -window root -crop "${fw}x$fh+$fx+$fy" +repage "$GLIMMERFALL_SCREENSHOTS/uninstaller-wine.png"
+fi
 xdotool key Return # Uninstall, the settings box left unticked
 check "the feedback page opens in the browser" wait_for "$WORK/opened" . 30
 check "the install folder goes once feedback has ended" within 30 gone "$install"
@@ -209,6 +215,7 @@ cp "$offline_dll" "$install/wininet.dll"
 rm -f "$WORK/opened"
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wininet=n,b" GLIMMERFALL_TRACE=$(winpath "$WORK/feedback-offline.trace") \
     wine "$install/uninstall.exe" /RemoveSettings >"$WORK/uninstall-offline.out" 2>&1 &
+uninstaller=$! # as Add/Remove starts it
 check "the uninstaller shows its page" shows 'Glimmerfall Uninstall*'
 xdotool key Return
 check "feedback asks, being offline" shows 'Tidelume Feedback'
@@ -229,6 +236,7 @@ feedback_from_install() {
 check "one feedback.exe runs, from the install folder" feedback_from_install
 check "the uninstall is done while it asks" \
     bash -c "[ ! -e '$install/uninstall.exe' -a ! -e '$install/glimmerfall.scr' ]" 
+check "the uninstaller that Add/Remove started has ended" wait_gone "$uninstaller" 5
 check "the uninstaller's window is gone" bash -c "! xdotool search --onlyvisible --name 'Glimmerfall Uninstall' >/dev/null"
 check "the settings went, as asked" key_absent "$settings"
 rm -f "$install/wininet.dll" # the test's own file
