@@ -106,6 +106,9 @@ nothing_left() {
 }
 
 echo "== install 1.14, change a setting, then install $version over it"
+# The prefix's own screen saver values, put back for the tests after this one.
+prefix_saver=$(reg_value "$desktop" SCRNSAVE.EXE) && had_saver=1 || had_saver=0
+prefix_active=$(reg_value "$desktop" ScreenSaveActive) && had_active=1 || had_active=0
 wine reg add "$desktop" /v SCRNSAVE.EXE /d 'C:\windows\system32\before.scr' /f >/dev/null 2>&1
 wine reg add "$desktop" /v ScreenSaveActive /d 0 /f >/dev/null 2>&1
 wine "$older" /S /CurrentUser >/dev/null 2>&1
@@ -240,7 +243,6 @@ check "the uninstaller that Add/Remove started has ended" wait_gone "$uninstalle
 check "the uninstaller's window is gone" bash -c "! xdotool search --onlyvisible --name 'Glimmerfall Uninstall' >/dev/null"
 check "the settings went, as asked" key_absent "$settings"
 rm -f "$install/wininet.dll" # the test's own file
-xdotool key Escape 2>/dev/null
 feedback_no() {
     read -r cx cy _ < <(probe client 'Tidelume Feedback') || return 1
     xdotool mousemove $((cx + (2595 + 682 + 7) / 15)) $((cy + (2685 + 165 + 7) / 15)) click 1
@@ -250,5 +252,17 @@ check "then the install folder goes" within 10 gone "$install"
 check "nothing was opened" [ ! -e "$WORK/opened" ]
 check "nothing of the install is left" nothing_left
 check "the replaced saver is back" value_is "$desktop" SCRNSAVE.EXE 'C:\windows\system32\before.scr'
+
+wineserver_stop "$WINEPREFIX"
+if [ $had_saver = 1 ]; then
+    wine reg add "$desktop" /v SCRNSAVE.EXE /d "$prefix_saver" /f >/dev/null 2>&1
+else
+    wine reg delete "$desktop" /v SCRNSAVE.EXE /f >/dev/null 2>&1
+fi
+if [ $had_active = 1 ]; then
+    wine reg add "$desktop" /v ScreenSaveActive /d "$prefix_active" /f >/dev/null 2>&1
+else
+    wine reg delete "$desktop" /v ScreenSaveActive /f >/dev/null 2>&1
+fi
 
 summary || { cat "$WORK"/*.trace 2>/dev/null | sed 's/^/  trace: /'; exit 1; }
