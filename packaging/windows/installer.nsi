@@ -59,9 +59,17 @@ Var FeedbackStarted ; 1: feedback.exe was seen running
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.HideSpaceRequired
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+
+; The uninstaller's page has no space to ask for.
+Function un.HideSpaceRequired
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $0 $0 1023
+    ShowWindow $0 ${SW_HIDE}
+FunctionEnd
 
 ; --- Shared helpers ------------------------------------------------------------------------------
 
