@@ -3,6 +3,7 @@
 # makes the installer and the zip from the build tree, signed with a certificate made for this run;
 # an older installer, then this one over it (the settings kept); every file, shortcut, Add/Remove
 # value and the screen saver read back; the installed saver run from its Start-menu entries; the
+# installer driven through its pages once (the Finish page opening the Screen Saver settings); the
 # uninstaller driven through its pages (feedback.exe from the install folder, online and offline),
 # and silently (nothing started); after each, nothing left but the settings and the earlier saver
 # back. With GLIMMERFALL_SCREENSHOTS=<folder> set, the uninstaller's page is saved there as
@@ -209,10 +210,27 @@ check "the user's later choice of saver stays" value_is "$desktop" SCRNSAVE.EXE 
 check "the settings are kept" value_is "$settings\\Settings" Flakes 3000
 wineserver_stop "$WINEPREFIX"
 
-echo "== the uninstaller's pages, offline: it is not waited on, and the settings may go"
+echo "== the installer's pages; the uninstaller's, offline: it is not waited on, and the settings may go"
 wine reg add "$desktop" /v SCRNSAVE.EXE /d 'C:\windows\system32\before.scr' /f >/dev/null 2>&1
-wine "$setup" /S /CurrentUser >/dev/null 2>&1
+# Installed through its pages this time; Wine's process trace shows what the Finish page starts.
+WINEDEBUG=-all,+process wine "$setup" /CurrentUser >/dev/null 2>"$WORK/setup-pages.err" &
+installer=$!
+# on_page TEXT: the installer's window shows a control with this class and text (within 10 s).
+page_shows() { probe texts 'Glimmerfall Setup*' 2>/dev/null | grep -qxF "$1"; }
+on_page() { within 10 page_shows "$1"; }
+check "the installer's first page asks for the folder" on_page 'Button &Next >'
+xdotool key Return
+# Its choices are items of a tree view, not windows: the result shows the screen saver's ticked.
+check "the next one has the choices and Install" on_page 'Button &Install'
+xdotool key Return # Install, with "Make Glimmerfall my screen saver" ticked
+check "the last one offers the Screen Saver settings" on_page 'Button Open the Screen Saver settings'
+xdotool key Return # Finish, with that box ticked
+check "the installer ends" wait_gone "$installer" 15
+check "having opened the Screen Saver settings" \
+    grep -qF 'cmdline L"\"C:\\windows\\system32\\control.exe\" desk.cpl,,@screensaver"' "$WORK/setup-pages.err"
 check "installed again" [ -f "$install/feedback.exe" ]
+saver=$(reg_value "$desktop" SCRNSAVE.EXE)
+check "as the screen saver, as ticked" same_file "$(unix_path "$saver")" "$install/glimmerfall.scr"
 # The stand-in answering "not connected", found beside the installed program only.
 cp "$offline_dll" "$install/wininet.dll"
 rm -f "$WORK/opened"
