@@ -24,7 +24,8 @@ done
 check "... on standard output only" test ! -s "$work/help.err"
 version=$(env -u DISPLAY "$saver" --version)
 check "--version exits with status 0" test $? -eq 0
-check "... and prints the version ($version)" bash -c "echo '$version' | grep -Eqx 'glimmerfall [0-9]+\.[0-9]+\.[0-9]+'"
+# The About box's version ("Glimmerfall v 1.15"), which the Windows programs and installer carry too.
+check "... and prints the version ($version)" [ "$version" == "glimmerfall 1.15" ]
 env -u DISPLAY "$saver" --frobnicate >"$work/bad.out" 2>"$work/bad.err"
 check "an unknown option exits with status 2" test $? -eq 2
 check "... naming it on standard error" grep -q 'unknown option.*--frobnicate' "$work/bad.err"
