@@ -21,6 +21,7 @@ build=(
     qt6-base-dev libx11-dev libxrandr-dev libxcb-shm0-dev libxext-dev
     libfluidsynth-dev libjack-jackd2-dev libasound2-dev libglib2.0-dev
     libbenchmark-dev
+    libwayland-dev libxkbcommon-dev wayland-protocols
 )
 # Running the saver: its faces, a SoundFont, and the virtual X server of a run without a display.
 run=(
@@ -40,6 +41,7 @@ linux=(
     x11-xkb-utils x11-utils
     iproute2 faketime libxss1 python3
     xscreensaver
+    xkb-data sway swaybg foot grim wtype
 )
 # The Debian package: its build flags and dependencies, its checks, and the daemon that runs it.
 package=(

@@ -46,4 +46,11 @@ ModeRules RulesFor(const StartRequest &request) {
     return rules;
 }
 
+ModeRules ForWaylandSession(ModeRules rules) {
+    rules.switch_display = false;
+    rules.fit = PictureFit::Cover;
+    rules.follow_size = true;
+    return rules;
+}
+
 } // namespace glimmer

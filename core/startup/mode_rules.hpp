@@ -54,4 +54,9 @@ inline constexpr ModeRules kFullScreenRules{WindowPlacement::CoverScreenOnTop,
 // The rules of a mode that shows the saver window; the other modes take nothing.
 ModeRules RulesFor(const StartRequest &request);
 
+// The full-screen saver as a client of a Wayland compositor: no client may switch the display mode
+// there, so the scene is scaled to cover each output as in hack mode, and follows the output's
+// size when it changes. Everything else (input, pointer, music, the other outputs covered) stays.
+ModeRules ForWaylandSession(ModeRules rules);
+
 } // namespace glimmer

@@ -22,4 +22,15 @@ WindowSystemChoice ChooseWindowSystem(const SessionFacts &facts) {
             "Glimmerfall needs an X11 session: the X server named by DISPLAY does not answer."};
 }
 
+bool WantsWaylandSaver(const SessionFacts &facts, StartMode mode) {
+    if (mode != StartMode::FullScreen || !facts.wayland)
+        return false;
+    if (facts.session_type && *facts.session_type == "x11")
+        return false;
+    const bool named_other = facts.qt_platform && !facts.qt_platform->empty() &&
+                             !facts.qt_platform->starts_with("wayland") &&
+                             !facts.qt_platform->starts_with("xcb");
+    return !named_other;
+}
+
 } // namespace glimmer

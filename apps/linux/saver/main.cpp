@@ -9,6 +9,8 @@
 #include "startup/command_line.hpp"
 #include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
+#include "startup/window_system.hpp"
+#include "wayland_saver.hpp"
 
 int main(int argc, char **argv) {
     using namespace glimmer;
@@ -20,9 +22,20 @@ int main(int argc, char **argv) {
     if (const char *value = std::getenv("XSCREENSAVER_WINDOW"))
         daemon_window = value;
     const StartRequest request = ParseArguments(args, kX11Dialect, daemon_window);
+    // A Wayland session's own saver, where its compositor answers; a stale WAYLAND_DISPLAY leaves
+    // the choice to X11.
+    SessionFacts facts;
+    if (const char *platform = std::getenv("QT_QPA_PLATFORM"))
+        facts.qt_platform = platform;
+    if (const char *type = std::getenv("XDG_SESSION_TYPE"))
+        facts.session_type = type;
+    const char *wayland_display = std::getenv("WAYLAND_DISPLAY");
+    facts.wayland = wayland_display && *wayland_display;
+    const bool wayland = WantsWaylandSaver(facts, request.mode) && wayland::CompositorAnswers();
+    const ModeRules rules = wayland ? ForWaylandSession(RulesFor(request)) : RulesFor(request);
 
     const auto run = [&](x11::ModeSwitchReporter *reporter) {
-        linux_saver::SaverApp saver(argc, argv, trace, request);
+        linux_saver::SaverApp saver(argc, argv, trace, request, rules, wayland);
         saver.SetModeSwitchReporter(reporter);
         switch (Main(request, saver, trace)) {
         case AfterMain::RunEventLoop:
@@ -41,7 +54,7 @@ int main(int argc, char **argv) {
     };
     // A display mode set by a process outlives it: a saver that switches modes runs beside a
     // supervisor that gives the user's mode back should the saver die without doing so.
-    if (RulesFor(request).switch_display)
+    if (rules.switch_display)
         return x11::RunUnderModeGuard(run, trace);
     return run(nullptr);
 }

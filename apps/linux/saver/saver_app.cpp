@@ -54,8 +54,9 @@ std::string HomeFolder() {
 
 } // namespace
 
-SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &request)
-    : argc_(argc), argv_(argv), trace_(trace), rules_(RulesFor(request)), store_(trace),
+SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &,
+                   const ModeRules &rules, bool wayland)
+    : argc_(argc), argv_(argv), trace_(trace), rules_(rules), wayland_(wayland), store_(trace),
       random_(FastRandom::FreshSeed()) {}
 
 SaverApp::~SaverApp() = default;
@@ -63,9 +64,16 @@ SaverApp::~SaverApp() = default;
 void SaverApp::EnsureApplication() {
     if (app_)
         return;
-    // Nothing has been taken yet: a session without X11 ends the program here, with its reason.
-    if (!qt::PrepareWindowSystem(trace_))
+    if (wayland_) {
+        // The saver's surfaces are the Wayland layer's own: Qt only draws into images and runs the
+        // timers, and touches no window system.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        trace_.Event("session.platform", {{"platform", "wayland-client"}, {"wayland", true}});
+    } else if (!qt::PrepareWindowSystem(trace_)) {
+        // Nothing has been taken yet: a session without X11 ends the program here, with its
+        // reason.
         std::_Exit(1);
+    }
     app_ = std::make_unique<QApplication>(argc_, argv_);
     QApplication::setApplicationName("Glimmerfall");
     QIcon icon;
@@ -93,7 +101,10 @@ std::string SaverApp::DataFolder() {
     return (folder.endsWith('/') ? folder : folder + '/').toStdString();
 }
 
-bool SaverApp::DisplayPropertiesOpen() { return qt::TopLevelWindowTitled("Display Properties"); }
+bool SaverApp::DisplayPropertiesOpen() {
+    // No X11 window of a Wayland session's saver is asked about: X11 is not used there at all.
+    return !wayland_ && qt::TopLevelWindowTitled("Display Properties");
+}
 
 bool SaverApp::OtherInstanceRunning() {
     if (!instance_lock_)
@@ -108,7 +119,14 @@ void SaverApp::LoadSaverWindow() {
         x11::RepairLeftMode(trace_);
     EnsureApplication();
     CreateSaverWindow();
-    window_->Dispatch([](SaverWindow &s) { s.Load(); });
+    Dispatch([](SaverWindow &s) { s.Load(); });
+}
+
+void SaverApp::Dispatch(const std::function<void(SaverWindow &)> &call) {
+    if (wayland_window_)
+        wayland_window_->Dispatch(call);
+    else if (window_)
+        window_->Dispatch(call);
 }
 
 bool SaverApp::LoadSaverWindowIn(std::int32_t host) {
@@ -149,6 +167,21 @@ void SaverApp::FollowHost() {
 }
 
 void SaverApp::CreateSaverWindow() {
+    if (wayland_) {
+        wayland_window_ = wayland::WaylandSaver::Create([] { return BuiltinPicture("start.bmp"); },
+                                                        rules_, trace_);
+        if (!wayland_window_) {
+            std::fprintf(stderr, "Glimmerfall could not cover the screen: the Wayland compositor "
+                                 "named by WAYLAND_DISPLAY did not let it.\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        trace_.Event("display.fixed", {{"reason", "wayland"}, {"fit", "cover"}});
+        grab_ = wayland_window_.get();
+        CreateSaverCore(*wayland_window_, *wayland_window_);
+        wayland_window_->Attach(saver_.get(), [this] { EndNow(); });
+        return;
+    }
     window_ =
         std::make_unique<qt::QtSaverWindow>([] { return BuiltinPicture("start.bmp"); }, rules_);
     if (rules_.cover_other_monitors) {
@@ -160,13 +193,18 @@ void SaverApp::CreateSaverWindow() {
     trace_.Event("saver.keyboard", {{"held_keys_as_presses", qt::SendHeldKeysAsPresses()}});
     boxes_.SetOwner(nullptr);
     // Grabs that another client keeps would leave a full-screen window that no input reaches.
-    grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_, [this] {
+    x11_grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_, [this] {
         window_->Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("no-input"); });
         EndNow();
     });
+    grab_ = x11_grab_.get();
+    CreateSaverCore(*window_, *window_);
+    window_->Attach(saver_.get(), [this] { EndNow(); });
+}
+
+void SaverApp::CreateSaverCore(Window &window, SaverView &view) {
     auto tick = [this](void (SaverWindow::*handler)()) {
-        return
-            [this, handler] { window_->Dispatch([handler](SaverWindow &s) { (s.*handler)(); }); };
+        return [this, handler] { Dispatch([handler](SaverWindow &s) { (s.*handler)(); }); };
     };
     timer1_ = std::make_unique<qt::QtTimer>(30, tick(&SaverWindow::OnTimer1));
     timer2_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer2));
@@ -194,14 +232,19 @@ void SaverApp::CreateSaverWindow() {
         display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
         display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
     }
-    const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
+    const SaverPorts ports{window,       view,           *timer1_, *timer2_, *timer3_,
                            *timer_midi_, store_,         random_,  clock_,   *sound,
                            *grab_,       display_.get(), trace_};
     saver_ = std::make_unique<SaverWindow>(ports, DataFolder(), rules_);
-    window_->Attach(saver_.get(), [this] { EndNow(); });
 }
 
 void SaverApp::PlaceSaverFullScreen(std::int32_t) {
+    if (wayland_window_) {
+        // The surfaces lie on the compositor's overlay layer (or full screen) from the start.
+        trace_.Event("saver.placed", {{"width", wayland_window_->ClientSize().width},
+                                      {"height", wayland_window_->ClientSize().height}});
+        return;
+    }
     // X11 has no host for a full-screen run; the window goes straight above everything else.
     window_->CoverScreen();
     window_->raise();
@@ -337,7 +380,7 @@ void SaverApp::WatchTerminationSignals() {
         [[maybe_unused]] const auto got = read(g_signal_pipe[0], &byte, 1);
         trace_.Event("signal", {{"number", static_cast<int>(byte)}});
         if (saver_)
-            window_->Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("signal"); });
+            Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("signal"); });
         EndNow();
     });
 }
@@ -348,6 +391,8 @@ void SaverApp::EndNow() {
     // meet the sound player after it is gone.
     if (window_)
         window_->Detach();
+    if (wayland_window_)
+        wayland_window_->Detach();
     for (auto *timer : {timer1_.get(), timer2_.get(), timer3_.get(), timer_midi_.get()})
         if (timer)
             timer->SetEnabled(false);
@@ -358,9 +403,12 @@ void SaverApp::EndNow() {
         grab_->SetRunning(false);
     if (window_)
         window_->hide();
+    if (wayland_window_)
+        wayland_window_->Withdraw();
     if (preview_)
         preview_->hide();
-    qt::FlushX11Requests();
+    if (!wayland_)
+        qt::FlushX11Requests();
     sound_gate_.reset();
     player_.reset(); // stops the song and closes the audio output
     std::_Exit(0);

@@ -22,14 +22,17 @@
 #include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
 #include "system_qt.hpp"
+#include "wayland_saver.hpp"
 #include "x11_windows.hpp"
 
 namespace glimmer::linux_saver {
 
 class SaverApp final : public StartupShell {
   public:
-    // No window system is touched until a mode needs a window.
-    SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &request);
+    // No window system is touched until a mode needs a window. With wayland, the full-screen
+    // saver is a client of the session's Wayland compositor, and Qt shows no window at all.
+    SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &request,
+             const ModeRules &rules, bool wayland);
     ~SaverApp() override;
 
     // StartupShell
@@ -59,6 +62,10 @@ class SaverApp final : public StartupShell {
     void EnsureApplication();
     // Creates the saver window and its ports as the mode's rules say; the load has not run yet.
     void CreateSaverWindow();
+    // The timers, the sound player and the core, for whichever window was made.
+    void CreateSaverCore(Window &window, SaverView &view);
+    // Calls into the core through the window that delivers its events.
+    void Dispatch(const std::function<void(SaverWindow &)> &call);
     // Follows the host window of hack mode: its size, and its end.
     void FollowHost();
     // Ends the saver as CloseDown does when SIGTERM, SIGINT or SIGHUP arrives, and SIGTSTP where
@@ -71,6 +78,7 @@ class SaverApp final : public StartupShell {
     std::unique_ptr<QApplication> app_;
     const Trace &trace_;
     const ModeRules rules_;
+    const bool wayland_;
     // Taken by the start-up routine in every mode that counts as a running instance.
     std::optional<qt::InstanceLock> instance_lock_;
     qt::QtSettingsStore store_;
@@ -95,9 +103,11 @@ class SaverApp final : public StartupShell {
     std::unique_ptr<QSocketNotifier> host_notifier_;
 
     std::unique_ptr<qt::QtSaverWindow> window_;
+    std::unique_ptr<wayland::WaylandSaver> wayland_window_;
     // The black windows over the other monitors; they watch the saver window and go first.
     std::unique_ptr<qt::MonitorCovers> covers_;
-    std::unique_ptr<qt::QtGrabFlag> grab_;
+    std::unique_ptr<qt::QtGrabFlag> x11_grab_;
+    ScreenSaverFlag *grab_ = nullptr;
     std::unique_ptr<qt::QtTimer> timer1_, timer2_, timer3_, timer_midi_;
     std::unique_ptr<SaverWindow> saver_;
 

@@ -1,0 +1,48 @@
+// The saver window's persistent image, for a window that is not a Qt widget: the background
+// picture laid on the window as the mode's rules say, and the overlay labels over it.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "common/ports.hpp"
+#include "scenes/scenes.hpp"
+#include "startup/mode_rules.hpp"
+
+namespace glimmer::qt {
+
+class SaverCanvas {
+  public:
+    // The built-in picture is read only when the canvas is first laid out without a scene
+    // picture.
+    SaverCanvas(std::function<QImage()> builtin_picture, PictureFit fit);
+
+    // A new size in device pixels: everything is drawn afresh.
+    void Resize(QSize size);
+    // False, and the previous picture kept, when the file is missing or cannot be decoded.
+    bool SetPicture(const std::string &path);
+    void SetLabel(LabelId id, const LabelState &state);
+
+    const QImage &Image() const { return image_; }
+    // Where the image changed since the last call; the caller puts it on the screen.
+    QRegion TakeDamage();
+
+  private:
+    void PlacePicture();
+    QRect LabelRect(const OverlayLayout &layout) const;
+    void Recompose(const QRegion &damaged);
+
+    const PictureFit fit_;
+    std::function<QImage()> builtin_picture_;
+    QImage picture_;
+    QImage placed_picture_;
+    OverlayScale overlay_scale_;
+    QImage image_;
+    QRegion damage_;
+    std::array<LabelState, kLabelCount> labels_{};
+};
+
+} // namespace glimmer::qt
