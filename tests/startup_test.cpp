@@ -349,7 +349,7 @@ TEST(WindowSystem, X11ExplicitlyWhereThereIsOneAndAReasonWhereThereIsNone) {
         const std::string what = c.platform.value_or("(unset)") + (c.wayland ? " wayland" : "") +
                                  (c.display ? " display" : "") + (c.reachable ? " reachable" : "");
         const WindowSystemChoice got =
-            ChooseWindowSystem({c.platform, c.wayland, c.display, c.reachable});
+            ChooseWindowSystem({c.platform, c.wayland, c.display, c.reachable, std::nullopt});
         EXPECT_EQ(got.usable, c.usable) << what;
         EXPECT_EQ(got.qt_platform, c.set) << what;
         if (c.usable) {
@@ -359,6 +359,53 @@ TEST(WindowSystem, X11ExplicitlyWhereThereIsOneAndAReasonWhereThereIsNone) {
             EXPECT_NE(got.message.find(c.says), std::string::npos) << what << ": " << got.message;
         }
     }
+}
+
+TEST(WindowSystem, TheFullScreenSaverOfAWaylandSessionIsAWaylandClient) {
+    const std::optional<std::string> unset;
+    const struct {
+        std::optional<std::string> platform;
+        bool wayland;
+        std::optional<std::string> session_type;
+        StartMode mode;
+        bool wayland_saver;
+    } cases[] = {
+        {unset, true, "wayland", StartMode::FullScreen, true},     // a desktop's Wayland login
+        {unset, true, "tty", StartMode::FullScreen, true},         // sway started from a console
+        {unset, true, unset, StartMode::FullScreen, true},         //
+        {"wayland", true, "wayland", StartMode::FullScreen, true}, // Qt told either way
+        {"xcb", true, "wayland", StartMode::FullScreen, true},     //
+        {"", true, "wayland", StartMode::FullScreen, true},        //
+        {unset, true, "x11", StartMode::FullScreen, false}, // an X11 session with a stray variable
+        {unset, false, "wayland", StartMode::FullScreen, false},      // no compositor named
+        {"offscreen", true, "wayland", StartMode::FullScreen, false}, // a platform of its own
+        {unset, true, "wayland", StartMode::Configure, false},        // the dialog: XWayland
+        {unset, true, "wayland", StartMode::Preview, false},          //
+        {unset, true, "wayland", StartMode::Password, false},         //
+        {unset, true, "wayland", StartMode::Hack, false},             // a daemon's X11 window
+        {unset, true, "wayland", StartMode::None, false},             //
+    };
+    for (const auto &c : cases) {
+        SessionFacts facts;
+        facts.qt_platform = c.platform;
+        facts.wayland = c.wayland;
+        facts.session_type = c.session_type;
+        EXPECT_EQ(WantsWaylandSaver(facts, c.mode), c.wayland_saver)
+            << c.platform.value_or("(unset)") << " " << c.wayland << " "
+            << c.session_type.value_or("(unset)") << " " << ModeName(c.mode);
+    }
+}
+
+TEST(ModeRules, AWaylandSessionSwitchesNoModeAndCoversEachOutputWithTheScene) {
+    ModeRules expected = kFullScreenRules;
+    expected.switch_display = false;
+    expected.fit = PictureFit::Cover;
+    expected.follow_size = true;
+    EXPECT_EQ(ForWaylandSession(kFullScreenRules), expected);
+    // Input, the pointer, the music and the other outputs stay as the full-screen saver has them.
+    const ModeRules rules = ForWaylandSession(RulesFor(ParseCommandLine("/s")));
+    EXPECT_TRUE(rules.take_input && rules.input_acts && rules.hide_pointer && rules.music &&
+                rules.cover_other_monitors);
 }
 
 TEST(CommandLine, JoinsArguments) {
