@@ -50,6 +50,7 @@ void SaverCanvas::SetLabel(LabelId id, const LabelState &state) {
     if (label == state)
         return;
     label = state;
+    drawn_text_[static_cast<std::size_t>(id)].reset();
     Recompose(LabelRect(OverlayLayoutOf(id)));
 }
 
@@ -64,6 +65,8 @@ void SaverCanvas::PlacePicture() {
     }
     const Size window{image_.width(), image_.height()};
     overlay_scale_ = OverlayScaleFor(window, fit_);
+    for (auto &drawn : drawn_text_)
+        drawn.reset(); // laid out again at the new size
     const PixelRect at = PicturePlacement({picture_.width(), picture_.height()}, window, fit_);
     if (picture_.isNull() || (at.left == 0 && at.top == 0 && at.width == picture_.width() &&
                               at.height == picture_.height())) {
@@ -81,33 +84,56 @@ QRect SaverCanvas::LabelRect(const OverlayLayout &layout) const {
     return QRect(r.left, r.top, r.width, r.height);
 }
 
+QFont SaverCanvas::LabelFont(const OverlayLayout &layout, const LabelState &label) const {
+    const double points = label.font_points > 0 ? std::min(label.font_points, kLargestFontPoints)
+                                                : layout.font_points;
+    return ClassicFont("Tahoma", points * overlay_scale_.font, layout.bold);
+}
+
+const QString &SaverCanvas::DrawnText(const OverlayLayout &layout) {
+    const auto index = static_cast<std::size_t>(layout.id);
+    auto &drawn = drawn_text_[index];
+    if (!drawn) {
+        const LabelState &label = labels_[index];
+        QString text = QString::fromStdString(label.text);
+        // The core has taken out the ASCII controls; the C1 controls of Unicode (U+0080 to
+        // U+009F) would show as boxes, and the system's label shows them no more than those.
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != '\n'; });
+        drawn = VisibleLabelText(text, LabelFont(layout, label), LabelRect(layout).size());
+    }
+    return *drawn;
+}
+
 void SaverCanvas::Recompose(const QRegion &damaged) {
     if (image_.isNull())
         return;
+    // Only the damaged area is drawn again: the clock's label changes every second.
     QPainter painter(&image_);
     painter.setClipRegion(damaged);
     painter.fillRect(damaged.boundingRect(), QColor::fromRgb(kBackColor));
     if (!placed_picture_.isNull())
         painter.drawImage(0, 0, placed_picture_);
-    // Shadows first, fronts over them.
+    // Shadows first, fronts over them; a label outside the damage is not drawn at all, and of one
+    // inside only what its rectangle shows.
     for (const bool front : {false, true}) {
         for (const OverlayLayout &layout : OverlayLayouts()) {
             const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
             if (layout.front != front || !label.visible || label.text.empty())
                 continue;
             const QRect rect = LabelRect(layout);
-            const double points = label.font_points > 0
-                                      ? std::min(label.font_points, kLargestFontPoints)
-                                      : layout.font_points;
-            painter.setFont(ClassicFont("Tahoma", points * overlay_scale_.font, layout.bold));
+            if (!damaged.intersects(rect))
+                continue;
+            const QString &text = DrawnText(layout);
+            painter.setFont(LabelFont(layout, label));
             painter.setPen(LabelColor(layout.color));
             painter.save();
             painter.setClipRect(rect, Qt::IntersectClip);
             painter.drawText(rect,
                              Qt::TextWordWrap | Qt::AlignTop |
                                  (layout.centred ? Qt::AlignHCenter : Qt::AlignLeft),
-                             QString::fromStdString(label.text));
+                             text);
             painter.restore();
+            label_characters_drawn_ += static_cast<std::uint64_t>(text.size());
         }
     }
     damage_ += damaged.intersected(QRect(QPoint(), image_.size()));

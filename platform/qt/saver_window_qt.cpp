@@ -13,27 +13,13 @@
 #include <malloc.h>
 #include <string_view>
 
-#include "fonts_qt.hpp"
-#include "picture_file.hpp"
 #include "saver/saver_window.hpp"
 #include "scenes/scenes.hpp"
 #include "x11_power.hpp"
 
 namespace glimmer::qt {
 
-namespace {
-
-constexpr QRgb kBackColor = 0xFF000080;    // dark blue, RGB 0, 0, 128
-constexpr int kDotsPerMeterAt96Dpi = 3780; // so that points map to pixels as at 96 dpi
-constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
-
-QColor LabelColor(ColorValue c) {
-    if (c < 0)
-        return QColor(0, 0, 0); // the system's label text colour
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
-} // namespace
+namespace {} // namespace
 
 QtTimer::QtTimer(int interval_ms, std::function<void()> on_tick) {
     timer_.setInterval(interval_ms);
@@ -49,7 +35,7 @@ void QtTimer::SetEnabled(bool enabled) {
 }
 
 QtSaverWindow::QtSaverWindow(std::function<QImage()> builtin_picture, const ModeRules &rules)
-    : placement_(rules.placement), fit_(rules.fit), builtin_picture_(std::move(builtin_picture)) {
+    : placement_(rules.placement), canvas_(std::move(builtin_picture), rules.fit) {
     Qt::WindowFlags flags = Qt::Window;
     if (placement_ != WindowPlacement::OwnWindow)
         flags |= Qt::FramelessWindowHint;
@@ -217,103 +203,21 @@ void QtSaverWindow::EndProgram() {
 bool QtSaverWindow::ScreenPoweredDown() { return X11MonitorsPoweredDown(); }
 
 bool QtSaverWindow::SetPicture(const std::string &path) {
-    QImage image = ReadPicture(QString::fromStdString(path));
-    if (image.isNull())
+    if (!canvas_.SetPicture(path))
         return false;
-    builtin_picture_ = nullptr;
-    picture_ = std::move(image);
-    PlacePicture();
-    Recompose(QRect(QPoint(), DeviceSize()));
+    TakeCanvasDamage();
     return true;
 }
 
-void QtSaverWindow::PlacePicture() {
-    if (builtin_picture_) {
-        picture_ = builtin_picture_().convertToFormat(QImage::Format_RGB32);
-        builtin_picture_ = nullptr;
-    }
-    const Size window{DeviceSize().width(), DeviceSize().height()};
-    overlay_scale_ = OverlayScaleFor(window, fit_);
-    for (auto &drawn : drawn_text_)
-        drawn.reset(); // laid out again at the new size
-    const PixelRect at = PicturePlacement({picture_.width(), picture_.height()}, window, fit_);
-    if (picture_.isNull() || (at.left == 0 && at.top == 0 && at.width == picture_.width() &&
-                              at.height == picture_.height())) {
-        placed_picture_ = picture_;
-        return;
-    }
-    // Scaled once here, not at every repaint: the clock's label changes every second.
-    placed_picture_ =
-        picture_.scaled(at.width, at.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .copy(-at.left, -at.top, window.width, window.height);
-}
-
-QRect QtSaverWindow::LabelRect(const OverlayLayout &layout) const {
-    const PixelRect r = OverlayRect(layout, overlay_scale_);
-    return QRect(r.left, r.top, r.width, r.height);
-}
-
 void QtSaverWindow::SetLabel(LabelId id, const LabelState &state) {
-    auto &label = labels_[static_cast<std::size_t>(id)];
-    if (label == state)
+    canvas_.SetLabel(id, state);
+    TakeCanvasDamage();
+}
+
+void QtSaverWindow::TakeCanvasDamage() {
+    const QRegion damaged = canvas_.TakeDamage();
+    if (damaged.isEmpty())
         return;
-    label = state;
-    drawn_text_[static_cast<std::size_t>(id)].reset();
-    Recompose(LabelRect(OverlayLayoutOf(id)));
-}
-
-QFont QtSaverWindow::LabelFont(const OverlayLayout &layout, const LabelState &label) const {
-    const double points = label.font_points > 0 ? std::min(label.font_points, kLargestFontPoints)
-                                                : layout.font_points;
-    return ClassicFont("Tahoma", points * overlay_scale_.font, layout.bold);
-}
-
-const QString &QtSaverWindow::DrawnText(const OverlayLayout &layout) {
-    const auto index = static_cast<std::size_t>(layout.id);
-    auto &drawn = drawn_text_[index];
-    if (!drawn) {
-        const LabelState &label = labels_[index];
-        QString text = QString::fromStdString(label.text);
-        // The core has taken out the ASCII controls; the C1 controls of Unicode (U+0080 to
-        // U+009F) would show as boxes, and the system's label shows them no more than those.
-        text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != '\n'; });
-        drawn = VisibleLabelText(text, LabelFont(layout, label), LabelRect(layout).size());
-    }
-    return *drawn;
-}
-
-void QtSaverWindow::Recompose(const QRegion &damaged) {
-    if (persistent_.isNull())
-        return;
-    // Only the damaged area is drawn again: the clock's label changes every second.
-    QPainter painter(&persistent_);
-    painter.setClipRegion(damaged);
-    painter.fillRect(damaged.boundingRect(), QColor::fromRgb(kBackColor));
-    if (!placed_picture_.isNull())
-        painter.drawImage(0, 0, placed_picture_);
-    // Shadows first, fronts over them; a label outside the damage is not drawn at all, and of one
-    // inside only what its rectangle shows.
-    for (const bool front : {false, true}) {
-        for (const OverlayLayout &layout : OverlayLayouts()) {
-            const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
-            if (layout.front != front || !label.visible || label.text.empty())
-                continue;
-            const QRect rect = LabelRect(layout);
-            if (!damaged.intersects(rect))
-                continue;
-            const QString &text = DrawnText(layout);
-            painter.setFont(LabelFont(layout, label));
-            painter.setPen(LabelColor(layout.color));
-            painter.save();
-            painter.setClipRect(rect, Qt::IntersectClip);
-            painter.drawText(rect,
-                             Qt::TextWordWrap | Qt::AlignTop |
-                                 (layout.centred ? Qt::AlignHCenter : Qt::AlignLeft),
-                             text);
-            painter.restore();
-            label_characters_drawn_ += static_cast<std::uint64_t>(text.size());
-        }
-    }
     pending_ += damaged;
     update(ToLogical(damaged));
 }
@@ -349,9 +253,6 @@ QRegion QtSaverWindow::ToLogical(const QRegion &device) const {
 void QtSaverWindow::resizeEvent(QResizeEvent *) {
     // The images hold the window's device pixels: at a ratio of 2 a window of 400 x 300 covers
     // an 800 x 600 mode, and its images are 800 x 600.
-    persistent_ = QImage(DeviceSize(), QImage::Format_RGB32);
-    persistent_.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
-    persistent_.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
     screen_ = QImage(DeviceSize(), QImage::Format_RGB32);
     shared_.reset(); // after the screen image has let go of its memory
     share_tried_ = false;
@@ -360,8 +261,8 @@ void QtSaverWindow::resizeEvent(QResizeEvent *) {
                                 screen_.width(), screen_.height(), &journal_});
     journal_.Clear();
     unsynced_ = QRect(QPoint(), DeviceSize());
-    PlacePicture();
-    Recompose(unsynced_);
+    canvas_.Resize(DeviceSize()); // the picture laid out and drawn afresh at the new size
+    TakeCanvasDamage();
     // The core hears of the new size once the resizing has settled, outside this event.
     if (core_ && !resize_pending_) {
         resize_pending_ = true;
@@ -379,7 +280,7 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
         QPainter restore(&screen_);
         restore.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect &r : pending_)
-            restore.drawImage(r, persistent_, r);
+            restore.drawImage(r, canvas_.Image(), r);
         unsynced_ += pending_;
         pending_ = QRegion();
     }

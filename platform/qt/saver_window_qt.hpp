@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/ports.hpp"
+#include "saver_canvas.hpp"
 #include "scenes/scenes.hpp"
 #include "snow/changed_area.hpp"
 #include "snow/raster_surface.hpp"
@@ -80,7 +81,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
 
     const QImage &ScreenImage() const { return screen_; }
     // How many characters of label text the window has drawn so far (for tests and benchmarks).
-    std::uint64_t LabelCharactersDrawn() const { return label_characters_drawn_; }
+    std::uint64_t LabelCharactersDrawn() const { return canvas_.LabelCharactersDrawn(); }
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -93,14 +94,8 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
 
   private:
     static constexpr std::size_t kJournalCapacity = 1 << 18;
-    // Draws picture and labels into the persistent image; the screen gets it at the next paint.
-    void Recompose(const QRegion &damaged);
-    // The picture as it lies on the window at its present size.
-    void PlacePicture();
-    QRect LabelRect(const OverlayLayout &layout) const;
-    QFont LabelFont(const OverlayLayout &layout, const LabelState &label) const;
-    // The part of a label's text that its rectangle shows, laid out once per text and size.
-    const QString &DrawnText(const OverlayLayout &layout);
+    // Takes what the persistent image changed; the screen gets it at the next paint.
+    void TakeCanvasDamage();
     // Moves the screen image into memory shared with the X server, once the window is shown,
     // where the server allows it.
     void ShareScreenImage();
@@ -116,13 +111,8 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     std::function<void()> end_program_;
     const WindowPlacement placement_;
     bool shown_once_ = false;
-    const PictureFit fit_;
-    std::function<QImage()> builtin_picture_; // until it is read or replaced
-    QImage picture_;
-    QImage placed_picture_; // the picture scaled and cropped to the window, from its corner
-    OverlayScale overlay_scale_;
+    SaverCanvas canvas_; // the persistent image: picture and labels
     bool resize_pending_ = false;
-    QImage persistent_;
     QImage screen_;
     RasterSurface surface_;
     QRegion pending_;  // where the screen image still lacks a change of the persistent one
@@ -136,10 +126,6 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     bool share_tried_ = false;
     ChangedArea changed_;
     int pointer_count_ = 0;
-    std::array<LabelState, kLabelCount> labels_{};
-    // What each label's rectangle shows of its text; empty until it is first drawn.
-    std::array<std::optional<QString>, kLabelCount> drawn_text_{};
-    std::uint64_t label_characters_drawn_ = 0;
 };
 
 // The key's virtual-key code, as the saver's key table knows keys; 0 for a key it has no code
