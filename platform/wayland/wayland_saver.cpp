@@ -144,12 +144,24 @@ struct Listeners {
     }
     static void OutputDone(void *data, wl_output *) {
         auto &output = *static_cast<WaylandSaver::Output *>(data);
+        using Surface = WaylandSaver::Surface;
         output.done = true;
         WaylandSaver &self = *output.owner;
         // An output plugged in while the saver runs is covered as well.
         if (self.ready_ && !output.surface && self.rules_.cover_other_monitors) {
             self.MakeSurface(output, false);
             self.Flush();
+        }
+        // A new scale gets buffers of the output's new resolution.
+        Surface *surface = output.surface;
+        if (surface && surface->surface && self.compositor_version_ >= 3 &&
+            surface->scale != output.scale) {
+            surface->scale = output.scale;
+            wl_surface_set_buffer_scale(surface->surface, surface->scale);
+            const std::int32_t width = surface->width, height = surface->height;
+            surface->width = surface->height = 0; // so that the buffers are made afresh
+            if (surface->configured)
+                self.Configured(*surface, width, height);
         }
     }
     static void OutputScale(void *data, wl_output *, std::int32_t factor) {

@@ -2,6 +2,7 @@
 // (zwlr_virtual_pointer_manager_v1), bound by hand from the documented interface.
 //   virtual_pointer move N   N small moves, 20 ms apart
 //   virtual_pointer click    a left click
+//   virtual_pointer hold MS  one small move, then the pointer stays for MS milliseconds
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -65,8 +66,9 @@ std::uint32_t Now() {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2 || (std::string_view(argv[1]) == "move" && argc < 3)) {
-        std::fprintf(stderr, "usage: %s move N | click\n", argv[0]);
+    const std::string_view what = argc >= 2 ? argv[1] : "";
+    if (!(what == "click" || ((what == "move" || what == "hold") && argc >= 3))) {
+        std::fprintf(stderr, "usage: %s move N | click | hold MS\n", argv[0]);
         return 2;
     }
     wl_display *display = wl_display_connect(nullptr);
@@ -90,7 +92,12 @@ int main(int argc, char **argv) {
         wl_proxy_marshal_flags(pointer, kFrame, nullptr, 1, 0);
         wl_display_flush(display);
     };
-    if (std::string_view(argv[1]) == "move") {
+    if (what == "hold") {
+        wl_proxy_marshal_flags(pointer, kMotion, nullptr, 1, 0, Now(), wl_fixed_from_int(1),
+                               wl_fixed_from_int(1));
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[2])));
+    } else if (what == "move") {
         const int moves = std::atoi(argv[2]);
         for (int i = 0; i < moves; ++i) {
             const wl_fixed_t step = wl_fixed_from_int(i % 2 == 0 ? 5 : -5);

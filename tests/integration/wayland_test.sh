@@ -3,7 +3,8 @@
 # daemon starts it: it covers every output, the bar included, with the scene scaled to cover it and
 # the snow falling; it takes the keyboard, so that a key ends it and none reaches the focused
 # terminal under it; Up, Down, N, Q and S act as they do on X11; the pointer ends it after the
-# start delay; and where the compositor has no layer shell a full-screen window does the same.
+# start delay; it follows its output's size and scale; and where the compositor has no layer
+# shell a full-screen window does the same.
 # Usage: wayland_test.sh <glimmerfall> <data folder> <virtual pointer program>
 set -u
 saver=$1
@@ -90,7 +91,7 @@ check "... its surface as large as the output" \
 check "... with no display-mode switch, saying why" grep -q 'display.fixed reason=wayland' "$trace"
 check "... listing no X11 display mode" bash -c "! grep -Eq 'display\.(catalogue|switch)' '$trace'"
 check "... and taking the keyboard for itself" grep -q 'saver.grab keyboard=exclusive' "$trace"
-sleep 0.5
+sleep 2.5 # the flakes of the first restart have reached the lower half
 sway_shot "$work/a.png"
 sleep 1
 sway_shot "$work/b.png"
@@ -146,6 +147,25 @@ check "the saver runs again" start_saver click
 as_sway_client "$work/bin/pointer" click >/dev/null
 check "a click ends it before the start delay" ended button
 check "... and no key reached the terminal" test ! -s "$typed"
+
+echo "== the output changes its size, then its scale, while the saver runs"
+check "the saver runs" start_saver resize
+sway_msg output HEADLESS-1 resolution 1024x768 >/dev/null
+check "a new size: the snow starts again over it" \
+    wait_for "$trace" 'saver.resized width=1024 height=768' 5
+sway_msg output HEADLESS-1 scale 2 >/dev/null
+check "scale 2: buffers of the output's full resolution" \
+    wait_for "$trace" 'wayland.surface output=HEADLESS-1 role=saver width=1024 height=768 scale=2' 5
+sleep 0.5
+sway_shot "$work/resized.png"
+left=$(magenta_pixels "$work/resized.png")
+check "the output is still covered ($left magenta pixels)" test "$left" -eq 0
+/usr/bin/convert "$work/data/BMP/scene1.jpg" -resize 1024x768! "$work/cover-4x3.png"
+near=$(distance "$work/resized.png" "$work/cover-4x3.png")
+check "... by the scene ($near)" python3 -c "import sys; sys.exit(float(sys.argv[1]) >= 0.03)" "$near"
+type_keys x
+check "a key ends it" ended key
+sway_msg output HEADLESS-1 scale 1 resolution 1280x720 >/dev/null
 
 echo "== several outputs: each is covered, also one added while the saver runs"
 sway_msg create_output >/dev/null
