@@ -184,8 +184,13 @@ for output in HEADLESS-1 HEADLESS-2 HEADLESS-3; do
 done
 cover_mean=$(/usr/bin/convert "$work/HEADLESS-2.png" -format '%[fx:maxima]' info:)
 check "the second output is black ($cover_mean)" test "$cover_mean" = 0
-type_keys x
-check "a key ends it" ended key
+kill -TERM "$pid"
+check "SIGTERM, as an idle daemon's resume command may send it, ends it" ended signal
+for output in HEADLESS-1 HEADLESS-2 HEADLESS-3; do
+    sway_shot "$work/$output-after.png" "$output"
+    left=$(magenta_pixels "$work/$output-after.png")
+    check "... and $output shows the desktop again ($left magenta pixels)" test "$left" -gt 0
+done
 
 echo "== without the layer shell: a full-screen window on each output"
 check "the saver runs" start_saver xdg GLIMMERFALL_WAYLAND_SHELL=xdg-shell
