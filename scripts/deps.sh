@@ -33,6 +33,7 @@ run=(
 unit=(
     libgtest-dev libgmock-dev
     clang-format
+    xkb-data
 )
 # The integration tests: private X servers, input, screenshots, time and network namespaces, the
 # XScreenSaver daemon.

@@ -2,6 +2,10 @@
 #include "wayland_keys.hpp"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include "saver_window_qt.hpp" // LatinLetterKeyOf
+#include "x11_keyboard.hpp"
 
 namespace glimmer::wayland {
 
@@ -76,6 +80,41 @@ int VirtualKeyOfSymbol(std::uint32_t symbol) {
     default:
         return 0; // a key the table has no row for: it ends the saver like any other
     }
+}
+
+namespace {
+
+std::uint32_t FirstLevelSymbol(xkb_keymap *keymap, xkb_keycode_t key) {
+    const xkb_keysym_t *symbols = nullptr;
+    return xkb_keymap_key_get_syms_by_level(keymap, key, 0, 0, &symbols) > 0 ? symbols[0] : 0;
+}
+
+} // namespace
+
+bool FirstLayoutHasLatinLetters(xkb_keymap *keymap) {
+    bool latin = false;
+    xkb_keymap_key_for_each(
+        keymap,
+        [](xkb_keymap *map, xkb_keycode_t key, void *found) {
+            if (qt::IsLatinLetterSymbol(FirstLevelSymbol(map, key)))
+                *static_cast<bool *>(found) = true;
+        },
+        &latin);
+    return latin;
+}
+
+int VirtualKeyOfKey(xkb_keymap *keymap, xkb_state *state, bool first_layout_latin,
+                    std::uint32_t keycode) {
+    if (!keymap || !state)
+        return 0;
+    if (const int code = VirtualKeyOfSymbol(xkb_state_key_get_one_sym(state, keycode)))
+        return code;
+    qt::X11KeyMap map;
+    map.first_group_symbol = FirstLevelSymbol(keymap, keycode);
+    if (const char *place = xkb_keymap_key_get_name(keymap, keycode))
+        map.place = place;
+    map.first_group_latin = first_layout_latin;
+    return qt::LatinLetterKeyOf(map);
 }
 
 } // namespace glimmer::wayland

@@ -16,9 +16,7 @@
 #include "display/monitors.hpp"
 #include "layer_shell.hpp"
 #include "saver/saver_window.hpp"
-#include "saver_window_qt.hpp" // LatinLetterKeyOf
 #include "wayland_keys.hpp"
-#include "x11_keyboard.hpp"
 #include "xdg-shell-client-protocol.h"
 
 namespace glimmer::wayland {
@@ -289,16 +287,7 @@ struct Listeners {
                     xkb_keymap_unref(self.xkb_keymap_);
                     self.xkb_keymap_ = keymap;
                     self.xkb_state_ = xkb_state_new(keymap);
-                    self.keymap_latin_ = false;
-                    xkb_keymap_key_for_each(
-                        keymap,
-                        [](xkb_keymap *map, xkb_keycode_t key, void *latin) {
-                            const xkb_keysym_t *symbols = nullptr;
-                            if (xkb_keymap_key_get_syms_by_level(map, key, 0, 0, &symbols) > 0 &&
-                                qt::IsLatinLetterSymbol(symbols[0]))
-                                *static_cast<bool *>(latin) = true;
-                        },
-                        &self.keymap_latin_);
+                    self.keymap_latin_ = FirstLayoutHasLatinLetters(keymap);
                 }
             }
         }
@@ -319,21 +308,9 @@ struct Listeners {
         auto &self = *static_cast<WaylandSaver *>(data);
         if (state != WL_KEYBOARD_KEY_STATE_RELEASED)
             return; // keys act on their release; a held key repeats nothing on Wayland
-        const xkb_keycode_t code = key + 8; // evdev codes, as xkbcommon numbers them
-        int virtual_key = 0;
-        if (self.xkb_state_) {
-            virtual_key = VirtualKeyOfSymbol(xkb_state_key_get_one_sym(self.xkb_state_, code));
-            if (virtual_key == 0) {
-                qt::X11KeyMap map;
-                const xkb_keysym_t *symbols = nullptr;
-                if (xkb_keymap_key_get_syms_by_level(self.xkb_keymap_, code, 0, 0, &symbols) > 0)
-                    map.first_group_symbol = symbols[0];
-                if (const char *place = xkb_keymap_key_get_name(self.xkb_keymap_, code))
-                    map.place = place;
-                map.first_group_latin = self.keymap_latin_;
-                virtual_key = qt::LatinLetterKeyOf(map);
-            }
-        }
+        // Evdev codes, as xkbcommon numbers them; a key with no keymap yet ends the saver.
+        const int virtual_key =
+            VirtualKeyOfKey(self.xkb_keymap_, self.xkb_state_, self.keymap_latin_, key + 8);
         self.Dispatch([virtual_key](SaverWindow &core) { core.OnKeyUp(virtual_key); });
     }
     static void KeyboardModifiers(void *data, wl_keyboard *, std::uint32_t, std::uint32_t depressed,
