@@ -383,6 +383,9 @@ TEST(WindowSystem, TheFullScreenSaverOfAWaylandSessionIsAWaylandClient) {
         {unset, true, "wayland", StartMode::Preview, false},          //
         {unset, true, "wayland", StartMode::Password, false},         //
         {unset, true, "wayland", StartMode::Hack, false},             // a daemon's X11 window
+        {unset, true, "wayland", StartMode::Window, false},           // an ordinary window
+        {unset, true, "wayland", StartMode::Help, false},             // no window at all
+        {unset, true, "wayland", StartMode::AddToDaemon, false},      //
         {unset, true, "wayland", StartMode::None, false},             //
     };
     for (const auto &c : cases) {
