@@ -130,9 +130,12 @@ TEST(Settings, MarkerDecidesInitialisation) {
                  {"2", false},
                  {"2.4", false},
                  {" 2 ", false},
-                 // A marker that is no number reads as the value initialisation writes.
-                 {"", false},
-                 {"junk", false}};
+                 // A marker that is no number is not 2: the store was never initialised.
+                 {"", true},
+                 {" ", true},
+                 {"junk", true},
+                 {"2x", true},
+                 {"two", true}};
     for (const auto &c : cases) {
         MapStore store;
         if (c.marker)

@@ -137,7 +137,11 @@ std::string ReadSaverText(SettingsStore &store, std::string_view section, std::s
 }
 
 bool NeedsInitialisation(SettingsStore &store) {
-    return ReadSaverInt16(store, kSectionSettings, kMarkerKey) != kMarkerInitialised;
+    // Unlike the other integer keys, a marker that is no number does not fall back to the value
+    // initialisation writes: only a marker that reads as 2 says the store was filled.
+    const std::string text = ReadSetting(store, kApplication, kSectionSettings, kMarkerKey,
+                                         Spec(kSectionSettings, kMarkerKey).missing_saver);
+    return TextToInt16(text) != kMarkerInitialised;
 }
 
 Initialisation SetRegistry(SettingsStore &store, const Trace &trace) {

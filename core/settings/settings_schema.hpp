@@ -81,7 +81,8 @@ std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std:
 // A text key of the table as the saver reads it.
 std::string ReadSaverText(SettingsStore &store, std::string_view section, std::string_view key);
 
-// True when the marker does not read as 2: the store has never been filled with defaults.
+// True when the marker does not read as 2 (absent, another number, or text that is no number):
+// the store has never been filled with defaults.
 bool NeedsInitialisation(SettingsStore &store);
 
 // What became of the first-run initialisation.
