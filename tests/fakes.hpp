@@ -147,10 +147,28 @@ class MapStore : public SettingsStore {
         }
         values[Key(app, section, key)] = std::string(value);
         writes.push_back(w);
+        if (in_batch)
+            ++batches.back();
         return {};
     }
     std::string Location(std::string_view app) const override {
         return "/home/user/.config/" + std::string(app) + ".ini";
+    }
+    // A batch is kept as a count of its writes; batches[i] is the number made in batch i.
+    void BeginBatch(std::string_view) override {
+        in_batch = true;
+        batches.push_back(0);
+    }
+    StoreWrite CommitBatch(std::string_view) override {
+        in_batch = false;
+        return {};
+    }
+    std::optional<std::size_t> HeldInPart(std::string_view app, std::string_view section,
+                                          std::string_view key) override {
+        const auto it = held_in_part.find(Key(app, section, key));
+        if (it == held_in_part.end())
+            return std::nullopt;
+        return it->second;
     }
     void Set(std::string_view section, std::string_view key, std::string_view value) {
         values[Key("GlimmerQ", section, key)] = std::string(value);
@@ -164,6 +182,9 @@ class MapStore : public SettingsStore {
     std::vector<Written> refused; // failed
     StoreWrite fail;
     int fail_after = 0;
+    bool in_batch = false;
+    std::vector<int> batches;
+    std::map<Key, std::size_t> held_in_part; // keys read only in part, with what the store holds
 };
 
 class FakeClock : public Clock {

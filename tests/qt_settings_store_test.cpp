@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include "fakes.hpp"
+#include "ini_text.hpp"
 #include "settings/settings_schema.hpp"
 #include "settings_store_qt.hpp"
+#include "setup/setup_dialog.hpp"
 
 namespace glimmer::qt {
 namespace {
@@ -260,6 +262,230 @@ TEST_F(StoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
 TEST_F(StoreTest, HandEditedListValueKeepsItsText) {
     WriteRaw("[System]\nMessage=Hello, world\n");
     EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "System", "Message"), "Hello, world");
+}
+
+// Lines written by hand in forms that QSettings reads only in part: each reads as written, a
+// write of another key keeps it whole, and so does the dialog's load, which writes back every
+// value it shows.
+TEST_F(StoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
+    const struct {
+        const char *key;
+        const char *line;
+        const char *reads;
+    } cases[] = {
+        {"Message", "Hello; world", "Hello; world"},                  // ";" starts no comment
+        {"FontSize", "He said \"hi\" there", "He said \"hi\" there"}, // quotes kept
+        {"FontCD", "C:\\Path\\new", "C:\\Path\\new"},                 // no escape: as written
+        {"MouseSen", "open \"quote", "open \"quote"},                 // a quote left open
+        {"ShowMsg", "\"quoted, as QSettings writes\"", "quoted, as QSettings writes"},
+        {"CountD", "tab\\there", "tab\there"}, // a known escape: read as QSettings does
+        {"Calendar", "2,5", "2,5"},            // a comma makes no list
+    };
+    QByteArray file = "[Settings]\nSetReg=2\nFlakes=2,5\n[System]\n";
+    for (const auto &c : cases)
+        file += QByteArray(c.key) + "=" + c.line + "\n";
+    file += "[Music1]\nMusic3=0\n"; // after the open quote
+    WriteRaw(file);
+    const auto expect_whole = [&](const char *when) {
+        SCOPED_TRACE(when);
+        QtSettingsStore store(trace_);
+        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), "2,5");
+        EXPECT_EQ(store.Read("GlimmerQ", "Music1", "Music3"), "0");
+        for (const auto &c : cases)
+            EXPECT_EQ(store.Read("GlimmerQ", "System", c.key), c.reads) << c.line;
+    };
+    expect_whole("as written by hand");
+    EXPECT_TRUE(QtSettingsStore(trace_).Write("GlimmerQ", "Settings", "Wind", "3").ok());
+    expect_whole("after a write of another key");
+    {
+        QtSettingsStore store(trace_);
+        test::RecordingBoxes boxes;
+        struct : ShellOpen {
+            bool Open(std::string_view) override { return false; }
+        } shell;
+        setup::SetupDialog dialog(store, boxes, shell, trace_);
+        dialog.Load();
+        EXPECT_EQ(dialog.Text("txtMessage"), "Hello; world");
+        EXPECT_EQ(dialog.Text("txtNumFlakes"), "2,5");
+    }
+    QtSettingsStore after(trace_);
+    EXPECT_EQ(after.Read("GlimmerQ", "System", "Message"), "Hello; world") << "after the load";
+    EXPECT_EQ(after.Read("GlimmerQ", "Settings", "Flakes"), "2,5");
+    EXPECT_EQ(after.Read("GlimmerQ", "Settings", "Wind"), "3");
+    EXPECT_EQ(ReadSaverInt16(after, "Settings", "Flakes"), 2000) << "no number, as before";
+}
+
+// A byte-order mark, as some editors write one, is no damage: the file is read and kept.
+TEST_F(StoreTest, AByteOrderMarkIsAccepted) {
+    WriteRaw("\xEF\xBB\xBF[Settings]\nSetReg=2\nFlakes=5000\n");
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "t");
+    QtSettingsStore store(trace);
+    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), "5000");
+    EXPECT_FALSE(NeedsInitialisation(store));
+    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
+    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Flakes"), "5000");
+    EXPECT_TRUE(sink.lines.empty()) << sink.lines[0];
+    EXPECT_TRUE(QDir(QFileInfo(Path()).path()).entryList({"*.damaged-*"}).isEmpty());
+}
+
+// A file far larger than any settings file is not read at all, but taken as damaged: moved aside
+// whole at the first write, and the trace says why. One just under the bound is read.
+TEST_F(StoreTest, AnUnreasonablyLargeFileIsSetAsideUnread) {
+    const QByteArray head = "[Settings]\nSetReg=2\nFlakes=5000\n";
+    QByteArray fill = "; " + QByteArray(78, 'x') + "\n";
+    for (const qint64 size : {qint64(kLargestSettingsFile), qint64(kLargestSettingsFile) + 1}) {
+        SCOPED_TRACE(size);
+        QDir(QFileInfo(Path()).path()).removeRecursively();
+        QByteArray bytes = head;
+        while (bytes.size() < size)
+            bytes += fill;
+        bytes.truncate(size - 1);
+        bytes += "\n";
+        WriteRaw(bytes);
+        test::MemoryTraceSink sink;
+        const Trace trace(&sink, "t");
+        QtSettingsStore store(trace);
+        const bool too_large = size > qint64(kLargestSettingsFile);
+        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"),
+                  too_large ? std::nullopt : std::optional<std::string>("5000"));
+        if (!too_large) {
+            EXPECT_TRUE(sink.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(sink.lines.size(), 1u);
+        EXPECT_NE(sink.lines[0].find("settings.damaged file=" + Path().toStdString() +
+                                     " why=too-large bytes=" + std::to_string(size)),
+                  std::string::npos)
+            << sink.lines[0];
+        EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
+        const QStringList copies =
+            QDir(QFileInfo(Path()).path()).entryList({"GlimmerQ.ini.damaged-*"});
+        ASSERT_EQ(copies.size(), 1);
+        QFile copy(QFileInfo(Path()).path() + "/" + copies[0]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll() == bytes) << "moved aside whole";
+        EXPECT_EQ(Contents(), "[Settings]\nWind=3\n");
+    }
+}
+
+// GlimmerQ.ini as a link to another program's file: that file is never written. The link is
+// taken as damaged and moved aside, as a link; the target keeps every byte.
+TEST_F(StoreTest, ALinkToAnotherProgramsFileIsSetAsideAndTheFileNeverWritten) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } targets[] = {
+        {".gitconfig", "# mine\n[user]\n\tname = Someone\n[core]\n\teditor = vi\n"},
+        {"mimeapps.list", "[Default Applications]\ntext/html=firefox.desktop\n"},
+        {"user-dirs.dirs",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"},
+        {"empty", ""},
+        {"settings.ini", "[Settings]\n"}, // a section of ours, but in a section-less place
+    };
+    const QString folder = QFileInfo(Path()).path();
+    for (const auto &t : targets) {
+        SCOPED_TRACE(t.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = dir_.path() + "/" + t.name;
+        QFile(target).remove();
+        {
+            QFile f(target);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(t.bytes);
+        }
+        ASSERT_EQ(::symlink(target.toUtf8().constData(), Path().toUtf8().constData()), 0);
+        const bool ours = t.bytes.contains("[Settings]");
+        QtSettingsStore store(trace_);
+        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), std::nullopt);
+        EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (ours) {
+            EXPECT_TRUE(QFileInfo(Path()).isSymLink()) << "the link stays";
+            EXPECT_TRUE(f.readAll().contains("Wind=3"));
+            continue;
+        }
+        EXPECT_EQ(f.readAll(), t.bytes) << "the other program's file is untouched";
+        EXPECT_FALSE(QFileInfo(Path()).isSymLink());
+        EXPECT_EQ(Contents(), "[Settings]\nWind=3\n");
+        const QStringList copies =
+            QDir(folder).entryList({"GlimmerQ.ini.damaged-*"}, QDir::AllEntries | QDir::System);
+        ASSERT_EQ(copies.size(), 1);
+        const QFileInfo copy(folder + "/" + copies[0]);
+        EXPECT_TRUE(copy.isSymLink()) << "the link itself is moved aside";
+        EXPECT_EQ(copy.symLinkTarget(), target);
+    }
+}
+
+// A dotfile manager's link to the saver's own file keeps working: read through, written through
+// with the target replaced whole, and the link left a link.
+TEST_F(StoreTest, ALinkToTheSaversOwnFileIsReadAndWrittenThrough) {
+    const QString dotfiles = dir_.path() + "/dotfiles";
+    ASSERT_TRUE(QDir().mkpath(dotfiles));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
+    const QString target = dotfiles + "/GlimmerQ.ini";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Settings]\nSetReg=2\nFlakes=5000\n");
+    }
+    ASSERT_EQ(::symlink("../dotfiles/GlimmerQ.ini", Path().toUtf8().constData()), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.toUtf8().constData(), &before), 0);
+    QtSettingsStore store(trace_);
+    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), "5000");
+    const StoreWrite written = store.Write("GlimmerQ", "Settings", "Wind", "3");
+    EXPECT_TRUE(written.ok()) << written.detail;
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    EXPECT_EQ(QFileInfo(Path()).symLinkTarget(), target);
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[Settings]\nFlakes=5000\nSetReg=2\nWind=3\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(target.toUtf8().constData(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced whole, not rewritten in place";
+    EXPECT_TRUE(QDir(QFileInfo(Path()).path()).entryList({"*.damaged-*"}).isEmpty());
+    EXPECT_EQ(QDir(dotfiles).entryList(QDir::Files | QDir::Hidden), QStringList{"GlimmerQ.ini"});
+}
+
+// Writes between BeginBatch and CommitBatch reach the disk together, in one replace; reads in
+// between see them; a write after the batch is written at once again.
+TEST_F(StoreTest, ABatchIsWrittenInOneReplace) {
+    WriteRaw("[Settings]\nSetReg=2\n");
+    QtSettingsStore store(trace_);
+    struct stat first {};
+    ASSERT_EQ(::stat(Path().toUtf8().constData(), &first), 0);
+    store.BeginBatch("GlimmerQ");
+    for (const char *key : {"Wind", "Weight", "Random"})
+        EXPECT_TRUE(store.Write("GlimmerQ", "Settings", key, "4").ok());
+    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Weight"), "4");
+    EXPECT_EQ(Contents(), "[Settings]\nSetReg=2\n") << "nothing on the disk before the commit";
+    struct stat during {};
+    ASSERT_EQ(::stat(Path().toUtf8().constData(), &during), 0);
+    EXPECT_EQ(during.st_ino, first.st_ino);
+    const StoreWrite committed = store.CommitBatch("GlimmerQ");
+    EXPECT_TRUE(committed.ok()) << committed.detail;
+    EXPECT_EQ(Contents(), "[Settings]\nRandom=4\nSetReg=2\nWeight=4\nWind=4\n");
+    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "5").ok());
+    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), "5");
+}
+
+// A batch whose commit cannot reach the disk says so.
+TEST_F(StoreTest, ABatchThatCannotBeStoredSaysSo) {
+    const QString folder = QFileInfo(Path()).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QtSettingsStore store(trace_);
+    store.BeginBatch("GlimmerQ");
+    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "4").ok());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder); // a file holds the folder's name
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const StoreWrite committed = store.CommitBatch("GlimmerQ");
+    EXPECT_FALSE(committed.ok());
+    EXPECT_EQ(committed.detail, "Not a directory");
 }
 
 } // namespace

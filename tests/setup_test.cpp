@@ -1,6 +1,7 @@
 // The configuration dialog: its load, what each control writes, its texts and its control table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "common/maker.hpp"
@@ -210,6 +211,45 @@ TEST_F(SetupTest, AFailedWriteIsToldOncePerCauseAndTracedEachTime) {
         EXPECT_NE(sink_.lines[i].find(expected[i]), std::string::npos) << sink_.lines[i];
     EXPECT_EQ(Stored("Settings", "Flakes"), "25");
     EXPECT_EQ(Stored("System", "Calendar"), "<absent>");
+}
+
+TEST_F(SetupTest, TheLoadsWritesAreOneBatchAndLaterChangesAreWrittenAtOnce) {
+    store_.Set("Settings", "SetReg", "2");
+    dialog_.Load();
+    ASSERT_EQ(store_.batches.size(), 1u);
+    EXPECT_FALSE(store_.in_batch);
+    EXPECT_EQ(store_.batches[0], static_cast<int>(store_.writes.size())) << "every load write";
+    EXPECT_EQ(store_.batches[0], static_cast<int>(LoadOrder().size()) - 1); // all but the combo
+    // Each write is traced once the batch is stored.
+    EXPECT_EQ(std::count_if(sink_.lines.begin(), sink_.lines.end(),
+                            [](const std::string &l) {
+                                return l.find("dialog.write ") != std::string::npos &&
+                                       l.find(" ok=1") != std::string::npos;
+                            }),
+              store_.batches[0]);
+    dialog_.CheckClicked("chkCalendar", 1);
+    EXPECT_EQ(store_.batches.size(), 1u) << "a change is written at once, in no batch";
+    EXPECT_EQ(store_.writes.back().key, "Calendar");
+}
+
+TEST_F(SetupTest, ALoadNeverStoresAShorterPartOfAValueReadInPart) {
+    store_.Set("Settings", "SetReg", "2");
+    store_.Set("System", "Message", "Hello");
+    store_.Set("Settings", "Flakes", "700");
+    store_.held_in_part[{"GlimmerQ", "System", "Message"}] = 12; // "Hello; world"
+    store_.held_in_part[{"GlimmerQ", "Settings", "Flakes"}] = 3; // read whole after all
+    dialog_.Load();
+    EXPECT_EQ(dialog_.Text("txtMessage"), "Hello") << "shown as read";
+    EXPECT_TRUE(WritesOf("System", "Message").empty());
+    EXPECT_EQ(WritesOf("Settings", "Flakes"), std::vector<std::string>{"700"});
+    bool traced = false;
+    for (const std::string &line : sink_.lines)
+        traced |= line.find("dialog.not_written section=System key=Message value=Hello "
+                            "held=12") != std::string::npos;
+    EXPECT_TRUE(traced);
+    // What the user types afterwards is theirs to store.
+    dialog_.TextChanged("txtMessage", "Hi");
+    EXPECT_EQ(WritesOf("System", "Message"), std::vector<std::string>{"Hi"});
 }
 
 TEST_F(SetupTest, FirstUseOnAStoreThatTakesNoWritesShowsTheFirstRunValues) {

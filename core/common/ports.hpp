@@ -151,6 +151,19 @@ class SettingsStore {
     // Where an application's settings live (a file, a registry key), as a user would look for
     // them; empty when there is nothing to show.
     virtual std::string Location(std::string_view /*application*/) const { return {}; }
+    // Writes made between BeginBatch and CommitBatch may be held back and stored together, in one
+    // change of the lasting storage; reads in between see them. Such a Write reports only a
+    // failure it already knows of; CommitBatch reports whether the rest reached lasting storage.
+    // A store that writes each value at once needs neither.
+    virtual void BeginBatch(std::string_view /*application*/) {}
+    virtual StoreWrite CommitBatch(std::string_view /*application*/) { return {}; }
+    // When Read cannot give the whole of the text held under the key (a value the store reads
+    // only in part), the length in bytes of what is held; nothing when Read gives it whole.
+    virtual std::optional<std::size_t> HeldInPart(std::string_view /*application*/,
+                                                  std::string_view /*section*/,
+                                                  std::string_view /*key*/) {
+        return std::nullopt;
+    }
 };
 
 // A uniform source of 32-bit floats r with 0 <= r < 1.

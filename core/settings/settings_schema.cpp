@@ -117,11 +117,40 @@ std::optional<std::string> RunSettingsStore::Read(std::string_view application,
 StoreWrite RunSettingsStore::Write(std::string_view application, std::string_view section,
                                    std::string_view key, std::string_view value) {
     StoreWrite result = store_.Write(application, section, key, value);
-    if (result.ok())
-        unstored_.erase(RunKey(application, section, key));
-    else
-        unstored_[RunKey(application, section, key)] = std::string(value);
+    std::string run_key = RunKey(application, section, key);
+    if (result.ok()) {
+        unstored_.erase(run_key);
+        if (batching_)
+            batched_[std::move(run_key)] = std::string(value);
+    } else {
+        batched_.erase(run_key);
+        unstored_[std::move(run_key)] = std::string(value);
+    }
     return result;
+}
+
+void RunSettingsStore::BeginBatch(std::string_view application) {
+    store_.BeginBatch(application);
+    batching_ = true;
+    batched_.clear();
+}
+
+StoreWrite RunSettingsStore::CommitBatch(std::string_view application) {
+    StoreWrite result = store_.CommitBatch(application);
+    if (!result.ok())
+        for (auto &[run_key, value] : batched_)
+            unstored_[run_key] = std::move(value);
+    batching_ = false;
+    batched_.clear();
+    return result;
+}
+
+std::optional<std::size_t> RunSettingsStore::HeldInPart(std::string_view application,
+                                                        std::string_view section,
+                                                        std::string_view key) {
+    if (unstored_.contains(RunKey(application, section, key)))
+        return std::nullopt; // what is read is the value kept in memory, whole
+    return store_.HeldInPart(application, section, key);
 }
 
 std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key) {

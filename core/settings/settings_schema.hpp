@@ -68,10 +68,17 @@ class RunSettingsStore final : public SettingsStore {
     std::string Location(std::string_view application) const override {
         return store_.Location(application);
     }
+    // A batch that could not be stored keeps every value written in it for the run.
+    void BeginBatch(std::string_view application) override;
+    StoreWrite CommitBatch(std::string_view application) override;
+    std::optional<std::size_t> HeldInPart(std::string_view application, std::string_view section,
+                                          std::string_view key) override;
 
   private:
     SettingsStore &store_;
     std::map<std::string, std::string, std::less<>> unstored_; // by application/section/key
+    bool batching_ = false;
+    std::map<std::string, std::string, std::less<>> batched_; // written in the open batch
 };
 
 // A key of the table read as a 16-bit integer, as the saver reads it: an absent key reads as the

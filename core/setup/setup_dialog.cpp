@@ -141,8 +141,17 @@ void SetupDialog::Load() {
         if (!init.ok())
             ReportNotSaved("The saver's first-run settings", init.first_failure);
     }
+    store_.BeginBatch(kApplication);
+    loading_ = true;
     for (const std::string &name : LoadOrder())
         LoadControl(*FindControl(name));
+    loading_ = false;
+    held_in_part_.reset();
+    const StoreWrite committed = store_.CommitBatch(kApplication);
+    auto writes = std::move(load_writes_);
+    load_writes_.clear();
+    for (const LoadWrite &w : writes)
+        TraceWrite(*w.control, w.value, w.written.ok() ? committed : w.written);
 }
 
 void SetupDialog::Shown() {
@@ -157,6 +166,7 @@ void SetupDialog::LoadControl(const ControlSpec &control) {
     const Binding &b = *control.binding;
     const std::string stored =
         ReadSetting(store_, kApplication, b.section, b.key, b.dialog_default);
+    held_in_part_ = store_.HeldInPart(kApplication, b.section, b.key);
     switch (control.kind) {
     case ControlKind::CheckBox:
         CheckClicked(control.name, CheckStateFromText(stored));
@@ -177,7 +187,23 @@ void SetupDialog::LoadControl(const ControlSpec &control) {
 
 void SetupDialog::Write(const ControlSpec &control, std::string_view value) {
     const Binding &b = *control.binding;
+    if (loading_ && held_in_part_ && value.size() < *held_in_part_) {
+        trace_.Event("dialog.not_written", {{"section", b.section},
+                                            {"key", b.key},
+                                            {"value", value},
+                                            {"held", static_cast<long long>(*held_in_part_)}});
+        return;
+    }
     const StoreWrite written = WriteSetting(store_, kApplication, b.section, b.key, value);
+    if (loading_)
+        load_writes_.push_back({&control, std::string(value), written});
+    else
+        TraceWrite(control, value, written);
+}
+
+void SetupDialog::TraceWrite(const ControlSpec &control, std::string_view value,
+                             const StoreWrite &written) {
+    const Binding &b = *control.binding;
     if (written.ok()) {
         trace_.Event("dialog.write",
                      {{"section", b.section}, {"key", b.key}, {"value", value}, {"ok", true}});

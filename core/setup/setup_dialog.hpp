@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,7 +48,11 @@ class SetupDialog {
 
     // Fills every bound control from the store in the dialog's load order; each value shown is
     // written straight back through the control's handler, so a missing key is stored with the
-    // dialog's default. The combo box's text is shown without being written. A store that the
+    // dialog's default. These writes are stored together, in one batch of the store, and traced
+    // once it is stored. A value the store could read only in part is shown but not written when
+    // what would be written is shorter than what the store holds: the part would replace the
+    // whole for good (traced as `dialog.not_written`). The combo box's text is shown without
+    // being written. A store that the
     // saver has never initialised is first initialised exactly as the saver's first start does,
     // so that the dialog shows the first-run values and what the user sets here is not replaced
     // by that first start.
@@ -73,6 +78,7 @@ class SetupDialog {
     const ControlSpec &Control(std::string_view name, ControlKind kind) const;
     void LoadControl(const ControlSpec &control);
     void Write(const ControlSpec &control, std::string_view value);
+    void TraceWrite(const ControlSpec &control, std::string_view value, const StoreWrite &written);
     // Tells the user of a failed write, once per kind of failure in a run; later ones of the same
     // kind are only traced.
     void ReportNotSaved(const std::string &what, const StoreWrite &failure);
@@ -87,6 +93,16 @@ class SetupDialog {
     const Trace &trace_;
     SetupView *view_ = nullptr;
     bool shown_ = false;
+    // While the load runs: what the store holds of the key being loaded when it reads it only in
+    // part, and the writes made, to be traced once their batch is stored.
+    bool loading_ = false;
+    std::optional<std::size_t> held_in_part_;
+    struct LoadWrite {
+        const ControlSpec *control;
+        std::string value;
+        StoreWrite written;
+    };
+    std::vector<LoadWrite> load_writes_;
     std::set<StoreFault> reported_;
     std::vector<std::pair<std::string, StoreFault>> pending_reports_; // met before Shown
     std::map<std::string, int, std::less<>> numbers_;                 // check states and bar values

@@ -12,10 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
+#include "ini_text.hpp"
 #include "regular_file.hpp"
+#include "settings/settings_schema.hpp"
 
 namespace glimmer::qt {
 
@@ -23,31 +27,40 @@ namespace {
 
 QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// Whether the file on disk can be taken for an INI file. Decided here rather than from
-// QSettings::status(), which a process-wide cache of parsed files can leave stale.
-bool LooksLikeIni(const QString &path) {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return true;
+// Why the thing in the settings file's place cannot be read as the saver's own file, or nullptr
+// when it can (no file there yet included): "unreadable" (no regular file can be opened there),
+// "too-large" (more than kLargestSettingsFile bytes: left unread), "not-ini", or "not-ours" (a
+// link to a file that holds none of the saver's sections, such as another program's settings,
+// which a write would rewrite). Decided here rather than from QSettings::status(), which a
+// process-wide cache of parsed files can leave stale. *bytes is the file's size when it opened.
+const char *Unusable(const QString &path, long long *bytes) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link {};
+    if (::lstat(name.constData(), &link) != 0)
+        return nullptr; // nothing there (or no folder yet): the first write makes the file
     std::string why;
-    const int fd = posix::OpenRegularFile(QFile::encodeName(path).constData(), why);
+    const int fd = posix::OpenRegularFile(name.constData(), why);
     if (fd < 0)
-        return false;
+        return "unreadable";
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return false;
+        return "unreadable";
     }
-    const QByteArray bytes = file.readAll();
-    if (bytes.contains('\0'))
-        return false;
-    for (QByteArray line : bytes.split('\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.contains('='))
-            continue;
-        if (!(line.startsWith('[') && line.endsWith(']')))
-            return false;
-    }
-    return true;
+    constexpr auto kLargest = static_cast<qint64>(kLargestSettingsFile);
+    *bytes = file.size();
+    if (file.size() > kLargest)
+        return "too-large";
+    const QByteArray read = file.read(kLargest + 1);
+    if (read.size() > kLargest) // it grew while it was read
+        return "too-large";
+    const std::string_view text(read.constData(), static_cast<std::size_t>(read.size()));
+    if (!LooksLikeIni(text))
+        return "not-ini";
+    if (S_ISLNK(link.st_mode) &&
+        !HoldsSection(text, {kSectionSettings, kSectionMusic1, kSectionMusic2, kSectionSystem}))
+        return "not-ours";
+    return nullptr;
 }
 
 StoreWrite FaultFromErrno(int error) {
@@ -65,11 +78,16 @@ StoreWrite FaultFromErrno(int error) {
     }
 }
 
-// Which file a path names right now.
+// Which file a path names right now (through a link, the link's target), and which version of it.
 struct FileIdentity {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
+    off_t size = 0;
+    long long modified_ns = 0;
+    bool SameFile(const FileIdentity &other) const {
+        return exists == other.exists && device == other.device && inode == other.inode;
+    }
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
@@ -77,7 +95,19 @@ FileIdentity Identify(const QString &path) {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
-    return {true, info.st_dev, info.st_ino};
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+// A section or key name that QSettings writes as it is, with no escapes of its own.
+bool IsPlainName(std::string_view name) {
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.'))
+            return false;
+    return true;
 }
 
 // Makes a rename or a removal in the folder last across a crash.
@@ -158,6 +188,12 @@ StoreWrite MoveAside(const QString &path, QString *aside) {
 struct QtSettingsStore::File {
     std::unique_ptr<QSettings> settings; // null while the file on disk cannot be read
     StoreWrite left_alone; // why a damaged file could not be moved aside; it stays so for the run
+    // The file's value lines as written, read again whenever the file on disk changes.
+    FileIdentity lines_of;
+    std::map<std::string, std::string, std::less<>> lines;
+    // Between BeginBatch and CommitBatch: the keys set but not yet written, as "section/key".
+    bool batching = false;
+    std::set<std::string, std::less<>> batched;
 };
 
 QtSettingsStore::QtSettingsStore(const Trace &trace) : trace_(trace) {}
@@ -177,11 +213,63 @@ QtSettingsStore::File &QtSettingsStore::Open(std::string_view application) {
         return *it->second;
     auto file = std::make_unique<File>();
     const QString path = FilePath(application);
-    if (!QFileInfo(path).isDir() && LooksLikeIni(path))
+    long long bytes = -1;
+    if (const char *why = Unusable(path, &bytes)) {
+        // Reads as empty; no QSettings object, so that nothing ever syncs over the file unseen.
+        if (bytes >= 0)
+            trace_.Event("settings.damaged",
+                         {{"file", path.toStdString()}, {"why", why}, {"bytes", bytes}});
+        else
+            trace_.Event("settings.damaged", {{"file", path.toStdString()}, {"why", why}});
+    } else {
         file->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    else // reads as empty; no QSettings object, so that nothing ever syncs over the file unseen
-        trace_.Event("settings.damaged", {{"file", path.toStdString()}});
+    }
     return *files_.emplace(std::string(application), std::move(file)).first->second;
+}
+
+const std::map<std::string, std::string, std::less<>> &
+QtSettingsStore::ValueLines(std::string_view application, File &file) {
+    const QString path = FilePath(application);
+    const FileIdentity now = Identify(path);
+    if (now == file.lines_of)
+        return file.lines;
+    file.lines.clear();
+    file.lines_of = now;
+    std::string why;
+    const int fd = posix::OpenRegularFile(QFile::encodeName(path).constData(), why);
+    if (fd < 0)
+        return file.lines;
+    QFile reader;
+    if (!reader.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.lines;
+    }
+    const QByteArray text = reader.read(static_cast<qint64>(kLargestSettingsFile));
+    file.lines =
+        IniValueLines(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return file.lines;
+}
+
+// What a key holds: QSettings' reading where it takes the line whole, else the line's text as
+// written (a hand-edited message with a ";", quotes or a comma, say, which QSettings would cut).
+std::optional<std::string> QtSettingsStore::ReadValue(std::string_view application, File &file,
+                                                      const std::string &name) {
+    const QVariant value = file.settings->value(QString::fromStdString(name));
+    const bool taken = value.isValid() && value.userType() == QMetaType::QString;
+    if (!file.batched.contains(name)) {
+        const auto &lines = ValueLines(application, file);
+        if (const auto it = lines.find(name); it != lines.end()) {
+            if (!QtReadsWhole(it->second))
+                return it->second;
+            if (!taken) // a line QSettings took into an earlier value left open
+                return QtReading(it->second);
+        }
+    }
+    if (!value.isValid())
+        return std::nullopt;
+    if (value.userType() == QMetaType::QStringList) // a line the reading above did not find
+        return value.toStringList().join(",").toStdString();
+    return value.toString().toStdString();
 }
 
 std::optional<std::string> QtSettingsStore::Read(std::string_view application,
@@ -189,34 +277,55 @@ std::optional<std::string> QtSettingsStore::Read(std::string_view application,
     File &file = Open(application);
     if (!file.settings)
         return std::nullopt;
-    file.settings->sync(); // pick up what another process wrote since
-    const QString name = ToQ(section) + "/" + ToQ(key);
-    const QVariant value = file.settings->value(name);
-    if (!value.isValid())
-        return std::nullopt;
-    // A hand-edited value with unquoted commas comes back as a list; keep its text.
-    if (value.userType() == QMetaType::QStringList)
-        return value.toStringList().join(", ").toStdString();
-    return value.toString().toStdString();
+    if (!file.batching)
+        file.settings->sync(); // pick up what another process wrote since
+    return ReadValue(application, file, std::string(section) + "/" + std::string(key));
 }
 
-StoreWrite QtSettingsStore::Write(std::string_view application, std::string_view section,
-                                  std::string_view key, std::string_view value) {
-    File &file = Open(application);
-    const QString path = FilePath(application);
-    if (!file.settings) {
-        if (!file.left_alone.ok())
-            return file.left_alone;
-        QString aside;
-        if (const StoreWrite moved = MoveAside(path, &aside); !moved.ok()) {
-            file.left_alone = {StoreFault::Damaged, moved.detail};
-            trace_.Event("settings.kept", {{"file", path.toStdString()}, {"why", moved.detail}});
-            return file.left_alone;
-        }
-        trace_.Event("settings.set_aside",
-                     {{"file", path.toStdString()}, {"copy", aside.toStdString()}});
-        file.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+// QSettings writes the whole file from what it read: a value it read only in part would lose the
+// rest with the next write of any key. Each such value is set again, whole, before the file is
+// written, so that QSettings writes it out quoted as it must be.
+void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &file) {
+    std::vector<std::pair<std::string, std::string>> keep;
+    for (const auto &[name, text] : ValueLines(application, file)) {
+        const std::size_t slash = name.find('/');
+        const std::string_view section = std::string_view(name).substr(0, slash);
+        const std::string_view key = std::string_view(name).substr(slash + 1);
+        if (file.batched.contains(name) || section == "General" || !IsPlainName(section) ||
+            !IsPlainName(key))
+            continue;
+        const QVariant value = file.settings->value(QString::fromStdString(name));
+        if (!value.isValid() || value.userType() != QMetaType::QString || !QtReadsWhole(text))
+            keep.emplace_back(name, text);
     }
+    for (const auto &[name, text] : keep)
+        file.settings->setValue(QString::fromStdString(name), ToQ(QtReading(text)));
+}
+
+// Makes the file writable for this run: a damaged one is moved aside first.
+StoreWrite QtSettingsStore::Prepare(std::string_view application, File &file) {
+    if (file.settings)
+        return {};
+    if (!file.left_alone.ok())
+        return file.left_alone;
+    const QString path = FilePath(application);
+    QString aside;
+    if (const StoreWrite moved = MoveAside(path, &aside); !moved.ok()) {
+        file.left_alone = {StoreFault::Damaged, moved.detail};
+        trace_.Event("settings.kept", {{"file", path.toStdString()}, {"why", moved.detail}});
+        return file.left_alone;
+    }
+    trace_.Event("settings.set_aside",
+                 {{"file", path.toStdString()}, {"copy", aside.toStdString()}});
+    file.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return {};
+}
+
+// Writes what QSettings holds in one atomic replace and says whether the file on disk now holds
+// it. Through a link QSettings replaces the link's target, beside it, so a link to the saver's
+// own file (a dotfile manager's) stays a link.
+StoreWrite QtSettingsStore::Flush(std::string_view application, File &file) {
+    const QString path = FilePath(application);
     // A QSettings object keeps its first error for good, so its status speaks only for a write
     // made while it had none, and only an access error speaks of the write: a format error comes
     // from lines of the old text it could not read (a hand-written "#" comment before the first
@@ -224,13 +333,49 @@ StoreWrite QtSettingsStore::Write(std::string_view application, std::string_view
     // itself: every write that lands puts a new file in the old one's place.
     const bool status_was_clean = file.settings->status() == QSettings::NoError;
     const FileIdentity before = Identify(path);
-    file.settings->setValue(ToQ(section) + "/" + ToQ(key), ToQ(value));
     file.settings->sync();
     const FileIdentity after = Identify(path);
     const bool failed = status_was_clean && file.settings->status() == QSettings::AccessError;
-    if (failed || !after.exists || after == before)
+    if (failed || !after.exists || after.SameFile(before))
         return ExplainFailedWrite(path);
     return {};
+}
+
+StoreWrite QtSettingsStore::Write(std::string_view application, std::string_view section,
+                                  std::string_view key, std::string_view value) {
+    File &file = Open(application);
+    if (const StoreWrite prepared = Prepare(application, file); !prepared.ok())
+        return prepared;
+    const std::string name = std::string(section) + "/" + std::string(key);
+    if (file.batching) {
+        file.settings->setValue(QString::fromStdString(name), ToQ(value));
+        file.batched.insert(name);
+        return {};
+    }
+    KeepHandEditedValues(application, file);
+    file.settings->setValue(QString::fromStdString(name), ToQ(value));
+    return Flush(application, file);
+}
+
+void QtSettingsStore::BeginBatch(std::string_view application) {
+    File &file = Open(application);
+    if (file.settings)
+        file.settings->sync();
+    file.batching = true;
+}
+
+StoreWrite QtSettingsStore::CommitBatch(std::string_view application) {
+    File &file = Open(application);
+    if (!file.batching)
+        return {};
+    StoreWrite result;
+    if (!file.batched.empty() && file.settings) {
+        KeepHandEditedValues(application, file);
+        result = Flush(application, file);
+    }
+    file.batching = false;
+    file.batched.clear();
+    return result;
 }
 
 } // namespace glimmer::qt

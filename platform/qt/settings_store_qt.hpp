@@ -4,6 +4,8 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
@@ -14,10 +16,15 @@ namespace glimmer::qt {
 
 // Keeps application "A" in $XDG_CONFIG_HOME/Glimmerfall/A.ini with sections as INI groups. Every
 // write is flushed at once through an atomic replace, so that another process reading the file
-// never sees half of it, and is reported as stored only when the file on disk holds it. A file
-// that cannot be read as INI reads as empty; before the first write it is moved aside, under a
-// name of its own beside it, so nothing the user had is lost. When it cannot be moved it is left
-// alone for the rest of the run and every write to it fails.
+// never sees half of it, and is reported as stored only when the file on disk holds it; writes
+// between BeginBatch and CommitBatch go to the disk together, in one replace. A file that cannot
+// be read as INI, one too large to be a settings file, and a link to a file that holds none of the
+// saver's sections (another program's file) read as empty; before the first write the thing in
+// the file's place (the link itself, never its target) is moved aside, under a name of its own
+// beside it, so nothing the user had is lost. When it cannot be moved it is left alone for the
+// rest of the run and every write to it fails. A link to the saver's own file is read and written
+// through: its target is replaced. A value written by hand in a form QSettings would read only in
+// part reads as written, and is kept whole by every later write.
 class QtSettingsStore final : public SettingsStore {
   public:
     explicit QtSettingsStore(const Trace &trace);
@@ -28,6 +35,8 @@ class QtSettingsStore final : public SettingsStore {
     StoreWrite Write(std::string_view application, std::string_view section, std::string_view key,
                      std::string_view value) override;
     std::string Location(std::string_view application) const override;
+    void BeginBatch(std::string_view application) override;
+    StoreWrite CommitBatch(std::string_view application) override;
 
     // The file that holds an application's settings.
     static QString FilePath(std::string_view application);
@@ -35,6 +44,13 @@ class QtSettingsStore final : public SettingsStore {
   private:
     struct File;
     File &Open(std::string_view application);
+    const std::map<std::string, std::string, std::less<>> &ValueLines(std::string_view application,
+                                                                      File &file);
+    std::optional<std::string> ReadValue(std::string_view application, File &file,
+                                         const std::string &name);
+    void KeepHandEditedValues(std::string_view application, File &file);
+    StoreWrite Prepare(std::string_view application, File &file);
+    StoreWrite Flush(std::string_view application, File &file);
 
     const Trace &trace_;
     std::map<std::string, std::unique_ptr<File>, std::less<>> files_;
