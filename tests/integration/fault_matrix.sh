@@ -178,9 +178,41 @@ store_whole_beside() { # the file is whole, and only the copy lies beside it
 }
 make_folder() { mkdir -p "$1/inside" && echo mine >"$1/inside/kept"; }
 make_loop() { ln -s "$(basename "$1")" "$1"; }
+# A link to another program's file (a desktop's list of default applications): the link is set
+# aside like the things above, and the file it points to keeps every byte.
+mimeapps=$'# mine\n[Default Applications]\ntext/html=firefox.desktop\n'
+make_foreign_link() { printf '%s' "$mimeapps" >"$home/mimeapps.list" && ln -s "$home/mimeapps.list" "$1"; }
 store_row fifo mkfifo
 store_row folder make_folder
 store_row loop make_loop
+store_row foreign-link make_foreign_link
+check "store foreign-link: ... and the other program's file is untouched" \
+    cmp -s <(printf '%s' "$mimeapps") "$home/mimeapps.list"
+
+# Files of the saver's own that are read and kept: one that starts with a byte-order mark, as some
+# editors write it; a link to one kept elsewhere (a dotfile manager's), without the first-run
+# marker, so that the first-run settings are written through it.
+kept_row() { # kept_row NAME MAKE FLAKES: MAKE PATH changes the settings file
+    fresh "store-$1"
+    "$2" "$(store)"
+    launch -- /s
+    check "store $1: the saver runs with $3 flakes" wait_for "$trace" "saver.running flakes=$3 " 20
+    ended_by_key "store $1"
+    check "store $1: nothing was taken as damaged" \
+        test -z "$(grep -E 'settings\.(damaged|set_aside)' "$trace")$(ls "$(dirname "$(store)")" | grep damaged)"
+    no_fault_reported "store $1"
+}
+make_bom() { { printf '\xEF\xBB\xBF'; cat "$1"; } >"$1.new" && mv "$1.new" "$1"; }
+make_own_link() {
+    mkdir -p "$home/dotfiles" && grep -v '^SetReg=' "$1" >"$home/dotfiles/GlimmerQ.ini" &&
+        rm "$1" && ln -s ../../dotfiles/GlimmerQ.ini "$1"
+}
+kept_row bom make_bom 300
+check "store bom: ... and the file is as it was" test "$(head -c 3 "$(store)" | od -An -tx1 | tr -d ' ')" = efbbbf
+kept_row own-link make_own_link 2000
+check "store own-link: ... the link stays a link to the file, which holds the first-run settings" \
+    test -L "$(store)" -a "$(readlink "$(store)")" = ../../dotfiles/GlimmerQ.ini -a \
+    "$(grep -c '^SetReg=2$' "$home/dotfiles/GlimmerQ.ini")" -eq 1
 if [ ${#as_user[@]} -gt 0 ]; then
     # A file its owner cannot read: for the saver it is damaged; it is kept under another name.
     fresh store-unreadable
