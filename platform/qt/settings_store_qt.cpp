@@ -259,10 +259,12 @@ std::optional<std::string> QtSettingsStore::ReadValue(std::string_view applicati
     if (!file.batched.contains(name)) {
         const auto &lines = ValueLines(application, file);
         if (const auto it = lines.find(name); it != lines.end()) {
+            // As text QSettings can write back: bytes that are no UTF-8 read as U+FFFD, as its
+            // own reading has them.
             if (!QtReadsWhole(it->second))
-                return it->second;
+                return ToQ(it->second).toStdString();
             if (!taken) // a line QSettings took into an earlier value left open
-                return QtReading(it->second);
+                return ToQ(QtReading(it->second)).toStdString();
         }
     }
     if (!value.isValid())
