@@ -315,6 +315,56 @@ TEST_F(StoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
     EXPECT_EQ(ReadSaverInt16(after, "Settings", "Flakes"), 2000) << "no number, as before";
 }
 
+// Which hand-written value texts QSettings reads whole, and what the line reads as on its own.
+TEST(IniText, WhatQtReadsWhole) {
+    const struct {
+        const char *text;
+        bool whole;
+        const char *reading; // as QSettings reads the line on its own, when whole
+    } cases[] = {
+        {"", true, ""},
+        {"plain text", true, "plain text"},
+        {"a=b", true, "a=b"},
+        {"\"a; b, c\"", true, "a; b, c"},
+        {"\"\"", true, ""},
+        {"\"say \\\"hi\\\"\"", true, "say \"hi\""},
+        {"q\\\"uote", true, "q\"uote"},
+        {"tab\\there", true, "tab\there"},
+        {"back\\\\slash", true, "back\\slash"},
+        {"x\\x41y", true, "xAy"},
+        {"\\101", true, "A"},
+        {"@@at", true, "@at"},
+        {"a;b", false, nullptr},
+        {"2,5", false, nullptr},
+        {"He said \"hi\"", false, nullptr},
+        {"\"a\" b", false, nullptr},
+        {"\"open", false, nullptr},
+        {"\"", false, nullptr},
+        {"C:\\Path", false, nullptr},
+        {"\\x", false, nullptr},
+        {"ends in \\", false, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(QtReadsWhole(c.text), c.whole);
+        EXPECT_EQ(QtReading(c.text), c.whole ? c.reading : c.text);
+    }
+}
+
+TEST(IniText, ShapesSectionsAndLines) {
+    EXPECT_TRUE(LooksLikeIni("\xEF\xBB\xBF[Settings]\r\nFlakes=5\r\n; note\n# note\n\n"));
+    EXPECT_FALSE(LooksLikeIni("[Settings]\njunk\n"));
+    EXPECT_FALSE(LooksLikeIni(std::string_view("[S]\0", 4)));
+    EXPECT_TRUE(HoldsSection("\xEF\xBB\xBF[System]\n", {"System"}));
+    EXPECT_TRUE(HoldsSection("[core]\n  [Music2]  \n", {"Settings", "Music2"}));
+    EXPECT_FALSE(HoldsSection("[Default Applications]\nSettings=1\n[settings]\n", {"Settings"}));
+    const auto lines = IniValueLines("top=1\n[System]\n Message = Hi; there \r\nMessage=later\n"
+                                     "; Message=comment\n=no key\n[Music1]\nMusic1=0");
+    const std::map<std::string, std::string, std::less<>> expected = {
+        {"General/top", "1"}, {"System/Message", "later"}, {"Music1/Music1", "0"}};
+    EXPECT_EQ(lines, expected);
+}
+
 // A byte-order mark, as some editors write one, is no damage: the file is read and kept.
 TEST_F(StoreTest, AByteOrderMarkIsAccepted) {
     WriteRaw("\xEF\xBB\xBF[Settings]\nSetReg=2\nFlakes=5000\n");
