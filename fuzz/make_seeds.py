@@ -117,6 +117,10 @@ put("settings_file", "typed-message.ini",
     "Hello, \"world\" = 1\\2 \u00fcn\u00ef ;#".encode())
 put("settings_file", "typed-into-damaged.ini", b"[Settings\n" + typed + bytes([12]) + b" 4000 ")
 put("settings_file", "typed-blanks.ini", b"[Settings]\nWind=1\n" + typed + bytes([10]) + b"  ")
+put("settings_file", "byte-order-mark.ini", "\ufeff[Settings]\nSetReg=2\nFlakes=5000\n")
+put("settings_file", "hand-quoted.ini",
+    "[Settings]\nFlakes=2,5\n[System]\nMessage=Hello; world\nFontSize=He said \"hi\" there\n"
+    "FontCD=C:\\Path\nMouseSen=open \"quote\nShowMsg=\"quoted, whole\"\n[Music1]\nMusic3=0\n")
 
 
 # --- Registry values -----------------------------------------------------------------------------
