@@ -82,8 +82,8 @@ std::map<std::string, std::string, std::less<>> IniValueLines(std::string_view t
         line = Trimmed(line);
         if (line.empty() || line.front() == ';')
             return;
-        if (IsSectionLine(line)) {
-            section = std::string(line.substr(1, line.size() - 2));
+        if (line.front() == '[') { // as QSettings reads it: up to the first "]", the rest ignored
+            section = std::string(Trimmed(line.substr(1, line.find(']') - 1)));
             return;
         }
         const std::size_t equals = line.find('=');

@@ -99,6 +99,13 @@ FileIdentity Identify(const QString &path) {
             static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
+// Whether QSettings read a value that is text, or converts to text: not a list (a line cut at its
+// commas), nor a point or a rectangle of its "@" syntax, which read as no text at all.
+bool TakenAsText(const QVariant &value) {
+    return value.isValid() && value.userType() != QMetaType::QStringList &&
+           value.canConvert<QString>();
+}
+
 // A section or key name that QSettings writes as it is, with no escapes of its own.
 bool IsPlainName(std::string_view name) {
     if (name.empty())
@@ -255,7 +262,7 @@ QtSettingsStore::ValueLines(std::string_view application, File &file) {
 std::optional<std::string> QtSettingsStore::ReadValue(std::string_view application, File &file,
                                                       const std::string &name) {
     const QVariant value = file.settings->value(QString::fromStdString(name));
-    const bool taken = value.isValid() && value.userType() == QMetaType::QString;
+    const bool taken = TakenAsText(value);
     if (!file.batched.contains(name)) {
         const auto &lines = ValueLines(application, file);
         if (const auto it = lines.find(name); it != lines.end()) {
@@ -296,8 +303,7 @@ void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &f
         if (file.batched.contains(name) || section == "General" || !IsPlainName(section) ||
             !IsPlainName(key))
             continue;
-        const QVariant value = file.settings->value(QString::fromStdString(name));
-        if (!value.isValid() || value.userType() != QMetaType::QString || !QtReadsWhole(text))
+        if (!TakenAsText(file.settings->value(QString::fromStdString(name))) || !QtReadsWhole(text))
             keep.emplace_back(name, text);
     }
     for (const auto &[name, text] : keep)
