@@ -82,7 +82,9 @@ std::map<std::string, std::string, std::less<>> IniValueLines(std::string_view t
         line = Trimmed(line);
         if (line.empty() || line.front() == ';')
             return;
-        if (line.front() == '[') { // as QSettings reads it: up to the first "]", the rest ignored
+        if (line.front() == '[') {
+            // As QSettings reads it: the line ends at a ";", the name at the first "]".
+            line = line.substr(0, line.find(';'));
             section = std::string(Trimmed(line.substr(1, line.find(']') - 1)));
             return;
         }

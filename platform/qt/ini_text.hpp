@@ -29,7 +29,8 @@ bool HoldsSection(std::string_view text, std::initializer_list<std::string_view>
 // The value text of every key=value line, as written: everything after the first "=" to the end
 // of the line, blanks at both ends removed. Keyed by "section/key" (keys before any section under
 // "General/"); where a key is written twice, the later line counts, as QSettings reads it. A line
-// that starts with "[" names a section up to its first "]", whatever follows, as in QSettings.
+// that starts with "[" names a section up to its first "]" (or ";"), whatever follows, as in
+// QSettings.
 std::map<std::string, std::string, std::less<>> IniValueLines(std::string_view text);
 
 // Whether QSettings' reader gives a value written as this text in whole. It does not when the text

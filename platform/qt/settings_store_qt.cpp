@@ -306,6 +306,19 @@ void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &f
         if (!TakenAsText(file.settings->value(QString::fromStdString(name))) || !QtReadsWhole(text))
             keep.emplace_back(name, text);
     }
+    // A line QSettings reads as a list but that the lines above do not show (under a section
+    // name of its own syntax) reads as its items joined by commas: that text is kept too, rather
+    // than QSettings' own list syntax ("a, b").
+    for (const QString &name : file.settings->allKeys()) {
+        const std::string key_name = name.toStdString();
+        const std::size_t slash = key_name.find('/');
+        const QVariant value = file.settings->value(name);
+        if (value.userType() == QMetaType::QStringList && slash != std::string::npos &&
+            IsPlainName(std::string_view(key_name).substr(0, slash)) &&
+            IsPlainName(std::string_view(key_name).substr(slash + 1)) &&
+            !file.batched.contains(key_name) && !ValueLines(application, file).contains(key_name))
+            file.settings->setValue(name, value.toStringList().join(","));
+    }
     for (const auto &[name, text] : keep)
         file.settings->setValue(QString::fromStdString(name), ToQ(QtReading(text)));
 }
