@@ -19,11 +19,12 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-// Calls line(text) for each line, without its end.
+// Calls line(text) for each line, without its end. A line ends at a line feed or a carriage
+// return, as QSettings reads it.
 template <typename F> void ForEachLine(std::string_view text, F &&line) {
     text = WithoutByteOrderMark(text);
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = text.find_first_of("\n\r");
         line(text.substr(0, end));
         if (end == std::string_view::npos)
             break;
