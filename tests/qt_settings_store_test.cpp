@@ -358,13 +358,15 @@ TEST(IniText, ShapesSectionsAndLines) {
     EXPECT_TRUE(HoldsSection("\xEF\xBB\xBF[System]\n", {"System"}));
     EXPECT_TRUE(HoldsSection("[core]\n  [Music2]  \n", {"Settings", "Music2"}));
     EXPECT_FALSE(HoldsSection("[Default Applications]\nSettings=1\n[settings]\n", {"Settings"}));
-    const auto lines = IniValueLines("top=1\n[System]\n Message = Hi; there \r\nMessage=later\n"
-                                     "; Message=comment\n=no key\n[Music1]\nMusic1=0\n"
-                                     "[ Music2 ] and more=1\nMusic16=1\n[Settings; x]\nWind=2\n"
-                                     "[Music1]\r[System]\rFontCD=3\r");
+    const auto lines =
+        IniValueLines("top=1\nMusic2/Music20=0\n[System]\n Message = Hi; there \r\nMessage=later\n"
+                      "; Message=comment\n=no key\n[Music1]\nMusic1=0\n"
+                      "[ Music2 ] and more=1\nMusic16=1\n[Settings; x]\nWind=2\n"
+                      "[Music1]\r[System]\rFontCD=3\r");
     const std::map<std::string, std::string, std::less<>> expected = {
-        {"General/top", "1"},    {"System/Message", "later"}, {"Music1/Music1", "0"},
-        {"Music2/Music16", "1"}, {"Settings/Wind", "2"},      {"System/FontCD", "3"}};
+        {"top", "1"},           {"Music2/Music20", "0"}, {"System/Message", "later"},
+        {"Music1/Music1", "0"}, {"Music2/Music16", "1"}, {"Settings/Wind", "2"},
+        {"System/FontCD", "3"}};
     EXPECT_EQ(lines, expected);
 }
 

@@ -95,7 +95,11 @@ std::map<std::string, std::string, std::less<>> IniValueLines(std::string_view t
         const std::string_view key = Trimmed(line.substr(0, equals));
         if (key.empty())
             return;
-        values[section + "/" + std::string(key)] = std::string(Trimmed(line.substr(equals + 1)));
+        // Keys before any section, or under [General], are QSettings' top level: "a/b" there is
+        // key b of section a, as QSettings writes it back.
+        std::string name =
+            section == "General" ? std::string(key) : section + "/" + std::string(key);
+        values[std::move(name)] = std::string(Trimmed(line.substr(equals + 1)));
     });
     return values;
 }

@@ -27,8 +27,9 @@ bool LooksLikeIni(std::string_view text);
 bool HoldsSection(std::string_view text, std::initializer_list<std::string_view> sections);
 
 // The value text of every key=value line, as written: everything after the first "=" to the end
-// of the line, blanks at both ends removed. Keyed by "section/key" (keys before any section under
-// "General/"); where a key is written twice, the later line counts, as QSettings reads it. A line
+// of the line, blanks at both ends removed. Keyed by "section/key", as QSettings names keys: keys
+// before any section or under [General] by the key alone, so that "a/b=1" there is key b of
+// section a. Where a key is written twice, the later line counts, as QSettings reads it. A line
 // that starts with "[" names a section up to its first "]" (or ";"), whatever follows, as in
 // QSettings.
 std::map<std::string, std::string, std::less<>> IniValueLines(std::string_view text);

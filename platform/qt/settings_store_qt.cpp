@@ -298,6 +298,8 @@ void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &f
     std::vector<std::pair<std::string, std::string>> keep;
     for (const auto &[name, text] : ValueLines(application, file)) {
         const std::size_t slash = name.find('/');
+        if (slash == std::string::npos) // a key of the top level: none of the saver's
+            continue;
         const std::string_view section = std::string_view(name).substr(0, slash);
         const std::string_view key = std::string_view(name).substr(slash + 1);
         if (file.batched.contains(name) || section == "General" || !IsPlainName(section) ||
