@@ -51,7 +51,7 @@ set_tests_properties(wine_fault_matrix PROPERTIES FIXTURES_REQUIRED wine RESOURC
 
 # The Windows layer's own translations, under Wine.
 add_executable(win32_tests win32_test.cpp)
-target_link_libraries(win32_tests PRIVATE glimmerfall_win32 GTest::gtest_main)
+target_link_libraries(win32_tests PRIVATE glimmerfall_win32 winmm GTest::gtest_main)
 target_compile_definitions(win32_tests PRIVATE GLIMMERFALL_TEST_DATA="Z:${PROJECT_SOURCE_DIR}/data")
 add_test(NAME win32_tests COMMAND win32_tests --gtest_brief=1)
 set_tests_properties(win32_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 120)
@@ -108,3 +108,14 @@ set_tests_properties(wine_installer PROPERTIES FIXTURES_REQUIRED wine RESOURCE_L
 add_test(NAME windows_install_tree
          COMMAND bash ${wine_scripts}/install_tree_test.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(windows_install_tree PROPERTIES RESOURCE_LOCK wine TIMEOUT 300)
+
+# The programs beside libraries planted under the names of the system libraries they use: none of
+# them is ever loaded, and the programs work as before.
+add_library(planted_library SHARED wine/planted_library.cpp)
+set_target_properties(planted_library PROPERTIES PREFIX "")
+add_test(NAME wine_safe_loading
+         COMMAND bash ${wine_scripts}/safe_loading_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 $<TARGET_FILE:feedback> ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe>
+                 $<TARGET_FILE:planted_library> ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_safe_loading PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                  TIMEOUT 300 LABELS integration)

@@ -6,9 +6,12 @@
 #include "feedback/feedback.hpp"
 #include "feedback_window_win32.hpp"
 #include "resource_ids.h"
+#include "system_library.hpp"
 #include "system_win32.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Before anything loads a library: none is ever taken from the program's folder.
+    glimmer::win32::LoadLibrariesOnlyFromSystemFolder();
     using namespace glimmer;
     const auto sink = TraceSinkFromEnvironment();
     const Trace trace(sink.get(), "feedback");

@@ -6,8 +6,11 @@
 #include "saver_app.hpp"
 #include "startup/command_line.hpp"
 #include "startup/main_flow.hpp"
+#include "system_library.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
+    // Before anything loads a library: none is ever taken from the program's folder.
+    glimmer::win32::LoadLibrariesOnlyFromSystemFolder();
     using namespace glimmer;
     const auto sink = TraceSinkFromEnvironment();
     const Trace trace(sink.get(), "glimmerfall");

@@ -8,6 +8,7 @@
 #include "resource_ids.h"
 #include "setup_dialog_win32.hpp"
 #include "startup/mode_rules.hpp"
+#include "system_library.hpp"
 
 namespace glimmer::windows_saver {
 
@@ -157,7 +158,7 @@ void SaverApp::RunSetupDialog() {
 
 void SaverApp::ShowPasswordDialog() {
     using ChangePassword = DWORD(WINAPI *)(LPCSTR, HWND, DWORD, PVOID);
-    HMODULE library = LoadLibraryA("mpr.dll");
+    HMODULE library = win32::SystemLibrary(L"mpr.dll");
     if (!library) {
         trace_.Event("password.unavailable", {{"why", "no mpr.dll"}});
         return;

@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include "common/convert.hpp"
+#include "system_library.hpp"
 #include "system_win32.hpp"
 #include "text_win32.hpp"
 
@@ -19,15 +20,19 @@ constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT;
 } // namespace
 
 bool Win32ConnectionState::Connected() {
+    // wininet is no known DLL: it is taken from the system folder only.
+    static const auto connected = SystemFunction<decltype(&InternetGetConnectedState)>(
+        L"wininet.dll", "InternetGetConnectedState");
+    if (!connected)
+        return false;
     DWORD flags = 0;
     // Only the answer's low word counts; the flags are not looked at.
-    return (InternetGetConnectedState(&flags, 0) & 0xFFFF) != 0;
+    return (connected(&flags, 0) & 0xFFFF) != 0;
 }
 
 FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const FeedbackLayout &layout)
     : layout_(layout) {
-    INITCOMMONCONTROLSEX common{sizeof common, ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&common);
+    InitCommonControlsFromSystem(ICC_STANDARD_CLASSES);
     background_ = CreateSolidBrush(static_cast<COLORREF>(layout.background));
 
     WNDCLASSEXA window_class{};

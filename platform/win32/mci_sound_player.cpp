@@ -7,30 +7,56 @@
 
 #include <utility>
 
+#include "system_library.hpp"
+#include "text_win32.hpp"
+
 namespace glimmer::win32 {
 
 namespace {
 
 constexpr const char *kAlias = "glimmersong";
 
+// winmm, from the system folder (it is no known DLL).
+struct Winmm {
+    decltype(&mciSendStringW) send = SystemFunction<decltype(send)>(L"winmm.dll", "mciSendStringW");
+    decltype(&mciGetErrorStringW) error_text =
+        SystemFunction<decltype(error_text)>(L"winmm.dll", "mciGetErrorStringW");
+    decltype(&midiOutGetNumDevs) devices =
+        SystemFunction<decltype(devices)>(L"winmm.dll", "midiOutGetNumDevs");
+};
+
+const Winmm &TheWinmm() {
+    static const Winmm winmm;
+    return winmm;
+}
+
+// With no winmm at all, every command fails as MCI's own "cannot load the driver" does.
+constexpr MCIERROR kNoWinmm = MCIERR_CANNOT_LOAD_DRIVER;
+
+// A command string in UTF-8 (the song's path may hold any letters), sent as UTF-16.
 MCIERROR Send(const std::string &command, std::string *answer = nullptr) {
-    char text[128] = {};
-    const MCIERROR error = mciSendStringA(command.c_str(), text, sizeof text, nullptr);
+    if (!TheWinmm().send)
+        return kNoWinmm;
+    wchar_t text[128] = {};
+    const MCIERROR error =
+        TheWinmm().send(Utf8ToWide(command).c_str(), text, sizeof text / sizeof *text, nullptr);
     if (answer)
-        *answer = text;
+        *answer = WideToUtf8(text);
     return error;
 }
 
 std::string ErrorText(MCIERROR error) {
-    char text[256] = {};
-    if (!mciGetErrorStringA(error, text, sizeof text))
+    wchar_t text[256] = {};
+    if (!TheWinmm().error_text || !TheWinmm().error_text(error, text, sizeof text / sizeof *text))
         return "MCI error " + std::to_string(error);
-    return text;
+    return WideToUtf8(text);
 }
 
 } // namespace
 
-unsigned MciSoundPlayer::SystemDeviceCount() { return midiOutGetNumDevs(); }
+unsigned MciSoundPlayer::SystemDeviceCount() {
+    return TheWinmm().devices ? TheWinmm().devices() : 0;
+}
 
 MciSoundPlayer::MciSoundPlayer(const Trace &trace, DeviceCount devices)
     : trace_(trace), devices_(std::move(devices)) {

@@ -12,6 +12,7 @@
 
 #include "common/convert.hpp"
 #include "setup/setup_dialog.hpp"
+#include "system_library.hpp"
 #include "text_win32.hpp"
 
 namespace glimmer::win32 {
@@ -83,9 +84,7 @@ SIZE SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
 }
 
 bool SetupWindow::Build() {
-    INITCOMMONCONTROLSEX common{sizeof common,
-                                ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&common);
+    InitCommonControlsFromSystem(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES);
 
     WNDCLASSEXA window_class{};
     window_class.cbSize = sizeof window_class;

@@ -1,5 +1,6 @@
-// Text handed between the core's UTF-8 and the system's UTF-16, where the system's ANSI calls
-// cannot carry it (such as the copyright sign in a window caption).
+// Text handed between the core's UTF-8 and the system's UTF-16: every text the programs give the
+// system or get from it (paths, settings, captions, the message) crosses here, so that letters
+// outside the ANSI code page (a user folder "Łukasz", a message "Снег") survive.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +20,18 @@ inline std::wstring Utf8ToWide(std::string_view text) {
         MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                             length);
     return wide;
+}
+
+inline std::string WideToUtf8(std::wstring_view text) {
+    if (text.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(),
+                            length, nullptr, nullptr);
+    return narrow;
 }
 
 // The face a font of the dialogs is made in at a DPI. "MS Sans Serif" is a bitmap face drawn for

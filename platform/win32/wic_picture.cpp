@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "scenes/picture_limits.hpp"
+#include "system_library.hpp"
+#include "text_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -36,14 +38,19 @@ template <class T> class Com {
     T *p_ = nullptr;
 };
 
-std::wstring Wide(const std::string &text) {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (length <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, wide.data(), length);
-    wide.resize(static_cast<std::size_t>(length - 1));
-    return wide;
+// The file at a UTF-8 path, opened for reading.
+std::FILE *OpenForReading(const std::string &path) {
+    return _wfopen(Utf8ToWide(path).c_str(), L"rb");
+}
+
+// WICConvertBitmapSource, from the system folder's imaging library (no known DLL).
+HRESULT ConvertBitmapSource(REFWICPixelFormatGUID format, IWICBitmapSource *source,
+                            IWICBitmapSource **converted) {
+    static const auto convert = SystemFunction<decltype(&WICConvertBitmapSource)>(
+        L"windowscodecs.dll", "WICConvertBitmapSource");
+    if (!convert)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    return convert(format, source, converted);
 }
 
 std::string Failed(const char *step, HRESULT result) {
@@ -56,7 +63,7 @@ std::string Failed(const char *step, HRESULT result) {
 // (the imaging component may decode the whole frame before it tells the size). Nothing for a
 // file that does not read as a JPEG up to its frame header.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> DeclaredJpegSize(const std::string &path) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenForReading(path);
     if (!file)
         return std::nullopt;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
@@ -100,13 +107,13 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> DeclaredJpegSize(const st
 // the whole picture).
 std::optional<std::string> RefusedUnread(const std::string &path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    if (GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
         const std::int64_t size =
             static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
         if (size > kLargestPictureFile)
             return "file of " + std::to_string(size) + " bytes";
     }
-    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::FILE *file = OpenForReading(path);
     if (!file)
         return std::nullopt;
     JpegScanCount count;
@@ -144,7 +151,7 @@ Picture DecodePicture(const std::string &path, std::string &why) {
         why = Failed("the imaging component", hr);
         return {};
     }
-    const std::wstring wide = Wide(path);
+    const std::wstring wide = Utf8ToWide(path);
     Com<IWICBitmapDecoder> decoder;
     hr = factory->CreateDecoderFromFilename(wide.c_str(), nullptr, GENERIC_READ,
                                             WICDecodeMetadataCacheOnDemand, decoder.Out());
@@ -167,7 +174,7 @@ Picture DecodePicture(const std::string &path, std::string &why) {
         return {};
     }
     Com<IWICBitmapSource> converted;
-    if (hr = WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.Get(), converted.Out());
+    if (hr = ConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.Get(), converted.Out());
         FAILED(hr)) {
         why = Failed("converting", hr);
         return {};

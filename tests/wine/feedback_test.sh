@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # feedback.exe under Wine, with a recording xdg-open as the browser. Wine always reports a
-# connection, so the online path runs as shipped; the offline path runs the same program from a
-# folder that holds a stand-in wininet.dll answering "not connected", loaded in place of Wine's
-# own (WINEDLLOVERRIDES=wininet=n,b). With GLIMMERFALL_SCREENSHOTS=<folder> set, the offline window
+# connection, so the online path runs as shipped; the offline path runs the same program with a
+# stand-in wininet.dll answering "not connected" in the system folder, in place of Wine's own, for
+# feedback.exe only (the program loads wininet from the system folder alone). With GLIMMERFALL_SCREENSHOTS=<folder> set, the offline window
 # is saved there as feedback-wine.png.
 # Usage: feedback_test.sh FEEDBACK_EXE WINEPREFIX WINDOW_PROBE OFFLINE_WININET_DLL WEB_HOST
 set -u
@@ -17,9 +17,7 @@ address="http://$5/feedback.htm"
 title='Tidelume Feedback'
 
 record_browser
-mkdir -p "$WORK/offline"
-cp "$FEEDBACK" "$WORK/offline/feedback.exe"
-cp "$4" "$WORK/offline/wininet.dll"
+offline_wininet=$4
 
 # start NAME PROGRAM [DLL OVERRIDES]: runs the program, tracing to $WORK/NAME.trace; sets pid.
 start() {
@@ -30,9 +28,8 @@ start() {
     pid=$!
 }
 start_offline() {
-    # Native first: the stand-in beside the program. Wine's browser launcher, which the shell's
-    # open starts, needs the builtin library, having no stand-in in its folder.
-    start "$1" "$WORK/offline/feedback.exe" ";wininet=n,b"
+    # Wine's browser launcher, which the shell's open starts, keeps Wine's own library.
+    start "$1" "$FEEDBACK"
     read -r cx cy cw ch fx fy fw fh < <(probe client "$title") || return 1
 }
 click_twips() { xdotool mousemove $((cx + ($1 + 7) / 15)) $((cy + ($2 + 7) / 15)) click 1; }
@@ -51,6 +48,7 @@ sleep 2
 check "once ($(tr '\n' ' ' <"$WORK/opened" 2>/dev/null))" opened_once
 
 echo "== offline: the question, then No"
+system_library_stand_in feedback.exe wininet.dll "$offline_wininet"
 start_offline offline-no
 check "the window shows" [ -n "${cx:-}" ]
 check "with a client area of 469 x 206 pixels (${cw:-?} x ${ch:-?})" \

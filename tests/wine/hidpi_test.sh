@@ -90,11 +90,8 @@ xdotool key Escape
 check "Escape ends it" wait_gone "$SAVER_PID" 20
 
 echo "== the feedback window at 144 dpi"
-mkdir -p "$WORK/offline"
-cp "$4" "$WORK/offline/feedback.exe"
-cp "$5" "$WORK/offline/wininet.dll"
-WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wininet=n,b" wine "$WORK/offline/feedback.exe" \
-    >"$WORK/feedback.out" 2>&1 &
+system_library_stand_in feedback.exe wininet.dll "$5"
+wine "$4" >"$WORK/feedback.out" 2>&1 &
 feedback=$!
 read -r cx cy cw ch _ < <(probe client 'Tidelume Feedback')
 check "its client area is 704 x 309, 150 % of 469 x 206 (${cw:-?} x ${ch:-?})" \

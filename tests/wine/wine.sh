@@ -69,7 +69,32 @@ wine_test_begin() {
     wine_booted "$prefix" || { echo "the Wine prefix $prefix is not booted" >&2; return 1; }
     wineserver_stop "$prefix"
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/glimmer-wine.XXXXXX")
-    trap 'wineserver_stop "$WINEPREFIX"; wine_reset_display; stop_xservers; rm -rf "$WORK"' EXIT
+    trap 'system_library_restore; wineserver_stop "$WINEPREFIX"; wine_reset_display; stop_xservers
+          rm -rf "$WORK"' EXIT
+}
+
+# system_library_stand_in PROGRAM NAME DLL: a stand-in DLL in place of the system folder's library
+# NAME (e.g. wininet.dll), loaded by PROGRAM (an executable's file name) only: Wine's own copy is
+# kept in $WORK and put back, with the override removed, when the test ends. The programs load
+# such libraries from the system folder only, so a stand-in beside them would never load.
+system_library_stand_in() {
+    local program=$1 name=$2 dll=$3 system=$WINEPREFIX/drive_c/windows/system32
+    [ -e "$WORK/system-library.$name" ] || cp "$system/$name" "$WORK/system-library.$name" || return 1
+    echo "$program $name" >>"$WORK/system-libraries"
+    cp "$dll" "$system/$name" &&
+        wine reg add "HKCU\\Software\\Wine\\AppDefaults\\$program\\DllOverrides" /v "${name%.dll}" \
+            /t REG_SZ /d native /f >/dev/null 2>&1
+}
+
+# system_library_restore: Wine's own libraries back in the system folder, and no overrides of them.
+system_library_restore() {
+    [ -f "$WORK/system-libraries" ] || return 0
+    local program name
+    while read -r program name; do
+        cp "$WORK/system-library.$name" "$WINEPREFIX/drive_c/windows/system32/$name"
+        wine reg delete "HKCU\\Software\\Wine\\AppDefaults\\$program" /f >/dev/null 2>&1
+    done <"$WORK/system-libraries"
+    rm -f "$WORK/system-libraries"
 }
 
 # settings_clear: no settings at all, as on a first start.
