@@ -60,6 +60,30 @@ class RegistryStoreTest : public ::testing::Test {
                   ERROR_SUCCESS);
         RegCloseKey(section);
     }
+    void PutWide(const wchar_t *key, const std::wstring &text) {
+        HKEY section = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                                  RegistrySettingsStore::KeyPath(application, "Settings").c_str(),
+                                  0, nullptr, 0, KEY_SET_VALUE, nullptr, &section, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(section, key, 0, REG_SZ,
+                                 reinterpret_cast<const BYTE *>(text.c_str()),
+                                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        RegCloseKey(section);
+    }
+    // A REG_SZ value's UTF-16 text, with its terminating zero.
+    std::wstring RawWide(const wchar_t *key) {
+        std::vector<wchar_t> chars(35000);
+        DWORD type = 0, size = static_cast<DWORD>(chars.size() * sizeof(wchar_t));
+        const std::string path = RegistrySettingsStore::KeyPath(application, "Settings");
+        const LONG status =
+            RegGetValueW(HKEY_CURRENT_USER, std::wstring(path.begin(), path.end()).c_str(), key,
+                         RRF_RT_REG_SZ, &type, chars.data(), &size);
+        if (status != ERROR_SUCCESS)
+            return L"<missing>";
+        return std::wstring(chars.data(), size / sizeof(wchar_t));
+    }
     // The value as the registry holds it: its type and its bytes.
     std::pair<DWORD, std::string> Raw(const char *key) {
         std::vector<char> bytes(70000);
@@ -92,7 +116,8 @@ TEST_F(RegistryStoreTest, ReadsWhatTheRegistryHolds) {
         {"empty", REG_SZ, std::string("\0", 1), "", false},
         {"no terminator", REG_SZ, "abc", "abc", false},
         {"zero inside", REG_SZ, std::string("ab\0cd\0", 6), "ab", false},
-        {"ANSI bytes", REG_SZ, std::string("\xE9t\xE9\0", 4), "\xE9t\xE9", false},
+        // Written through the ANSI functions, as older versions did: the same text in UTF-8.
+        {"ANSI bytes", REG_SZ, std::string("\xE9t\xE9\0", 4), "\xC3\xA9t\xC3\xA9", false},
         {"longest", REG_SZ, longest + '\0', longest, false},
         {"too long", REG_SZ, longest + "7" + '\0', "", true},
         {"dword", REG_DWORD, std::string("\x88\x13\0\0", 4), "", true},
@@ -107,6 +132,11 @@ TEST_F(RegistryStoreTest, ReadsWhatTheRegistryHolds) {
         EXPECT_EQ(store.Read(application, "Settings", c.name), c.read);
         EXPECT_EQ(Damaged() - before, c.damaged ? 1 : 0);
     }
+    // Written in UTF-16, with letters outside the ANSI code page.
+    const std::wstring snow = L"\u0421\u043d\u0435\u0433 \u0438\u0434\u0451\u0442";
+    PutWide(L"wide", snow);
+    EXPECT_EQ(store.Read(application, "Settings", "wide"),
+              "\xD0\xA1\xD0\xBD\xD0\xB5\xD0\xB3 \xD0\xB8\xD0\xB4\xD1\x91\xD1\x82");
     EXPECT_EQ(store.Read(application, "Settings", "absent"), std::nullopt);
     EXPECT_EQ(store.Read(application, "NoSection", "number"), std::nullopt);
 }
@@ -119,8 +149,18 @@ TEST_F(RegistryStoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
     EXPECT_EQ(Raw("Wind"), (std::pair<DWORD, std::string>{REG_SZ, std::string("-3\0", 3)}));
     store.Write(application, "Settings", "Message", "");
     EXPECT_EQ(store.Read(application, "Settings", "Message"), "");
-    store.Write(application, "Settings", "Message", "Caf\xE9 & more");
-    EXPECT_EQ(store.Read(application, "Settings", "Message"), "Caf\xE9 & more");
+    // UTF-8 text is stored as the same text, which an older version reads through the ANSI
+    // functions as ANSI text.
+    store.Write(application, "Settings", "Message", "Caf\xC3\xA9 & more");
+    EXPECT_EQ(store.Read(application, "Settings", "Message"), "Caf\xC3\xA9 & more");
+    EXPECT_EQ(Raw("Message"),
+              (std::pair<DWORD, std::string>{REG_SZ, std::string("Caf\xE9 & more\0", 12)}));
+    // Letters outside the ANSI code page are stored as themselves, in UTF-16.
+    const std::string snow = "\xD0\xA1\xD0\xBD\xD0\xB5\xD0\xB3 \xD0\xB8\xD0\xB4\xD1\x91\xD1\x82";
+    EXPECT_TRUE(store.Write(application, "Settings", "Message", snow).ok());
+    EXPECT_EQ(store.Read(application, "Settings", "Message"), snow);
+    EXPECT_EQ(RawWide(L"Message"),
+              L"\u0421\u043d\u0435\u0433 \u0438\u0434\u0451\u0442" + std::wstring(1, L'\0'));
     EXPECT_EQ(Damaged(), 0);
     EXPECT_EQ(store.Location(application),
               "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\" + application);

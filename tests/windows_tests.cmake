@@ -119,3 +119,11 @@ add_test(NAME wine_safe_loading
                  $<TARGET_FILE:planted_library> ${PROJECT_SOURCE_DIR}/data)
 set_tests_properties(wine_safe_loading PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
                                                   TIMEOUT 300 LABELS integration)
+
+# The saver in a user folder whose name holds letters outside the ANSI code page, with a Cyrillic
+# message.
+add_test(NAME wine_any_folder
+         COMMAND bash ${wine_scripts}/any_folder_test.sh $<TARGET_FILE:glimmerfall_scr>
+                 ${GLIMMERFALL_WINEPREFIX} $<TARGET_FILE:window_probe> ${PROJECT_SOURCE_DIR}/data)
+set_tests_properties(wine_any_folder PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+                                                TIMEOUT 300 LABELS integration)

@@ -9,6 +9,7 @@
 #include "setup_dialog_win32.hpp"
 #include "startup/mode_rules.hpp"
 #include "system_library.hpp"
+#include "text_win32.hpp"
 
 namespace glimmer::windows_saver {
 
@@ -41,13 +42,29 @@ SaverApp::~SaverApp() {
 }
 
 std::string SaverApp::DataFolder() {
+    // In UTF-16 from the system, whatever letters the folder's names hold; UTF-8 for the core.
     std::string folder;
-    if (const char *named = std::getenv("GLIMMERFALL_DATA_DIR"); named && *named) {
-        folder = named;
+    wchar_t named[MAX_PATH * 4];
+    if (const DWORD length = GetEnvironmentVariableW(L"GLIMMERFALL_DATA_DIR", named, MAX_PATH * 4);
+        length > 0 && length < MAX_PATH * 4) {
+        folder = win32::WideToUtf8(std::wstring_view(named, length));
     } else {
-        char module[MAX_PATH * 4];
-        const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-        folder.assign(module, length < sizeof module ? length : 0);
+        // The module's path may be longer than MAX_PATH: the buffer grows until it holds it.
+        std::wstring module(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length =
+                GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+            if (length == 0) {
+                module.clear();
+                break;
+            }
+            if (length < module.size()) {
+                module.resize(length);
+                break;
+            }
+            module.resize(module.size() * 2);
+        }
+        folder = win32::WideToUtf8(module);
         folder.erase(
             folder.find_last_of("\\/") == std::string::npos ? 0 : folder.find_last_of("\\/") + 1);
     }

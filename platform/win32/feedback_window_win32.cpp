@@ -13,7 +13,7 @@ namespace glimmer::win32 {
 
 namespace {
 
-constexpr const char *kFeedbackClass = "GlimmerfallFeedback";
+constexpr const wchar_t *kFeedbackClass = L"GlimmerfallFeedback";
 constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kExtendedStyle = WS_EX_CONTROLPARENT;
 
@@ -35,20 +35,20 @@ FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const Fee
     InitCommonControlsFromSystem(ICC_STANDARD_CLASSES);
     background_ = CreateSolidBrush(static_cast<COLORREF>(layout.background));
 
-    WNDCLASSEXA window_class{};
+    WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = Procedure;
     window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // the arrow
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
     window_class.hbrBackground = background_;
     window_class.hIcon = static_cast<HICON>(
-        LoadImageA(instance, MAKEINTRESOURCEA(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        LoadImageW(instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     window_class.hIconSm = window_class.hIcon;
     window_class.lpszClassName = kFeedbackClass;
-    RegisterClassExA(&window_class);
+    RegisterClassExW(&window_class);
 
-    const std::string caption(layout.caption);
-    window_ = CreateWindowExA(kExtendedStyle, kFeedbackClass, caption.c_str(), kStyle, 0, 0, 100,
+    const std::wstring caption = Utf8ToWide(layout.caption);
+    window_ = CreateWindowExW(kExtendedStyle, kFeedbackClass, caption.c_str(), kStyle, 0, 0, 100,
                               100, nullptr, nullptr, instance, this);
     if (!window_)
         return;
@@ -58,9 +58,9 @@ FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const Fee
     int id = kFeedbackFirstControlId;
     for (const FeedbackControl &c : layout.controls) {
         const bool label = c.kind == FeedbackControl::Kind::Label;
-        const std::string text(c.caption);
-        HWND control = CreateWindowExA(
-            0, label ? WC_STATICA : WC_BUTTONA, text.c_str(),
+        const std::wstring text = Utf8ToWide(c.caption);
+        HWND control = CreateWindowExW(
+            0, label ? WC_STATICW : WC_BUTTONW, text.c_str(),
             WS_CHILD | WS_VISIBLE | (label ? SS_LEFT | SS_NOPREFIX : WS_TABSTOP | BS_PUSHBUTTON), 0,
             0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         controls_.push_back(control);
@@ -87,7 +87,7 @@ void FeedbackWindowWin32::Layout(const RECT *window_rect) {
         const FeedbackControl &c = layout_.controls[i];
         const HFONT font = Font(c.font_face.empty() ? layout_.font_face : c.font_face,
                                 c.font_points != 0 ? c.font_points : layout_.font_points, c.bold);
-        SendMessageA(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         SetWindowPos(controls_[i], nullptr, Px(c.left), Px(c.top), Px(c.width), Px(c.height),
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -121,17 +121,17 @@ HFONT FeedbackWindowWin32::Font(std::string_view face, double points, bool bold)
     const FontKey key{std::string(face), points, bold, dpi_};
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
-    LOGFONTA font{};
+    LOGFONTW font{};
     font.lfHeight = -NearestInt(points * dpi_ / 72.0);
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(font.lfFaceName, FaceAtDpi(face, dpi_).c_str(), LF_FACESIZE);
-    return fonts_[key] = CreateFontIndirectA(&font);
+    lstrcpynW(font.lfFaceName, Utf8ToWide(FaceAtDpi(face, dpi_)).c_str(), LF_FACESIZE);
+    return fonts_[key] = CreateFontIndirectW(&font);
 }
 
 void FeedbackWindowWin32::SetStatusText(std::string_view text) {
     if (status_)
-        SetWindowTextA(status_, std::string(text).c_str());
+        SetWindowTextW(status_, Utf8ToWide(text).c_str());
 }
 
 void FeedbackWindowWin32::Show() {
@@ -141,7 +141,7 @@ void FeedbackWindowWin32::Show() {
     RECT r;
     GetWindowRect(window_, &r);
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    GetMonitorInfoA(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT &work = monitor.rcWork;
     const int width = r.right - r.left, height = r.bottom - r.top;
     SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
@@ -160,11 +160,11 @@ void FeedbackWindowWin32::EndProgram() {
 
 int FeedbackWindowWin32::Run() {
     MSG message;
-    while (!ended_ && window_ && GetMessageA(&message, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageA(window_, &message))
+    while (!ended_ && window_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(window_, &message))
             continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return 0;
 }
@@ -172,12 +172,12 @@ int FeedbackWindowWin32::Run() {
 LRESULT CALLBACK FeedbackWindowWin32::Procedure(HWND hwnd, UINT message, WPARAM wparam,
                                                 LPARAM lparam) {
     if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<CREATESTRUCTA *>(lparam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto *self = reinterpret_cast<FeedbackWindowWin32 *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto *self = reinterpret_cast<FeedbackWindowWin32 *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self || self->window_ != hwnd)
-        return DefWindowProcA(hwnd, message, wparam, lparam);
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     return self->Handle(message, wparam, lparam);
 }
 
@@ -223,7 +223,7 @@ LRESULT FeedbackWindowWin32::Handle(UINT message, WPARAM wparam, LPARAM lparam) 
         PostQuitMessage(0);
         return 0;
     default:
-        return DefWindowProcA(window_, message, wparam, lparam);
+        return DefWindowProcW(window_, message, wparam, lparam);
     }
 }
 

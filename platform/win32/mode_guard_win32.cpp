@@ -111,15 +111,16 @@ bool GiveDisplayBack(const ModeSwitchLedger &ledger, long long status, const Tra
 // This program again with its command line and the inheritable handles, out of the caller's job
 // where the job allows it (a job that ends its processes with it would end the supervisor too).
 bool StartThisProgram(PROCESS_INFORMATION &process) {
-    char module[MAX_PATH * 4];
-    const DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-    if (length == 0 || length >= sizeof module)
+    // Wide: the program's folder may hold letters outside the ANSI code page.
+    wchar_t module[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH * 4);
+    if (length == 0 || length >= MAX_PATH * 4)
         return false;
-    std::string command_line = GetCommandLineA();
-    STARTUPINFOA startup{};
+    std::wstring command_line = GetCommandLineW();
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     for (const DWORD flags : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}})
-        if (CreateProcessA(module, command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+        if (CreateProcessW(module, command_line.data(), nullptr, nullptr, TRUE, flags, nullptr,
                            nullptr, &startup, &process))
             return true;
     return false;

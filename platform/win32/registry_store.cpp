@@ -1,4 +1,6 @@
-// The Windows settings store over the registry's ANSI functions.
+// The Windows settings store over the registry's wide-character functions. The registry holds
+// REG_SZ as UTF-16 whichever functions wrote it (a value written through the ANSI functions by an
+// older version was converted on storage), and the core's text is UTF-8: the two meet here.
 #include "registry_store.hpp"
 
 #include <windows.h>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "settings/registry_value.hpp"
+#include "text_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -48,10 +51,10 @@ StoreWrite Failed(LONG status) {
     default:
         result.fault = StoreFault::Other;
     }
-    char text[256] = {};
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                       static_cast<DWORD>(status), 0, text, sizeof text, nullptr)) {
-        result.detail = text;
+    wchar_t text[256] = {};
+    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(status), 0, text, sizeof text / sizeof *text, nullptr)) {
+        result.detail = WideToUtf8(text);
         while (!result.detail.empty() &&
                (result.detail.back() == '\n' || result.detail.back() == '\r' ||
                 result.detail.back() == ' '))
@@ -76,34 +79,45 @@ std::optional<std::string> RegistrySettingsStore::Read(std::string_view applicat
                                                        std::string_view section,
                                                        std::string_view key) {
     Key section_key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE,
-                      section_key.Out()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(KeyPath(application, section)).c_str(), 0,
+                      KEY_QUERY_VALUE, section_key.Out()) != ERROR_SUCCESS)
         return std::nullopt;
-    const std::string name(key);
+    const std::wstring name = Utf8ToWide(key);
     DWORD type = 0, size = 0;
-    LONG status = RegQueryValueExA(section_key.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+    LONG status = RegQueryValueExW(section_key.Get(), name.c_str(), nullptr, &type, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND)
         return std::nullopt;
+    // A string's length counts in characters, as the ANSI functions counted the bytes of an ANSI
+    // string; any other type's in bytes.
+    const auto length = [&type](DWORD bytes) -> DWORD {
+        return type == REG_SZ ? bytes / sizeof(wchar_t) : bytes;
+    };
     const auto damaged = [&](const char *why) -> std::optional<std::string> {
         trace_.Event("settings.damaged", {{"section", section},
                                           {"key", key},
                                           {"type", RegistryTypeName(type)},
-                                          {"bytes", static_cast<long long>(size)},
+                                          {"bytes", static_cast<long long>(length(size))},
                                           {"why", why}});
         return std::string();
     };
     if (status != ERROR_SUCCESS)
         return damaged("unreadable");
-    if (const char *problem = RegistryValueProblem(type, size))
+    if (const char *problem = RegistryValueProblem(type, length(size)))
         return damaged(problem);
     // The value may change between the two queries; a value grown past the buffer is damaged too.
-    std::vector<char> bytes(size + 1, '\0');
+    std::vector<wchar_t> chars(size / sizeof(wchar_t) + 2, L'\0');
     DWORD got = size;
-    status = RegQueryValueExA(section_key.Get(), name.c_str(), nullptr, &type,
-                              reinterpret_cast<BYTE *>(bytes.data()), &got);
+    status = RegQueryValueExW(section_key.Get(), name.c_str(), nullptr, &type,
+                              reinterpret_cast<BYTE *>(chars.data()), &got);
     if (status != ERROR_SUCCESS || got > size)
         return damaged(status == ERROR_MORE_DATA ? "length" : "unreadable");
-    RegistryValueText value = ReadRegistryValue(type, std::string_view(bytes.data(), got));
+    // A string stored without its terminating zero is taken whole; one with a zero inside ends at
+    // the first zero (the reading rules' own, applied to the UTF-8 text).
+    const std::wstring_view wide(chars.data(), got / sizeof(wchar_t));
+    std::string text = WideToUtf8(wide.substr(0, wide.find(L'\0')));
+    if (type == REG_SZ)
+        text.push_back('\0');
+    RegistryValueText value = ReadRegistryValue(type, text);
     if (value.damaged)
         return damaged(value.damaged);
     return std::move(value.text);
@@ -112,15 +126,15 @@ std::optional<std::string> RegistrySettingsStore::Read(std::string_view applicat
 StoreWrite RegistrySettingsStore::Write(std::string_view application, std::string_view section,
                                         std::string_view key, std::string_view value) {
     Key section_key;
-    LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0,
-                                  nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                                  section_key.Out(), nullptr);
+    LONG status = RegCreateKeyExW(
+        HKEY_CURRENT_USER, Utf8ToWide(KeyPath(application, section)).c_str(), 0, nullptr,
+        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, section_key.Out(), nullptr);
     if (status != ERROR_SUCCESS)
         return Failed(status);
-    const std::string name(key), text(value);
-    status = RegSetValueExA(section_key.Get(), name.c_str(), 0, REG_SZ,
+    const std::wstring name = Utf8ToWide(key), text = Utf8ToWide(value);
+    status = RegSetValueExW(section_key.Get(), name.c_str(), 0, REG_SZ,
                             reinterpret_cast<const BYTE *>(text.c_str()),
-                            static_cast<DWORD>(text.size() + 1));
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     if (status != ERROR_SUCCESS)
         return Failed(status);
     // The registry writes its hives in its own time; a value is done only once it is on disk.

@@ -1,6 +1,8 @@
 // The saver window on Windows.
 #include "saver_window_win32.hpp"
 
+#include "text_win32.hpp"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -29,15 +31,15 @@ RECT LabelRect(const OverlayLayout &layout) {
 // How much of a text a label's rectangle shows, broken at words as DrawText breaks it: a first
 // part that fills every line the rectangle shows and two more, so that the lines shown are broken
 // as in the whole text, however long that is.
-std::size_t ShownLength(HDC dc, const std::string &text, const RECT &rect, UINT flags) {
+std::size_t ShownLength(HDC dc, const std::wstring &text, const RECT &rect, UINT flags) {
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     const int needed = height + 2 * std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
     std::size_t guess = 64 + static_cast<std::size_t>(std::max(width, 1)) * (height / 4 + 2);
     while (guess < text.size() && guess < static_cast<std::size_t>(INT_MAX / 2)) {
         RECT measure{0, 0, width, 0};
-        DrawTextA(dc, text.data(), static_cast<int>(guess), &measure, flags | DT_CALCRECT);
+        DrawTextW(dc, text.data(), static_cast<int>(guess), &measure, flags | DT_CALCRECT);
         if (measure.bottom >= needed)
             return guess;
         guess *= 2;
@@ -286,18 +288,20 @@ void Win32SaverWindow::Recompose(const RECT &area) {
                                       : layout.font_points;
             // Points to pixels as at 96 dots per inch, the scale of the labels' places.
             const int height = -static_cast<int>(std::lround(points * 96.0 / 72.0));
-            HFONT font = CreateFontA(height, 0, 0, 0, layout.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
+            HFONT font =
+                CreateFontW(height, 0, 0, 0, layout.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
             HGDIOBJ previous = SelectObject(dc, font);
             SetTextColor(dc, LabelColor(layout.color));
             // Plain text: no '&' prefixes; broken at words, cut off at the label's edges.
             const UINT flags =
                 DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (layout.centred ? DT_CENTER : DT_LEFT);
+            const std::wstring text = Utf8ToWide(label.text);
             std::size_t &shown = shown_length_[static_cast<std::size_t>(layout.id)];
             if (shown == kUnknown)
-                shown = ShownLength(dc, label.text, rect, flags);
-            DrawTextA(dc, label.text.data(), static_cast<int>(shown), &rect, flags);
+                shown = ShownLength(dc, text, rect, flags);
+            DrawTextW(dc, text.c_str(), static_cast<int>(shown), &rect, flags);
             label_characters_drawn_ += shown;
             SelectObject(dc, previous);
             DeleteObject(font);

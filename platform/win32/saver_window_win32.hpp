@@ -125,7 +125,8 @@ class Win32SaverWindow final : public Window, public SaverView {
     PixelJournal journal_{journal_space_.data(), journal_space_.size()};
     std::vector<int> band_left_, band_right_;
     std::array<LabelState, kLabelCount> labels_{};
-    // How much of each label's text its rectangle shows, in bytes; kUnknown until first drawn.
+    // How much of each label's text its rectangle shows, in UTF-16 units; kUnknown until first
+    // drawn.
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::array<std::size_t, kLabelCount> shown_length_ = [] {
         std::array<std::size_t, kLabelCount> lengths{};

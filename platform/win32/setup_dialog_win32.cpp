@@ -22,9 +22,9 @@ namespace {
 using setup::ControlKind;
 using setup::ControlSpec;
 
-constexpr const char *kDialogClass = "GlimmerfallSetup";
+constexpr const wchar_t *kDialogClass = L"GlimmerfallSetup";
 // The windows that hold other controls: the bottom bar, the tab pages, the frames and the lines.
-constexpr const char *kPartClass = "GlimmerfallSetupPart";
+constexpr const wchar_t *kPartClass = L"GlimmerfallSetupPart";
 // The height of the tab captions' row; the tab pages start below it.
 constexpr int kTabRowTwips = 330;
 
@@ -51,13 +51,13 @@ HFONT SetupWindow::Font(const setup::FontSpec &spec) {
     const FontKey key{std::string(spec.family), spec.points, spec.bold, dpi_};
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
-    LOGFONTA font{};
+    LOGFONTW font{};
     font.lfHeight = -NearestInt(spec.points * dpi_ / 72.0);
     font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    lstrcpynA(font.lfFaceName, FaceAtDpi(spec.family, dpi_).c_str(), LF_FACESIZE);
-    HFONT made = CreateFontIndirectA(&font);
+    lstrcpynW(font.lfFaceName, Utf8ToWide(FaceAtDpi(spec.family, dpi_)).c_str(), LF_FACESIZE);
+    HFONT made = CreateFontIndirectW(&font);
     fonts_[key] = made;
     return made;
 }
@@ -74,7 +74,8 @@ SIZE SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
     HDC dc = GetDC(dialog_);
     HGDIOBJ old = SelectObject(dc, Font(spec.font));
     RECT r{0, 0, 0, 0};
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r,
+    const std::wstring wide = Utf8ToWide(text);
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     size.cx = r.right - r.left;
     size.cy = r.bottom - r.top;
@@ -86,30 +87,30 @@ SIZE SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
 bool SetupWindow::Build() {
     InitCommonControlsFromSystem(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES);
 
-    WNDCLASSEXA window_class{};
+    WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = Procedure;
     window_class.hInstance = instance_;
-    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // the arrow
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
     window_class.lpszClassName = kPartClass;
-    RegisterClassExA(&window_class);
-    window_class.hIcon = static_cast<HICON>(LoadImageA(instance_, MAKEINTRESOURCEA(resources_.icon),
+    RegisterClassExW(&window_class);
+    window_class.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(resources_.icon),
                                                        IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
-    window_class.hIconSm = static_cast<HICON>(LoadImageA(
-        instance_, MAKEINTRESOURCEA(resources_.icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    window_class.hIconSm = static_cast<HICON>(LoadImageW(
+        instance_, MAKEINTRESOURCEW(resources_.icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     window_class.lpszClassName = kDialogClass;
-    RegisterClassExA(&window_class);
+    RegisterClassExW(&window_class);
 
     // A fixed dialog frame with a close button, no owner; sized once the monitor's DPI is known.
     constexpr DWORD kStyle = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     constexpr DWORD kExtended = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-    dialog_ = CreateWindowExA(kExtended, kDialogClass, "", kStyle, 0, 0, 100, 100, nullptr, nullptr,
-                              instance_, this);
+    dialog_ = CreateWindowExW(kExtended, kDialogClass, L"", kStyle, 0, 0, 100, 100, nullptr,
+                              nullptr, instance_, this);
     if (!dialog_)
         return false;
     if (const UINT dpi = GetDpiForWindow(dialog_); dpi > 0)
         dpi_ = static_cast<int>(dpi);
-    tooltip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
                                0, 0, 0, dialog_, nullptr, instance_, nullptr);
     for (const ControlSpec &spec : setup::DialogControls())
         Make(spec);
@@ -138,14 +139,14 @@ void SetupWindow::Make(const ControlSpec &spec) {
     case ControlKind::Button: {
         const bool ok = spec.name == "cmdOK";
         HWND button =
-            CreateControl(spec, WC_BUTTONA, WS_TABSTOP | (ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+            CreateControl(spec, WC_BUTTONW, WS_TABSTOP | (ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
                           spec.caption);
         if (ok)
-            SetWindowLongPtrA(button, GWLP_ID, IDOK); // Enter presses OK
+            SetWindowLongPtrW(button, GWLP_ID, IDOK); // Enter presses OK
         break;
     }
     case ControlKind::TabControl:
-        tabs_ = CreateControl(spec, WC_TABCONTROLA, WS_CLIPCHILDREN | TCS_TABS | TCS_FIXEDWIDTH,
+        tabs_ = CreateControl(spec, WC_TABCONTROLW, WS_CLIPCHILDREN | TCS_TABS | TCS_FIXEDWIDTH,
                               WS_EX_CONTROLPARENT, "");
         break;
     case ControlKind::Tab:
@@ -154,15 +155,15 @@ void SetupWindow::Make(const ControlSpec &spec) {
     case ControlKind::Label: {
         DWORD style = SS_NOPREFIX | (spec.word_wrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
         // A transparent label is painted after what lies under it, text only.
-        CreateControl(spec, WC_STATICA, style, spec.transparent ? WS_EX_TRANSPARENT : 0,
+        CreateControl(spec, WC_STATICW, style, spec.transparent ? WS_EX_TRANSPARENT : 0,
                       spec.caption);
         break;
     }
     case ControlKind::CheckBox:
-        CreateControl(spec, WC_BUTTONA, WS_TABSTOP | BS_AUTOCHECKBOX, 0, spec.caption);
+        CreateControl(spec, WC_BUTTONW, WS_TABSTOP | BS_AUTOCHECKBOX, 0, spec.caption);
         break;
     case ControlKind::ScrollBar: {
-        HWND bar = CreateControl(spec, WC_SCROLLBARA, WS_TABSTOP | SBS_HORZ, 0, "");
+        HWND bar = CreateControl(spec, WC_SCROLLBARW, WS_TABSTOP | SBS_HORZ, 0, "");
         SCROLLINFO info{sizeof info,
                         SIF_RANGE | SIF_PAGE | SIF_POS,
                         spec.minimum,
@@ -175,27 +176,28 @@ void SetupWindow::Make(const ControlSpec &spec) {
     }
     case ControlKind::EchoBox:
     case ControlKind::TextBox:
-        CreateControl(spec, WC_EDITA,
+        CreateControl(spec, WC_EDITW,
                       WS_TABSTOP | ES_AUTOHSCROLL |
                           (spec.align == setup::TextAlign::Center ? ES_CENTER : ES_LEFT),
                       WS_EX_CLIENTEDGE, "");
         break;
     case ControlKind::ComboBox: {
         HWND combo =
-            CreateControl(spec, WC_COMBOBOXA, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, "");
+            CreateControl(spec, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, "");
         for (const std::string &item : spec.items)
-            SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+            SendMessageW(combo, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(Utf8ToWide(item).c_str()));
         break;
     }
     case ControlKind::PictureBox: {
-        HWND picture = CreateControl(spec, WC_STATICA, SS_BITMAP, WS_EX_CLIENTEDGE, "");
+        HWND picture = CreateControl(spec, WC_STATICW, SS_BITMAP, WS_EX_CLIENTEDGE, "");
         // The thumbnail keeps its 50 x 38 pixels at any DPI; its box grows with the DPI.
         HBITMAP thumbnail = static_cast<HBITMAP>(
-            LoadImageA(instance_, MAKEINTRESOURCEA(resources_.first_thumbnail + spec.scene - 1),
+            LoadImageW(instance_, MAKEINTRESOURCEW(resources_.first_thumbnail + spec.scene - 1),
                        IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
         if (thumbnail) {
             thumbnails_.push_back(thumbnail);
-            SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(thumbnail));
+            SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(thumbnail));
         }
         break;
     }
@@ -204,28 +206,29 @@ void SetupWindow::Make(const ControlSpec &spec) {
         AddTooltip(made_.at(spec.name).hwnd, spec.tooltip);
 }
 
-HWND SetupWindow::CreateControl(const ControlSpec &spec, const char *window_class, DWORD style,
+HWND SetupWindow::CreateControl(const ControlSpec &spec, const wchar_t *window_class, DWORD style,
                                 DWORD extended, const std::string &text) {
     const int id = kSetupFirstControlId + static_cast<int>(&spec - setup::DialogControls().data());
     // Placed by Layout once every control exists.
-    HWND hwnd = CreateWindowExA(extended, window_class, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                0, 0, 0, 0, made_.at(spec.container).hwnd,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
+    HWND hwnd =
+        CreateWindowExW(extended, window_class, Utf8ToWide(text).c_str(),
+                        WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, made_.at(spec.container).hwnd,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
     made_[spec.name] = {&spec, hwnd, 0, 0};
     specs_[hwnd] = &spec;
     return hwnd;
 }
 
 void SetupWindow::MakeTabPage(const ControlSpec &spec) {
-    const std::string caption = spec.caption;
-    TCITEMA item{};
+    std::wstring caption = Utf8ToWide(spec.caption);
+    TCITEMW item{};
     item.mask = TCIF_TEXT;
-    item.pszText = const_cast<char *>(caption.c_str());
+    item.pszText = caption.data();
     const int index = static_cast<int>(pages_.size());
-    SendMessageA(tabs_, TCM_INSERTITEMA, index, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(tabs_, TCM_INSERTITEMW, index, reinterpret_cast<LPARAM>(&item));
     const int id = kSetupFirstControlId + static_cast<int>(&spec - setup::DialogControls().data());
     HWND page =
-        CreateWindowExA(WS_EX_CONTROLPARENT, kPartClass, caption.c_str(), WS_CHILD, 0, 0, 0, 0,
+        CreateWindowExW(WS_EX_CONTROLPARENT, kPartClass, caption.c_str(), WS_CHILD, 0, 0, 0, 0,
                         tabs_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, this);
     made_[spec.name] = {&spec, page, 0, 0};
     specs_[page] = &spec;
@@ -270,12 +273,12 @@ void SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_rect) 
         return;
     }
     RECT r{0, 0, Px(spec.width), Px(spec.height)};
-    AdjustWindowRectExForDpi(&r, GetWindowLongA(dialog_, GWL_STYLE), FALSE,
-                             GetWindowLongA(dialog_, GWL_EXSTYLE), dpi_);
+    AdjustWindowRectExForDpi(&r, GetWindowLongW(dialog_, GWL_STYLE), FALSE,
+                             GetWindowLongW(dialog_, GWL_EXSTYLE), dpi_);
     const int width = r.right - r.left, height = r.bottom - r.top;
     // Centred on the screen that holds the dialog.
     MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    GetMonitorInfoA(MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    GetMonitorInfoW(MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
     const RECT &work = monitor.rcWork;
     SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
                  work.top + (work.bottom - work.top - height) / 2, width, height,
@@ -285,9 +288,9 @@ void SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_rect) 
 void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
     HWND hwnd = made.hwnd;
     const Made &container = made_.at(spec.container);
-    SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
     if (spec.kind == ControlKind::Label)
-        SetWindowTextA(hwnd, CaptionAt(spec).c_str());
+        SetWindowTextW(hwnd, Utf8ToWide(CaptionAt(spec)).c_str());
     const std::string &text = spec.caption;
     int width = Px(spec.width), height = Px(spec.height);
     if (spec.width == 0 || spec.height == 0) {
@@ -310,13 +313,14 @@ void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
         RECT inner;
         GetClientRect(container.hwnd, &inner);
         const int room = inner.right - kContainerBorder - left;
-        LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_MULTILINE);
+        LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_MULTILINE);
         if (width > room) {
             const int text_room = room - (width - TextExtent(spec, text).cx);
             HDC dc = GetDC(dialog_);
             HGDIOBJ old = SelectObject(dc, Font(spec.font));
             RECT lines{0, 0, text_room, 0};
-            DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &lines,
+            const std::wstring wide = Utf8ToWide(text);
+            DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &lines,
                       DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
             SelectObject(dc, old);
             ReleaseDC(dialog_, dc);
@@ -326,20 +330,20 @@ void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
             top -= (height - one_line) / 2;
             style |= BS_MULTILINE;
         }
-        SetWindowLongPtrA(hwnd, GWL_STYLE, style);
+        SetWindowLongPtrW(hwnd, GWL_STYLE, style);
     }
     if (spec.kind == ControlKind::ComboBox) {
         // The closed box is as high as the table says; the open list shows every entry.
         const int field = height;
-        SendMessageA(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - 6);
+        SendMessageW(hwnd, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field - 6);
         // A drop-down combo box's height is that of its open list.
-        const int item = static_cast<int>(SendMessageA(hwnd, CB_GETITEMHEIGHT, 0, 0));
+        const int item = static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, 0, 0));
         height = field + item * static_cast<int>(spec.items.size()) + 2;
     }
     if (spec.kind == ControlKind::TabControl)
         // Three tabs share the row evenly; set before the size, whose change lays out the row,
         // so that no scroll arrows appear for tabs of the old width.
-        SendMessageA(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((width - 4) / 3, Px(kTabRowTwips)));
+        SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((width - 4) / 3, Px(kTabRowTwips)));
     SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -362,7 +366,9 @@ std::string SetupWindow::CaptionAt(const ControlSpec &spec) {
     HGDIOBJ old = SelectObject(dc, Font(spec.font));
     SIZE through{};
     for (int added = 0; added < 200; ++added) {
-        GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(gap_end), &through);
+        const std::wstring through_gap = Utf8ToWide(std::string_view(caption).substr(0, gap_end));
+        GetTextExtentPoint32W(dc, through_gap.c_str(), static_cast<int>(through_gap.size()),
+                              &through);
         if (through.cx >= room_end)
             break;
         caption.insert(gap_end++, 1, ' ');
@@ -377,7 +383,7 @@ void SetupWindow::PlaceTabPage(Made &made) {
     // control's corner.
     RECT display;
     GetClientRect(tabs_, &display);
-    SendMessageA(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    SendMessageW(tabs_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
     SetWindowPos(made.hwnd, nullptr, display.left, display.top, display.right - display.left,
                  display.bottom - display.top, SWP_NOZORDER | SWP_NOACTIVATE);
     made.child_dx = display.left;
@@ -387,7 +393,7 @@ void SetupWindow::PlaceTabPage(Made &made) {
 void SetupWindow::ShowPage(int index) {
     if (index < 0 || index >= static_cast<int>(pages_.size()))
         return;
-    SendMessageA(tabs_, TCM_SETCURSEL, index, 0);
+    SendMessageW(tabs_, TCM_SETCURSEL, index, 0);
     for (int i = 0; i < static_cast<int>(pages_.size()); ++i)
         ShowWindow(pages_[i], i == index ? SW_SHOWNA : SW_HIDE);
 }
@@ -395,13 +401,14 @@ void SetupWindow::ShowPage(int index) {
 void SetupWindow::AddTooltip(HWND control, const std::string &text) {
     if (!tooltip_)
         return;
-    TTTOOLINFOA tool{};
+    std::wstring wide = Utf8ToWide(text);
+    TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = dialog_;
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = const_cast<char *>(text.c_str());
-    SendMessageA(tooltip_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    tool.lpszText = wide.data();
+    SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SetupWindow::Show() {
@@ -414,21 +421,21 @@ void SetupWindow::Show() {
 
 void SetupWindow::Run() {
     MSG message;
-    while (IsWindow(dialog_) && GetMessageA(&message, nullptr, 0, 0) > 0) {
+    while (IsWindow(dialog_) && GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Ctrl+Tab and Ctrl+Shift+Tab change the tab, wherever the focus is.
         if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
             (GetKeyState(VK_CONTROL) & 0x8000) && IsChild(dialog_, message.hwnd)) {
             const int count = static_cast<int>(pages_.size());
-            const int current = static_cast<int>(SendMessageA(tabs_, TCM_GETCURSEL, 0, 0));
+            const int current = static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0));
             const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? count - 1 : 1;
             ShowPage((current + step) % count);
             SetFocus(GetNextDlgTabItem(dialog_, nullptr, FALSE));
             continue;
         }
-        if (IsDialogMessageA(dialog_, &message))
+        if (IsDialogMessageW(dialog_, &message))
             continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }
 
@@ -438,14 +445,14 @@ const ControlSpec *SetupWindow::SpecOf(HWND hwnd) const {
 }
 
 std::string SetupWindow::TextOf(HWND hwnd) const {
-    const int length = GetWindowTextLengthA(hwnd);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(hwnd, text.data(), length + 1)));
-    return text;
+    const int length = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+    return WideToUtf8(text);
 }
 
 void SetupWindow::ShowCheck(const ControlSpec &control, int state) {
-    SendMessageA(made_.at(control.name).hwnd, BM_SETCHECK, state == 1 ? BST_CHECKED : BST_UNCHECKED,
+    SendMessageW(made_.at(control.name).hwnd, BM_SETCHECK, state == 1 ? BST_CHECKED : BST_UNCHECKED,
                  0);
 }
 
@@ -461,11 +468,11 @@ void SetupWindow::ShowText(const ControlSpec &control, std::string_view text) {
     showing_ = true;
     if (control.kind == ControlKind::ComboBox) {
         // The list follows the text, so that the arrow keys move on from the entry shown.
-        const LRESULT index = SendMessageA(hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                           reinterpret_cast<LPARAM>(wanted.c_str()));
-        SendMessageA(hwnd, CB_SETCURSEL, index == CB_ERR ? static_cast<WPARAM>(-1) : index, 0);
+        const LRESULT index = SendMessageW(hwnd, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(Utf8ToWide(wanted).c_str()));
+        SendMessageW(hwnd, CB_SETCURSEL, index == CB_ERR ? static_cast<WPARAM>(-1) : index, 0);
     }
-    SetWindowTextA(hwnd, wanted.c_str());
+    SetWindowTextW(hwnd, Utf8ToWide(wanted).c_str());
     showing_ = false;
 }
 
@@ -494,7 +501,7 @@ void SetupWindow::Command(HWND control, int id, int code) {
     case ControlKind::CheckBox:
         if (code == BN_CLICKED)
             model_.CheckClicked(spec->name,
-                                SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+                                SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
         return;
     case ControlKind::TextBox:
         // Wine reports a change of selection as a change as well; only new text is one.
@@ -507,7 +514,7 @@ void SetupWindow::Command(HWND control, int id, int code) {
     case ControlKind::ComboBox: {
         if (showing_)
             return;
-        const bool open = SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        const bool open = SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0) != 0;
         // A choice is an entry taken from the list: with the arrow keys or the wheel on the
         // closed box, or by a click on an entry or Enter after moving through the open list.
         // Text typed into the field only moves the list's selection to the entry it names;
@@ -544,7 +551,7 @@ void SetupWindow::Command(HWND control, int id, int code) {
         }
         if (!chosen)
             return;
-        const LRESULT index = SendMessageA(control, CB_GETCURSEL, 0, 0);
+        const LRESULT index = SendMessageW(control, CB_GETCURSEL, 0, 0);
         if (index == CB_ERR)
             return;
         // Wine follows the choice of a click in the open list with a change of selection once the
@@ -554,11 +561,13 @@ void SetupWindow::Command(HWND control, int id, int code) {
             return;
         chosen_index_ = index;
         chosen_time_ = when;
-        const LRESULT length = SendMessageA(control, CB_GETLBTEXTLEN, index, 0);
-        std::string item(static_cast<std::size_t>(length) + 1, '\0');
-        SendMessageA(control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
+        const LRESULT length = SendMessageW(control, CB_GETLBTEXTLEN, index, 0);
+        if (length < 0)
+            return;
+        std::wstring item(static_cast<std::size_t>(length) + 1, L'\0');
+        SendMessageW(control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(length));
-        model_.ComboChosen(item);
+        model_.ComboChosen(WideToUtf8(item));
         return;
     }
     default:
@@ -637,8 +646,8 @@ void SetupWindow::PaintPart(HWND hwnd) {
     if (spec && spec->kind == ControlKind::Frame) {
         // An etched rectangle whose top edge runs through the caption's middle.
         HGDIOBJ old_font = SelectObject(dc, Font(spec->font));
-        TEXTMETRICA metrics;
-        GetTextMetricsA(dc, &metrics);
+        TEXTMETRICW metrics;
+        GetTextMetricsW(dc, &metrics);
         RECT edge = r;
         edge.top = metrics.tmHeight / 2;
         DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
@@ -648,7 +657,8 @@ void SetupWindow::PaintPart(HWND hwnd) {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ToColor(spec->fore));
         text.left += 2;
-        DrawTextA(dc, spec->caption.c_str(), static_cast<int>(spec->caption.size()), &text,
+        const std::wstring caption = Utf8ToWide(spec->caption);
+        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
                   DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
         SelectObject(dc, old_font);
     }
@@ -657,12 +667,12 @@ void SetupWindow::PaintPart(HWND hwnd) {
 
 LRESULT CALLBACK SetupWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<CREATESTRUCTA *>(lparam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto *self = reinterpret_cast<SetupWindow *>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto *self = reinterpret_cast<SetupWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self)
-        return DefWindowProcA(hwnd, message, wparam, lparam);
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     return self->Handle(hwnd, message, wparam, lparam);
 }
 
@@ -679,7 +689,7 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_NOTIFY: {
         const auto *header = reinterpret_cast<const NMHDR *>(lparam);
         if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE)
-            ShowPage(static_cast<int>(SendMessageA(tabs_, TCM_GETCURSEL, 0, 0)));
+            ShowPage(static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0)));
         return 0;
     }
     case WM_CTLCOLORSTATIC:
@@ -699,7 +709,7 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
         break;
     }
     if (hwnd != dialog_)
-        return DefWindowProcA(hwnd, message, wparam, lparam);
+        return DefWindowProcW(hwnd, message, wparam, lparam);
     switch (message) {
     case WM_ACTIVATE:
         // Keep the focus on its control across message boxes and other windows.
@@ -730,7 +740,7 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     default:
         break;
     }
-    return DefWindowProcA(hwnd, message, wparam, lparam);
+    return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, SettingsStore &store,

@@ -75,7 +75,7 @@ class SetupWindow final : public setup::SetupView {
     SIZE TextExtent(const setup::ControlSpec &spec, const std::string &text);
 
     void Make(const setup::ControlSpec &spec);
-    HWND CreateControl(const setup::ControlSpec &spec, const char *window_class, DWORD style,
+    HWND CreateControl(const setup::ControlSpec &spec, const wchar_t *window_class, DWORD style,
                        DWORD extended, const std::string &text);
     void MakeTabPage(const setup::ControlSpec &spec);
     // Places and sizes every window at dpi_ and gives it its font there: the dialog itself in the

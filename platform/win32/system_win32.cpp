@@ -6,20 +6,22 @@
 
 #include <string>
 
+#include "text_win32.hpp"
+
 namespace glimmer::win32 {
 
 namespace {
 
 constexpr const char *kInstanceName = "Local\\GlimmerfallSaverInstance";
 
-std::string Formatted(int (*format)(LCID, DWORD, const SYSTEMTIME *, LPCSTR, LPSTR, int),
+std::string Formatted(int (*format)(LCID, DWORD, const SYSTEMTIME *, LPCWSTR, LPWSTR, int),
                       DWORD flags) {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char text[128] = {};
-    if (format(LOCALE_USER_DEFAULT, flags, &now, nullptr, text, sizeof text) <= 0)
+    wchar_t text[128] = {};
+    if (format(LOCALE_USER_DEFAULT, flags, &now, nullptr, text, sizeof text / sizeof *text) <= 0)
         return {};
-    return text;
+    return WideToUtf8(text);
 }
 
 } // namespace
@@ -36,9 +38,9 @@ double Win32Clock::SecondsSinceMidnight() {
     return now.wHour * 3600.0 + now.wMinute * 60.0 + now.wSecond + now.wMilliseconds / 1000.0;
 }
 
-std::string Win32Clock::ShortDateText() { return Formatted(GetDateFormatA, DATE_SHORTDATE); }
+std::string Win32Clock::ShortDateText() { return Formatted(GetDateFormatW, DATE_SHORTDATE); }
 
-std::string Win32Clock::LongTimeText() { return Formatted(GetTimeFormatA, 0); }
+std::string Win32Clock::LongTimeText() { return Formatted(GetTimeFormatW, 0); }
 
 Win32SaverFlag::~Win32SaverFlag() {
     if (set_)
@@ -75,15 +77,15 @@ MessageResult Win32MessageBoxes::Show(std::string_view text, std::string_view ti
     // Above the saver's topmost window, which would hide it otherwise.
     style |= MB_TOPMOST | MB_SETFOREGROUND;
     const int answer =
-        MessageBoxA(owner_, std::string(text).c_str(), std::string(title).c_str(), style);
+        MessageBoxW(owner_, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(), style);
     if (buttons == MessageButtons::YesNo)
         return answer == IDYES ? MessageResult::Yes : MessageResult::No;
     return MessageResult::Ok;
 }
 
 bool Win32ShellOpen::Open(std::string_view address) {
-    const std::string file(address);
-    const HINSTANCE result = ShellExecuteA(owner_, "open", file.c_str(), "", "", SW_SHOWNORMAL);
+    const HINSTANCE result =
+        ShellExecuteW(owner_, L"open", Utf8ToWide(address).c_str(), L"", L"", SW_SHOWNORMAL);
     // The shell answers above 32 when it started something.
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
