@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows programs at 144 dots per inch (Wine's LogPixels, 150 %), in a copy of the run's
-# prefix: the configuration dialog and the feedback window laid out at 150 % (client sizes, and
+# prefix: the configuration dialog's layout at 96, 120, 168 and 192 dpi as well; the
+# configuration dialog and the feedback window laid out at 150 % (client sizes, and
 # window_probe's layout check of every control: inside its parent, apart from its siblings but
 # where the table lays one over another, its caption fitting in its own font, that font scaled),
 # and the full-screen saver's pixels unscaled: its window covers the 800 x 600 mode, the built-in
@@ -23,25 +24,21 @@ GLIMMERFALL_DATA_DIR=$(winpath "$WORK/nodata") # the built-in picture, no songs
 export GLIMMERFALL_DATA_DIR
 mkdir -p "$WORK/nodata"
 
-# The prefix at 144 dpi: the user's setting and the one of the hardware profile, as the display
-# settings would write them. A copy, so that no other test ever sees it.
+# The prefix at another DPI: the user's setting and the one of the hardware profile, as the
+# display settings would write them. A copy, so that no other test ever sees it; its LogPixels
+# changes between the runs.
 cp -a "$prefix96" "$WORK/prefix144"
 wine_env "$WORK/prefix144"
-for key in 'HKCU\Control Panel\Desktop' \
-    'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-    wine reg add "$key" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-done
-wineserver_stop "$WINEPREFIX" # read again by the next program's start
-check "LogPixels is 144" bash -c "wine reg query 'HKCU\\Control Panel\\Desktop' /v LogPixels | grep -q 0x90"
-
-echo "== the dialog at 144 dpi"
+set_dpi() { # set_dpi DPI
+    local key
+    for key in 'HKCU\Control Panel\Desktop' \
+        'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+        wine reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+    done
+    wineserver_stop "$WINEPREFIX" # read again by the next program's start
+}
 title='Glimmerfall Control Box*'
 settings_clear
-saver_start dialog /c
-read -r cx cy cw ch fx fy fw fh < <(probe client "$title")
-check "the dialog shows" [ -n "${cx:-}" ]
-check "its client area is 820 x 627, 150 % of 547 x 418 (${cw:-?} x ${ch:-?})" \
-    [ "${cw:-0}x${ch:-0}" = 820x627 ]
 layout_check() { # layout_check NAME TITLE setup|feedback: window_probe's layout lines, CR-less
     local try
     for try in 1 2 3; do
@@ -67,11 +64,46 @@ xs = [i // 3 % w for i in range(0, len(px), 3) if max(px[i:i + 3]) < 100]
 print(sys.argv[2], max(xs) - min(xs) + 1 if xs else 0, sys.argv[3])' "$w" "$name" "$need"
     done
 }
-# layout_clean NAME CONTROLS: the check saw that many controls at 144 dpi and found no fault.
+# layout_clean NAME CONTROLS [DPI]: the check saw that many controls at the DPI (144 unless
+# told) and found no fault.
 layout_clean() {
-    grep -q "^dpi 144 controls $2 " "$WORK/$1.layout" &&
+    grep -q "^dpi ${3:-144} controls $2 " "$WORK/$1.layout" &&
         [ "$(grep -vc '^ink ' "$WORK/$1.layout")" = 1 ]
 }
+
+# The usual scales but 150 %, each in the same prefix, on a screen that holds the dialog at 200 %
+# (1094 x 836): its client area is the table's 8205 x 6270 twips at the DPI, and the layout check
+# finds no fault (at fractional scales a size rounded on its own, or a caption measured in the
+# larger font, would put a control over its neighbour or past its container).
+echo "== the dialog at 96, 120, 168 and 192 dpi"
+display=$DISPLAY
+saved_trap=$(trap -p EXIT)
+start_xvfb 1600x1200x24 || exit 1
+eval "$saved_trap"
+for scale in "96 547x418" "120 684x522" "168 957x732" "192 1094x836"; do
+    read -r dpi size <<<"$scale"
+    set_dpi "$dpi"
+    saver_start "dialog$dpi" /c
+    read -r cx cy cw ch fx fy fw fh < <(probe client "$title")
+    check "at $dpi dpi its client area is $size (${cw:-?} x ${ch:-?})" [ "${cw:-0}x${ch:-0}" = "$size" ]
+    sleep 1
+    layout_check "dialog$dpi" "$title" setup
+    check "at $dpi dpi every control lies in its parent, apart from its siblings, with its caption \
+fitting ($(head -n 1 "$WORK/dialog$dpi.layout"))" layout_clean "dialog$dpi" '[0-9]*' "$dpi"
+    xdotool key Escape
+    check "Escape ends it" wait_gone "$SAVER_PARENT" 20
+done
+wineserver_stop "$WINEPREFIX"
+export DISPLAY=$display
+
+echo "== the dialog at 144 dpi"
+set_dpi 144
+check "LogPixels is 144" bash -c "wine reg query 'HKCU\\Control Panel\\Desktop' /v LogPixels | grep -q 0x90"
+saver_start dialog /c
+read -r cx cy cw ch fx fy fw fh < <(probe client "$title")
+check "the dialog shows" [ -n "${cx:-}" ]
+check "its client area is 820 x 627, 150 % of 547 x 418 (${cw:-?} x ${ch:-?})" \
+    [ "${cw:-0}x${ch:-0}" = 820x627 ]
 sleep 1
 layout_check dialog "$title" setup
 check "every control lies in its parent, apart from its siblings, with its caption fitting in \
