@@ -1,9 +1,12 @@
-// The display-mode record on Windows: a temporary file moved over the record.
+// The display-mode record on Windows: a temporary file moved over the record. Its path is kept in
+// UTF-8 and handed to the system in UTF-16: the user folder may hold any letters.
 #include "mode_record_win32.hpp"
 
 #include <windows.h>
 
 #include <shlobj.h>
+
+#include "text_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -18,18 +21,19 @@ bool IsLink(DWORD attributes) {
 } // namespace
 
 std::optional<ModeRecord> ModeRecord::InLocalAppData(std::string &why) {
-    char folder[MAX_PATH];
-    if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) !=
+    wchar_t folder[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) !=
         S_OK) {
         why = "no local application-data folder";
         return std::nullopt;
     }
-    std::string path = std::string(folder) + "\\Glimmerfall";
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    std::string path = WideToUtf8(folder) + "\\Glimmerfall";
+    if (!CreateDirectoryW(Utf8ToWide(path).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
         why = "cannot create " + path;
         return std::nullopt;
     }
-    if (IsLink(GetFileAttributesA(path.c_str()))) {
+    if (IsLink(GetFileAttributesW(Utf8ToWide(path).c_str()))) {
         why = path + " is a link";
         return std::nullopt;
     }
@@ -37,9 +41,9 @@ std::optional<ModeRecord> ModeRecord::InLocalAppData(std::string &why) {
 }
 
 bool ModeRecord::Write(std::string_view text) {
-    const std::string fresh = path_ + ".new";
-    DeleteFileA(fresh.c_str()); // a leftover of a run that died while writing; a link goes itself
-    const HANDLE file = CreateFileA(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    const std::wstring fresh = Utf8ToWide(path_ + ".new"), path = Utf8ToWide(path_);
+    DeleteFileW(fresh.c_str()); // a leftover of a run that died while writing; a link goes itself
+    const HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
@@ -49,9 +53,9 @@ bool ModeRecord::Write(std::string_view text) {
         written == text.size() && FlushFileBuffers(file);
     CloseHandle(file);
     // Moving replaces whatever is at the record's name, a link included, never a link's target.
-    if (!ok || !MoveFileExA(fresh.c_str(), path_.c_str(),
+    if (!ok || !MoveFileExW(fresh.c_str(), path.c_str(),
                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(fresh.c_str());
+        DeleteFileW(fresh.c_str());
         return false;
     }
     return true;
@@ -59,8 +63,8 @@ bool ModeRecord::Write(std::string_view text) {
 
 std::optional<std::string> ModeRecord::Read() const {
     const HANDLE file =
-        CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        CreateFileW(Utf8ToWide(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return std::nullopt;
     std::optional<std::string> text;
@@ -78,7 +82,7 @@ std::optional<std::string> ModeRecord::Read() const {
     return text;
 }
 
-void ModeRecord::Remove() { DeleteFileA(path_.c_str()); }
+void ModeRecord::Remove() { DeleteFileW(Utf8ToWide(path_).c_str()); }
 
 void ModeRecord::RemoveIfHolding(std::string_view text) {
     if (const auto now = Read(); now && *now == text)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # glimmerfall.scr installed under a user folder whose name holds letters outside the ANSI code
-# page (C:\users\Łukasz\Glimmerfall), with a Cyrillic message: the saver finds its data folder
-# there and shows its scene, the message shows in its own letters (not the ANSI functions' "?":
+# page (C:\users\Łukasz\Glimmerfall, that user's local application data there too), with a
+# Cyrillic message: the saver finds its data folder there and shows its scene, keeps its display
+# record there, the message shows in its own letters (not the ANSI functions' "?":
 # a run whose message is that "?" text draws other pixels), and the message round-trips through
 # the dialog and the registry. With GLIMMERFALL_SCREENSHOTS=<folder> set, the saver's screen is
 # saved there as message-cyrillic-wine.png.
@@ -16,8 +17,18 @@ PROBE=$3
 data=$4
 folder="$WINEPREFIX/drive_c/users/Łukasz/Glimmerfall"
 rm -rf "$WINEPREFIX/drive_c/users/Łukasz"
-trap 'rm -rf "$WINEPREFIX/drive_c/users/Łukasz"; system_library_restore; wineserver_stop "$WINEPREFIX"
+# The user's local application-data folder, where the saver keeps its display record, under the
+# same name for the test (put back at the end).
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+local_appdata=$(wine reg query "$shell_folders" /v 'Local AppData' 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Local AppData *REG_EXPAND_SZ *//p')
+trap 'wine reg add "$shell_folders" /v "Local AppData" /t REG_EXPAND_SZ /d "$local_appdata" /f \
+          >/dev/null 2>&1
+      rm -rf "$WINEPREFIX/drive_c/users/Łukasz"; wineserver_stop "$WINEPREFIX"
       wine_reset_display; stop_xservers; rm -rf "$WORK"' EXIT
+check "the local application-data folder is known (${local_appdata:-none})" [ -n "$local_appdata" ]
+wine reg add "$shell_folders" /v 'Local AppData' /t REG_EXPAND_SZ /d 'C:\users\Łukasz\AppData\Local' \
+    /f >/dev/null 2>&1
 mkdir -p "$folder"
 cp "$1" "$folder/"
 cp -r "$data/." "$folder/"
@@ -48,13 +59,16 @@ run_saver() {
     sleep 1.5
     import -window root "$WORK/$1.png"
     xdotool key a
-    check "a key ends it ($1)" wait_gone "$SAVER_PARENT" 20
+    check "a key ends it ($1)" wait_gone "$SAVER_PID" 20
 }
 
 echo "== the saver in C:\\users\\Łukasz\\Glimmerfall, with a Cyrillic message"
 settings "$message"
 check "the registry holds the message in its letters" bash -c "$(declare -f exported winpath); WORK='$WORK'; exported stored | grep -qF '\"Message\"=\"$message\"'"
 run_saver cyrillic
+record="$WINEPREFIX/drive_c/users/Łukasz/AppData/Local/Glimmerfall"
+check "its display record's folder is under C:\\users\\Łukasz" [ -d "$record" ]
+check "... with no fault" bash -c "! grep -q 'display.record ok=0' '$WORK/cyrillic.trace'"
 check "its data folder is its own" \
     grep -qF 'saver.load data="C:\\users\\Łukasz\\Glimmerfall\\"' "$WORK/cyrillic.trace"
 check "it loads its scene from there" \
@@ -81,7 +95,7 @@ saver_start dialog /c
 check "the dialog opens" probe client 'Glimmerfall Control Box*'
 check "its message box shows the message" bash -c "$(declare -f probe); PROBE='$PROBE'; probe texts 'Glimmerfall Control Box*' | grep -qxF 'Edit $message'"
 xdotool key Escape
-check "Escape ends it" wait_gone "$SAVER_PARENT" 20
+check "Escape ends it" wait_gone "$SAVER_PID" 20
 check "the registry still holds it" bash -c "$(declare -f exported winpath); WORK='$WORK'; exported after | grep -qF '\"Message\"=\"$message\"'"
 
 summary || { for t in cyrillic question dialog; do show_trace $t; done; exit 1; }

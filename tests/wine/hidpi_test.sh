@@ -91,7 +91,7 @@ for scale in "96 547x418" "120 684x522" "168 957x732" "192 1094x836"; do
     check "at $dpi dpi every control lies in its parent, apart from its siblings, with its caption \
 fitting ($(head -n 1 "$WORK/dialog$dpi.layout"))" layout_clean "dialog$dpi" '[0-9]*' "$dpi"
     xdotool key Escape
-    check "Escape ends it" wait_gone "$SAVER_PARENT" 20
+    check "Escape ends it" wait_gone "$SAVER_PID" 20
 done
 wineserver_stop "$WINEPREFIX"
 export DISPLAY=$display

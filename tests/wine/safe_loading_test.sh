@@ -69,18 +69,18 @@ import -window root "$WORK/saver.png"
 d=$(distance "$WORK/saver.png" "$data/BMP/scene1.jpg")
 check "the screen shows scene 1 (distance $d)" python3 -c "import sys; sys.exit(not float('$d') < 0.08)"
 xdotool key a
-check "a key ends it" wait_gone "$SAVER_PARENT" 20
+check "a key ends it" wait_gone "$SAVER_PID" 20
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$overrides" saver_start password /a
 check "/a asks for the password and closes" wait_for "$WORK/password.trace" 'password\.closed' 60
 xdotool key a
-wait_gone "$SAVER_PARENT" 20
+wait_gone "$SAVER_PID" 20
 wineserver_stop "$WINEPREFIX"
 
 echo "== the dialog and the feedback program"
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$overrides" saver_start dialog /c
 check "the dialog opens" probe client 'Glimmerfall Control Box*'
 xdotool key Escape
-check "Escape ends it" wait_gone "$SAVER_PARENT" 20
+check "Escape ends it" wait_gone "$SAVER_PID" 20
 GLIMMERFALL_TRACE=$(winpath "$WORK/feedback.trace") WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$overrides" \
     wine "$app/feedback.exe" >"$WORK/feedback.out" 2>&1 &
 feedback=$!
