@@ -231,10 +231,11 @@ check "having opened the Screen Saver settings" \
 check "installed again" [ -f "$install/feedback.exe" ]
 saver=$(reg_value "$desktop" SCRNSAVE.EXE)
 check "as the screen saver, as ticked" same_file "$(unix_path "$saver")" "$install/glimmerfall.scr"
-# The stand-in answering "not connected", found beside the installed program only.
-cp "$offline_dll" "$install/wininet.dll"
+# The stand-in answering "not connected", for feedback.exe only, in the system folder: the program
+# loads wininet from there alone.
+system_library_stand_in feedback.exe wininet.dll "$offline_dll"
 rm -f "$WORK/opened"
-WINEDLLOVERRIDES="$WINEDLLOVERRIDES;wininet=n,b" GLIMMERFALL_TRACE=$(winpath "$WORK/feedback-offline.trace") \
+GLIMMERFALL_TRACE=$(winpath "$WORK/feedback-offline.trace") \
     wine "$install/uninstall.exe" /RemoveSettings >"$WORK/uninstall-offline.out" 2>&1 &
 uninstaller=$! # as Add/Remove starts it
 check "the uninstaller shows its page" shows 'Glimmerfall Uninstall*'
@@ -260,7 +261,6 @@ check "the uninstall is done while it asks" \
 check "the uninstaller that Add/Remove started has ended" wait_gone "$uninstaller" 5
 check "the uninstaller's window is gone" bash -c "! xdotool search --onlyvisible --name 'Glimmerfall Uninstall' >/dev/null"
 check "the settings went, as asked" key_absent "$settings"
-rm -f "$install/wininet.dll" # the test's own file
 feedback_no() {
     read -r cx cy _ < <(probe client 'Tidelume Feedback') || return 1
     xdotool mousemove $((cx + (2595 + 682 + 7) / 15)) $((cy + (2685 + 165 + 7) / 15)) click 1
