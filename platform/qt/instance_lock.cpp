@@ -1,28 +1,29 @@
 // The per-user instance lock over flock(2).
 #include "instance_lock.hpp"
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "private_file.hpp"
+
 namespace glimmer::qt {
 
-std::string InstanceLock::LockPath(const char *name) {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        return std::string(runtime) + "/" + name;
-    std::string path = "/tmp/glimmerfall-" + std::to_string(getuid());
-    if (std::string_view(name) == "glimmerfall.lock")
-        path += ".lock";
-    else
-        path.append(1, '-').append(name);
-    return path;
+namespace {
+
+// A lock file of this user's own, or -1 when there is no place for one that only the user can
+// make (see posix::LockFilePath).
+int OpenLockFile(const std::string &name) {
+    const std::string path = posix::LockFilePath(name);
+    return path.empty() ? -1 : posix::OpenPrivateFile(path, O_RDWR, true);
 }
 
+} // namespace
+
+std::string InstanceLock::LockPath(const char *name) { return posix::LockFilePath(name); }
+
 InstanceLock::InstanceLock() {
-    fd_ = open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    fd_ = OpenLockFile("glimmerfall");
     if (fd_ < 0)
         return; // no lock to be had: every instance counts as the first
     other_running_ = flock(fd_, LOCK_EX | LOCK_NB) != 0;
@@ -36,8 +37,7 @@ InstanceLock::~InstanceLock() {
 }
 
 MusicLock::MusicLock() {
-    fd_ = open(InstanceLock::LockPath("glimmerfall-music.lock").c_str(),
-               O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = OpenLockFile("glimmerfall-music");
     if (fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         close(fd_);
         fd_ = -1;

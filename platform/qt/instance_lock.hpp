@@ -7,7 +7,8 @@ namespace glimmer::qt {
 
 // Every running instance holds a shared lock on one file per user; a new instance that cannot
 // take it exclusively knows another one runs. The kernel drops the lock with its process, so a
-// crash leaves nothing behind.
+// crash leaves nothing behind. The file lies where no other user can make it first (see
+// posix::LockFilePath); when there is no such place, every instance counts as the first.
 class InstanceLock {
   public:
     InstanceLock();
@@ -16,7 +17,8 @@ class InstanceLock {
     InstanceLock &operator=(const InstanceLock &) = delete;
 
     bool OtherInstanceRunning() const { return other_running_; }
-    static std::string LockPath(const char *name = "glimmerfall.lock");
+    // The lock file `name` (without ".lock"), or empty when there is no place for it.
+    static std::string LockPath(const char *name = "glimmerfall");
 
   private:
     int fd_ = -1;
