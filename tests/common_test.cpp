@@ -174,17 +174,20 @@ TEST(Trace, DisabledTraceWritesNothing) {
     trace.Event("anything", {{"k", 1}}); // must not crash or write
 }
 
+// The platform's opener decides how the file is opened; here the standard library's.
+std::FILE *OpenForAppending(const char *path) { return std::fopen(path, "a"); }
+
 TEST(Trace, FileSinkAppendsAndEnvironmentChoosesIt) {
     const std::string path = ::testing::TempDir() + "trace_test.log";
     std::remove(path.c_str());
     SetEnvironment("GLIMMERFALL_TRACE", path.c_str());
     {
-        auto sink = TraceSinkFromEnvironment();
+        auto sink = TraceSinkFromEnvironment(OpenForAppending);
         ASSERT_NE(sink, nullptr);
         Trace(sink.get(), "a").Event("one");
     }
     {
-        auto sink = TraceSinkFromEnvironment();
+        auto sink = TraceSinkFromEnvironment(OpenForAppending);
         Trace(sink.get(), "b").Event("two");
     }
     std::ifstream in(path);
@@ -194,11 +197,11 @@ TEST(Trace, FileSinkAppendsAndEnvironmentChoosesIt) {
     EXPECT_NE(l1.find(" a one"), std::string::npos);
     EXPECT_NE(l2.find(" b two"), std::string::npos);
     SetEnvironment("GLIMMERFALL_TRACE", "");
-    EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
+    EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
     SetEnvironment("GLIMMERFALL_TRACE", "/nonexistent-dir/x.log");
-    EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
+    EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
     UnsetEnvironment("GLIMMERFALL_TRACE");
-    EXPECT_EQ(TraceSinkFromEnvironment(), nullptr);
+    EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
 }
 
 } // namespace

@@ -8,12 +8,13 @@
 #include "resource_ids.h"
 #include "system_library.hpp"
 #include "system_win32.hpp"
+#include "trace_file_win32.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // Before anything loads a library: none is ever taken from the program's folder.
     glimmer::win32::LoadLibrariesOnlyFromSystemFolder();
     using namespace glimmer;
-    const auto sink = TraceSinkFromEnvironment();
+    const auto sink = TraceSinkFromEnvironment(win32::OpenTraceFile);
     const Trace trace(sink.get(), "feedback");
 
     win32::FeedbackWindowWin32 window(instance, IDI_FEEDBACK, FeedbackFormLayout());

@@ -7,12 +7,13 @@
 #include "startup/command_line.hpp"
 #include "startup/main_flow.hpp"
 #include "system_library.hpp"
+#include "trace_file_win32.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     // Before anything loads a library: none is ever taken from the program's folder.
     glimmer::win32::LoadLibrariesOnlyFromSystemFolder();
     using namespace glimmer;
-    const auto sink = TraceSinkFromEnvironment();
+    const auto sink = TraceSinkFromEnvironment(win32::OpenTraceFile);
     const Trace trace(sink.get(), "glimmerfall");
     const StartRequest request = ParseCommandLine(command_line ? command_line : "");
 

@@ -75,7 +75,7 @@ void Trace::Event(std::string_view name, std::initializer_list<TraceField> field
     sink_->WriteLine(line);
 }
 
-FileTraceSink::FileTraceSink(const std::string &path) : file_(std::fopen(path.c_str(), "a")) {
+FileTraceSink::FileTraceSink(std::FILE *file) : file_(file) {
     // Unbuffered: each line leaves in one write, whole, even if the program is killed next.
     if (file_)
         std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -91,11 +91,11 @@ void FileTraceSink::WriteLine(std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), file_);
 }
 
-std::unique_ptr<TraceSink> TraceSinkFromEnvironment() {
+std::unique_ptr<TraceSink> TraceSinkFromEnvironment(TraceFileOpener open) {
     const char *path = std::getenv("GLIMMERFALL_TRACE");
     if (!path || !*path)
         return nullptr;
-    auto sink = std::make_unique<FileTraceSink>(path);
+    auto sink = std::make_unique<FileTraceSink>(open(path));
     if (!sink->IsOpen())
         return nullptr;
     return sink;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -50,10 +51,16 @@ class Trace {
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Opens the file a trace is appended to, or gives nullptr. Each platform has its own
+// (posix::OpenTraceFile, win32::OpenTraceFile): a file only this user can read when it is new,
+// never inherited by a program the saver starts (the web browser), and never a FIFO or device
+// that would stall the start.
+using TraceFileOpener = std::FILE *(*)(const char *path);
+
 // Appends each line to a file with a single write, so that several processes can share one file.
 class FileTraceSink final : public TraceSink {
   public:
-    explicit FileTraceSink(const std::string &path);
+    explicit FileTraceSink(std::FILE *file); // takes the file over; nullptr writes nothing
     ~FileTraceSink() override;
     FileTraceSink(const FileTraceSink &) = delete;
     FileTraceSink &operator=(const FileTraceSink &) = delete;
@@ -64,7 +71,8 @@ class FileTraceSink final : public TraceSink {
     std::FILE *file_ = nullptr;
 };
 
-// The sink named by GLIMMERFALL_TRACE, or nullptr when it is unset, empty or cannot be opened.
-std::unique_ptr<TraceSink> TraceSinkFromEnvironment();
+// The sink named by GLIMMERFALL_TRACE, opened by open, or nullptr when it is unset, empty or
+// cannot be opened.
+std::unique_ptr<TraceSink> TraceSinkFromEnvironment(TraceFileOpener open);
 
 } // namespace glimmer

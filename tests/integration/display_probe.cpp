@@ -15,6 +15,7 @@
 #include "common/trace.hpp"
 #include "display/display_modes.hpp"
 #include "mode_guard.hpp"
+#include "trace_file.hpp"
 #include "x11_display_modes.hpp"
 
 namespace {
@@ -62,7 +63,7 @@ int main(int argc, char **argv) {
     // some of them for background jobs.
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         std::signal(s, SIG_DFL);
-    const auto sink = glimmer::TraceSinkFromEnvironment();
+    const auto sink = glimmer::TraceSinkFromEnvironment(glimmer::posix::OpenTraceFile);
     const glimmer::Trace trace(sink.get(), "display_probe");
     if (argc > 1 && std::string(argv[1]) == "--guard")
         return glimmer::x11::RunUnderModeGuard(

@@ -8,13 +8,14 @@
 #include "feedback/feedback.hpp"
 #include "feedback_window.hpp"
 #include "fonts_qt.hpp"
+#include "trace_file.hpp"
 #include "window_system_qt.hpp"
 
 int main(int argc, char **argv) {
     // The prompt takes no arguments; Qt sees only the program's name, so none of its options
     // apply either (the display comes from DISPLAY).
     int qt_argc = argc > 0 ? 1 : 0;
-    const auto sink = glimmer::TraceSinkFromEnvironment();
+    const auto sink = glimmer::TraceSinkFromEnvironment(glimmer::posix::OpenTraceFile);
     const glimmer::Trace trace(sink.get(), "feedback");
     if (!glimmer::qt::PrepareWindowSystem(trace))
         return 1;

@@ -10,11 +10,12 @@
 #include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
 #include "startup/window_system.hpp"
+#include "trace_file.hpp"
 #include "wayland_saver.hpp"
 
 int main(int argc, char **argv) {
     using namespace glimmer;
-    const auto sink = TraceSinkFromEnvironment();
+    const auto sink = TraceSinkFromEnvironment(posix::OpenTraceFile);
     const Trace trace(sink.get(), "glimmerfall");
     const std::vector<const char *> args(argv + 1, argv + argc);
     // The screen-saver daemons name their window in the environment.
