@@ -2,6 +2,7 @@
 // songs and the unavailable player; and the MIDI file check behind it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -490,6 +492,75 @@ TEST_F(FluidPlayerTest, WithoutSoundTheSaverGoesOnSilently) {
         EXPECT_EQ(sink_.lines.size(), 1u) << c.what << "\n" << AllLines();
         UseWorkingSetup(); // so that each case has one cause
     }
+}
+
+// The file output writes only into a file of its own: a new one, or a WAV file (or an empty one)
+// that an earlier run left. Anything else at that name is left as it was, byte for byte, and the
+// player is then unavailable; without a named file nothing is written at all.
+TEST_F(FluidPlayerTest, FileOutputWritesIntoNoFileButItsOwn) {
+    const std::string precious = Write("precious.txt", {'k', 'e', 'e', 'p', '\n'});
+    const Bytes kept = {'k', 'e', 'e', 'p', '\n'};
+    const auto contents = [](const std::string &path) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || S_ISFIFO(info.st_mode))
+            return Bytes(); // reading a FIFO would wait for a writer
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> make; // puts something at the file's name
+        bool available;
+    };
+    const Case cases[] = {
+        {"a new file", [](const std::string &) {}, true},
+        {"an empty file", [](const std::string &path) { std::ofstream{path}; }, true},
+        {"a link to another file",
+         [&](const std::string &path) { ASSERT_EQ(symlink(precious.c_str(), path.c_str()), 0); },
+         false},
+        {"a file that is not a sound file",
+         [](const std::string &path) { std::ofstream(path) << "[core]\n\teditor = vi\n"; }, false},
+        {"a FIFO", [](const std::string &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         false},
+    };
+    for (const Case &c : cases) {
+        const std::string path = dir_ + "/case.wav";
+        std::remove(path.c_str());
+        c.make(path);
+        const Bytes before = contents(path);
+        env_.Set("GLIMMERFALL_AUDIO_FILE", path);
+        sink_.lines.clear();
+        {
+            FluidSoundPlayer player(trace_);
+            EXPECT_EQ(player.Available(), c.available) << c.what << "\n" << AllLines();
+        }
+        EXPECT_EQ(contents(precious), kept) << c.what;
+        if (c.available) {
+            ASSERT_TRUE(ReadWav(path)) << c.what << ": the player wrote its WAV file";
+            // and a WAV file from an earlier run is written over by the next
+            FluidSoundPlayer again(trace_);
+            EXPECT_TRUE(again.Available()) << c.what << "\n" << AllLines();
+        } else {
+            EXPECT_NE(AllLines().find("sound.unavailable"), std::string::npos) << c.what;
+            EXPECT_EQ(contents(path), before) << c.what;
+        }
+    }
+
+    // The file driver alone, with no file named: nothing in the working folder, no sound.
+    env_.Set("GLIMMERFALL_AUDIO_FILE", std::nullopt);
+    char old_folder[4096];
+    ASSERT_NE(getcwd(old_folder, sizeof old_folder), nullptr);
+    const std::string work = dir_ + "/work";
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(work.c_str()), 0);
+    sink_.lines.clear();
+    {
+        FluidSoundPlayer player(trace_);
+        EXPECT_FALSE(player.Available());
+    }
+    ASSERT_EQ(chdir(old_folder), 0);
+    EXPECT_NE(AllLines().find("GLIMMERFALL_AUDIO_FILE"), std::string::npos) << AllLines();
+    EXPECT_FALSE(std::ifstream(work + "/fluidsynth.wav").good()) << "nothing written";
 }
 
 // --- The MIDI file check -------------------------------------------------------------------------

@@ -11,10 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 #include "midi_file_check.hpp"
 #include "regular_file.hpp"
@@ -108,6 +111,49 @@ std::optional<std::string> ReadSong(const std::string &path, std::vector<unsigne
     return problem;
 }
 
+// A descriptor for writing the sound file at path, or -1 with why set. The file is made anew,
+// or it is a sound file that an earlier run wrote (a WAV file, or one left empty), which may be
+// written over; nothing else is ever truncated, and no link is followed.
+int OpenSoundFile(const std::string &path, std::string &why) {
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0)
+        return fd;
+    if (errno != EEXIST) {
+        why = std::string("cannot make ") + path + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int reading = posix::OpenRegularFile(path.c_str(), why, O_NOFOLLOW);
+    if (reading < 0) {
+        why = path + " is there already and is " +
+              (why == std::strerror(ELOOP) ? std::string("a link") : why);
+        return -1;
+    }
+    char head[12] = {};
+    const ssize_t got = ::read(reading, head, sizeof head);
+    struct stat checked {};
+    ::fstat(reading, &checked);
+    ::close(reading);
+    const bool ours =
+        got == 0 || (got == static_cast<ssize_t>(sizeof head) &&
+                     std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0);
+    if (!ours) {
+        why = path + " is there already and is not a sound file";
+        return -1;
+    }
+    // Opened again for writing; the same file, or it was swapped meanwhile and is left alone.
+    fd = ::open(path.c_str(), kFlags);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_dev != checked.st_dev ||
+        info.st_ino != checked.st_ino) {
+        if (fd >= 0)
+            ::close(fd);
+        why = "cannot open " + path;
+        return -1;
+    }
+    return fd;
+}
+
 template <auto Delete> struct Deleter {
     template <class T> void operator()(T *object) const { Delete(object); }
 };
@@ -178,7 +224,7 @@ struct FluidSoundPlayer::Engine {
     std::string Open(const std::vector<std::string> &soundfonts);
 
   private:
-    bool StartOutput(const std::string &name);
+    bool StartOutput(const std::string &name, std::string &why);
     static int Render(void *data, int frames, int fx_count, float *fx[], int out_count,
                       float *out[]);
 };
@@ -193,15 +239,27 @@ int FluidSoundPlayer::Engine::Render(void *data, int frames, int fx_count, float
     return fluid_synth_process(engine->synth.get(), frames, fx_count, fx, out_count, out);
 }
 
-bool FluidSoundPlayer::Engine::StartOutput(const std::string &name) {
+bool FluidSoundPlayer::Engine::StartOutput(const std::string &name, std::string &why) {
     if (name != "file") {
         fluid_settings_setstr(settings.get(), "audio.driver", name.c_str());
         driver.reset(new_fluid_audio_driver2(settings.get(), &Engine::Render, this));
         return driver != nullptr;
     }
-    if (const std::string file = Environment("GLIMMERFALL_AUDIO_FILE"); !file.empty())
-        fluid_settings_setstr(settings.get(), "audio.file.name", file.c_str());
-    fluid_file_renderer_t *renderer = new_fluid_file_renderer(synth.get());
+    // FluidSynth opens the file by name and truncates whatever it finds there; it gets the file
+    // that was checked here instead, by its descriptor's name in /proc.
+    const std::string file = Environment("GLIMMERFALL_AUDIO_FILE");
+    if (file.empty()) {
+        why = "no file named by GLIMMERFALL_AUDIO_FILE";
+        return false;
+    }
+    const int fd = OpenSoundFile(file, why);
+    if (fd < 0)
+        return false;
+    const std::string checked = "/proc/self/fd/" + std::to_string(fd);
+    fluid_file_renderer_t *renderer = nullptr;
+    if (fluid_settings_setstr(settings.get(), "audio.file.name", checked.c_str()) == FLUID_OK)
+        renderer = new_fluid_file_renderer(synth.get());
+    ::close(fd); // the renderer has a descriptor of its own now
     if (!renderer)
         return false;
     int frames = 64;
@@ -230,12 +288,14 @@ std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &sound
     std::string failures;
     for (const std::string &name : names) {
         errors.Clear();
-        if (StartOutput(name)) {
+        std::string why;
+        if (StartOutput(name, why)) {
             driver_name = name;
             break;
         }
-        failures += (failures.empty() ? "" : "; ") + name + ": " +
-                    (errors.Text().empty() ? std::string("cannot start") : errors.Text());
+        if (why.empty())
+            why = errors.Text().empty() ? std::string("cannot start") : errors.Text();
+        failures += (failures.empty() ? "" : "; ") + name + ": " + why;
     }
     if (driver_name.empty())
         return "no audio output (" + failures + ")";

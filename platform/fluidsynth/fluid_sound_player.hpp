@@ -21,7 +21,9 @@ std::vector<std::string> DefaultSoundFonts();
 // every call is then harmless and silent, and the trace says why once.
 //
 // The audio output is the FluidSynth driver named by GLIMMERFALL_AUDIO_DRIVER when set, otherwise
-// PulseAudio, then ALSA; `file` writes a WAV file in real time, named by GLIMMERFALL_AUDIO_FILE.
+// PulseAudio, then ALSA; `file` writes a WAV file in real time, named by GLIMMERFALL_AUDIO_FILE
+// (without a name it writes nothing). That file is made anew, or it must be a WAV file (or empty)
+// already: no link is followed and no other file is ever written over.
 class FluidSoundPlayer final : public SoundPlayer {
   public:
     explicit FluidSoundPlayer(const Trace &trace,

@@ -14,8 +14,9 @@ namespace glimmer::posix {
 // FIFO, a device or a socket in a file's place would block the program in the opening or the
 // reading, for good when nothing writes to it. The opening itself does not wait, and the check
 // is made on what was opened, so a file swapped in between is caught too.
-inline int OpenRegularFile(const char *path, std::string &why) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// Extra open flags (O_NOFOLLOW) may be given.
+inline int OpenRegularFile(const char *path, std::string &why, int flags = 0) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags);
     if (fd < 0) {
         why = std::strerror(errno);
         return -1;
