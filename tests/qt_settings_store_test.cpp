@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +59,46 @@ TEST_F(StoreTest, WritesAreSeenByAnotherStoreAtOnce) {
     }
     EXPECT_TRUE(Contents().contains("[Music1]"));
     EXPECT_TRUE(Contents().contains("[System]"));
+}
+
+// A settings folder whose name is not UTF-8 is used by its own bytes: the user's file in it is
+// read, a write lands in it, and no other folder (one named with U+FFFD) is made.
+TEST_F(StoreTest, AFolderNameThatIsNotUtf8IsUsedAsItIs) {
+    const QByteArray base = QFile::encodeName(dir_.path());
+    for (const QByteArray &name : {QByteArray("/conf\xff\xfe"), QByteArray("/new\xff/x\xc3")}) {
+        const QByteArray config = base + name;
+        const QByteArray file = config + "/Glimmerfall/GlimmerQ.ini";
+        qputenv("XDG_CONFIG_HOME", config);
+        const bool existing = name.startsWith("/conf");
+        if (existing) { // the user's file is there already
+            ASSERT_EQ(::mkdir(config.constData(), 0700), 0);
+            ASSERT_EQ(::mkdir((config + "/Glimmerfall").constData(), 0700), 0);
+            std::FILE *out = std::fopen(file.constData(), "w");
+            ASSERT_NE(out, nullptr);
+            std::fputs("[Settings]\nFlakes=5000\n", out);
+            std::fclose(out);
+        }
+        QtSettingsStore dialog(trace_);
+        EXPECT_EQ(dialog.Location("GlimmerQ"), file.toStdString());
+        if (existing) {
+            EXPECT_EQ(dialog.Read("GlimmerQ", "Settings", "Flakes"), "5000") << name.constData();
+        }
+        EXPECT_TRUE(dialog.Write("GlimmerQ", "Settings", "Wind", "-4").ok());
+        EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), "-4");
+
+        std::FILE *in = std::fopen(file.constData(), "r");
+        ASSERT_NE(in, nullptr) << "the file is in the folder named by those bytes";
+        char text[256] = {};
+        EXPECT_GT(std::fread(text, 1, sizeof text - 1, in), 0u);
+        std::fclose(in);
+        EXPECT_NE(std::string(text).find("Wind=-4"), std::string::npos) << text;
+        if (existing) {
+            EXPECT_NE(std::string(text).find("Flakes=5000"), std::string::npos) << text;
+        }
+        for (const QString &entry :
+             QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(entry.contains(QChar(0xFFFD))) << "a folder named with U+FFFD was made";
+    }
 }
 
 TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {

@@ -59,8 +59,12 @@ QImage ReadPicture(QIODevice &device) {
 }
 
 QImage ReadPicture(const QString &path) {
+    return ReadPicture(QFile::encodeName(path).toStdString());
+}
+
+QImage ReadPicture(const std::string &native_path) {
     std::string why;
-    const int fd = posix::OpenRegularFile(QFile::encodeName(path).constData(), why);
+    const int fd = posix::OpenRegularFile(native_path.c_str(), why);
     if (fd < 0)
         return {};
     QFile file;

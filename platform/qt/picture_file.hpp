@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QtGlobal>
+#include <string>
 
 #include "scenes/picture_limits.hpp"
 
@@ -25,5 +26,7 @@ qint64 LargestPicturePixels();
 // kMostJpegScans.
 QImage ReadPicture(QIODevice &device);
 QImage ReadPicture(const QString &path);
+// The same for a path in the system's own bytes, which need not be UTF-8.
+QImage ReadPicture(const std::string &native_path);
 
 } // namespace glimmer::qt

@@ -35,7 +35,7 @@ void SaverCanvas::Resize(QSize size) {
 }
 
 bool SaverCanvas::SetPicture(const std::string &path) {
-    QImage image = ReadPicture(QString::fromStdString(path));
+    QImage image = ReadPicture(path); // the path's own bytes: a folder name need not be UTF-8
     if (image.isNull())
         return false;
     builtin_picture_ = nullptr;

@@ -2,6 +2,7 @@
 #include "settings_store_qt.hpp"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -190,6 +191,61 @@ StoreWrite MoveAside(const QString &path, QString *aside) {
     return {};
 }
 
+// Qt holds file names as text and turns bytes that are not UTF-8 into U+FFFD, so a settings
+// folder named with such bytes would be taken for another one. Such a folder is reached through
+// a descriptor of it instead, by the descriptor's name in /proc, which Qt can hold. Each folder
+// is opened once and kept open for the run; the map goes from that name back to the bytes.
+struct FolderByDescriptor {
+    QString name;      // "/proc/self/fd/N"
+    QByteArray native; // the folder's own bytes
+};
+std::vector<FolderByDescriptor> &FoldersByDescriptor() {
+    static std::vector<FolderByDescriptor> folders;
+    return folders;
+}
+
+// Makes the folder and its missing parents (0700, as for any folder of the user's settings).
+bool MakeFolders(const QByteArray &folder) {
+    struct stat info {};
+    if (::stat(folder.constData(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const int slash = folder.lastIndexOf('/');
+    if (slash > 0 && !MakeFolders(folder.left(slash)))
+        return false;
+    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
+}
+
+// A name for folder that Qt can hold: its own text when its bytes are UTF-8, else its name in
+// /proc.
+QString FolderQtCanOpen(const QString &folder, const QByteArray &native) {
+    if (QFile::encodeName(QFile::decodeName(native)) == native ||
+        QFile::decodeName(native) != folder)
+        return folder; // plain text, or not the folder these bytes name
+    for (const FolderByDescriptor &known : FoldersByDescriptor())
+        if (known.native == native)
+            return known.name;
+    if (!MakeFolders(native))
+        return folder;
+    const int fd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return folder;
+    const QString name = "/proc/self/fd/" + QString::number(fd);
+    if (!QFileInfo(name).isDir()) { // no /proc
+        ::close(fd);
+        return folder;
+    }
+    FoldersByDescriptor().push_back({name, native});
+    return name;
+}
+
+// The path as the user knows it, in its own bytes, for the trace and for Location.
+std::string Shown(const QString &path) {
+    for (const FolderByDescriptor &known : FoldersByDescriptor())
+        if (path == known.name || path.startsWith(known.name + "/"))
+            return (known.native + path.mid(known.name.size()).toUtf8()).toStdString();
+    return QFile::encodeName(path).toStdString();
+}
+
 } // namespace
 
 struct QtSettingsStore::File {
@@ -207,12 +263,18 @@ QtSettingsStore::QtSettingsStore(const Trace &trace) : trace_(trace) {}
 QtSettingsStore::~QtSettingsStore() = default;
 
 QString QtSettingsStore::FilePath(std::string_view application) {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           "/Glimmerfall/" + ToQ(application) + ".ini";
+    // Where QStandardPaths looks, in the environment's own bytes.
+    QByteArray native = qgetenv("XDG_CONFIG_HOME");
+    if (native.isEmpty()) {
+        const QByteArray home = qgetenv("HOME");
+        native = (home.isEmpty() ? QFile::encodeName(QDir::homePath()) : home) + "/.config";
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return FolderQtCanOpen(folder, native) + "/Glimmerfall/" + ToQ(application) + ".ini";
 }
 
 std::string QtSettingsStore::Location(std::string_view application) const {
-    return FilePath(application).toStdString();
+    return Shown(FilePath(application));
 }
 
 QtSettingsStore::File &QtSettingsStore::Open(std::string_view application) {
@@ -225,9 +287,9 @@ QtSettingsStore::File &QtSettingsStore::Open(std::string_view application) {
         // Reads as empty; no QSettings object, so that nothing ever syncs over the file unseen.
         if (bytes >= 0)
             trace_.Event("settings.damaged",
-                         {{"file", path.toStdString()}, {"why", why}, {"bytes", bytes}});
+                         {{"file", Shown(path)}, {"why", why}, {"bytes", bytes}});
         else
-            trace_.Event("settings.damaged", {{"file", path.toStdString()}, {"why", why}});
+            trace_.Event("settings.damaged", {{"file", Shown(path)}, {"why", why}});
     } else {
         file->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
@@ -335,11 +397,10 @@ StoreWrite QtSettingsStore::Prepare(std::string_view application, File &file) {
     QString aside;
     if (const StoreWrite moved = MoveAside(path, &aside); !moved.ok()) {
         file.left_alone = {StoreFault::Damaged, moved.detail};
-        trace_.Event("settings.kept", {{"file", path.toStdString()}, {"why", moved.detail}});
+        trace_.Event("settings.kept", {{"file", Shown(path)}, {"why", moved.detail}});
         return file.left_alone;
     }
-    trace_.Event("settings.set_aside",
-                 {{"file", path.toStdString()}, {"copy", aside.toStdString()}});
+    trace_.Event("settings.set_aside", {{"file", Shown(path)}, {"copy", Shown(aside)}});
     file.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     return {};
 }

@@ -1,8 +1,7 @@
 // The saver program on Linux.
 #include "saver_app.hpp"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QWindow>
@@ -10,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "common/paths.hpp"
@@ -86,19 +88,31 @@ void SaverApp::EnsureApplication() {
 
 int SaverApp::Exec() { return app_ ? QApplication::exec() : 0; }
 
+// In the system's own bytes throughout: a folder's name need not be valid UTF-8, and a QString
+// would turn such bytes into U+FFFD, naming another folder.
 std::string SaverApp::DataFolder() {
+    namespace fs = std::filesystem;
     std::optional<std::string> named;
-    if (qEnvironmentVariableIsSet("GLIMMERFALL_DATA_DIR"))
-        named = qEnvironmentVariable("GLIMMERFALL_DATA_DIR").toStdString();
+    if (const char *value = std::getenv("GLIMMERFALL_DATA_DIR"))
+        named = value;
+    std::error_code error;
+    fs::path program_folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    if (error || program_folder.empty())
+        program_folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
     const std::string candidates[] = {
-        (QCoreApplication::applicationDirPath() + "/../share/glimmerfall").toStdString(),
+        (program_folder / "../share/glimmerfall").native(),
         GLIMMERFALL_INSTALLED_DATA_DIR,
     };
-    const QString folder = QDir::cleanPath(QString::fromStdString(
-        ChooseDataFolder(named, candidates, [](const std::string &candidate) {
-            return QFileInfo(QString::fromStdString(candidate)).isDir();
-        })));
-    return (folder.endsWith('/') ? folder : folder + '/').toStdString();
+    std::string folder = fs::path(ChooseDataFolder(named, candidates,
+                                                   [](const std::string &candidate) {
+                                                       std::error_code unused;
+                                                       return fs::is_directory(candidate, unused);
+                                                   }))
+                             .lexically_normal()
+                             .native();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
 }
 
 bool SaverApp::DisplayPropertiesOpen() {
