@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,16 +44,32 @@ struct EventSink final : TraceSink {
 
 // A folder of our own for the whole run, and a fresh one below it for each input: the file gets a
 // new path each time, so no cache of parsed files can answer for an earlier one. In memory where
-// the system offers it: each write of the store waits for the disk (fdatasync).
+// the system offers it: each write of the store waits for the disk (fdatasync). The folder is
+// removed at the end by a copy of its name: the atexit handler runs after the static is gone.
 const QString &RunFolder() {
+    static std::string removed_at_exit;
     static const QString folder = [] {
         std::string pattern = QFileInfo("/dev/shm").isWritable() ? "/dev/shm" : "/tmp";
         pattern += "/glimmerfall-fuzz-settings-XXXXXX";
         CHECK(mkdtemp(pattern.data()) != nullptr);
-        std::atexit([] { QDir(RunFolder()).removeRecursively(); });
+        removed_at_exit = pattern;
+        std::atexit([] { QDir(QString::fromStdString(removed_at_exit)).removeRecursively(); });
         return QString::fromStdString(pattern);
     }();
     return folder;
+}
+
+// Points XDG_CONFIG_HOME at home. glibc keeps every value setenv was ever given (a caller may
+// still hold one), so a new value per input would grow the process by its length each time; the
+// variable is one buffer of ours instead, rewritten in place.
+void SetConfigHome(const QString &home) {
+    static char variable[4096] = "XDG_CONFIG_HOME=";
+    static const std::size_t prefix = std::strlen(variable);
+    static const bool put = ::putenv(variable) == 0;
+    CHECK(put);
+    const QByteArray bytes = home.toUtf8();
+    CHECK(prefix + static_cast<std::size_t>(bytes.size()) < sizeof variable);
+    std::memcpy(variable + prefix, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
 }
 
 QByteArray Contents(const QString &path) {
@@ -113,6 +130,13 @@ void CheckReadingRules(const std::vector<std::optional<std::string>> &raw) {
 
 } // namespace
 
+// AddressSanitizer keeps the stack of every allocation and release, each distinct one for good.
+// Its fast unwinder reads Qt's frames, built without frame pointers, as stacks never seen before,
+// so with the whole stack kept the process grew by about 4 KB per input (2 GB after a million
+// inputs) though nothing of ours or Qt's grew. Only the frame that called the allocator is
+// kept: the stack of a bad access itself is still reported whole.
+extern "C" const char *__asan_default_options() { return "malloc_context_size=1"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     static int serial = 0;
     const QByteArray input(reinterpret_cast<const char *>(data), static_cast<int>(size));
@@ -128,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const SettingSpec &written = table[written_index];
 
     const QString home = RunFolder() + "/" + QString::number(++serial);
-    qputenv("XDG_CONFIG_HOME", home.toUtf8());
+    SetConfigHome(home);
     const QString path = QtSettingsStore::FilePath(kApplication);
     CHECK(path.startsWith(home + "/"));
     CHECK(QDir().mkpath(QFileInfo(path).path()));
