@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <io.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "saver_window_win32.hpp"
 #include "setup/setup_layout.hpp"
 #include "setup_dialog_win32.hpp"
+#include "trace_file_win32.hpp"
 #include "wic_picture.hpp"
 #include "wine/layout_check.hpp"
 
@@ -498,6 +501,32 @@ TEST(DpiChange, TheFeedbackFormIsLaidOutAgainAtTheNewDpiAndBack) {
 
     ChangeDpi(form, 96, first);
     EXPECT_EQ(Places(form), at96);
+}
+
+// The trace file's handle is not inherited by the programs the saver starts (the browser, the
+// supervising copy of the saver), and only a file on a disk is taken.
+TEST(TraceFile, IsAppendedToAndNotInherited) {
+    char folder[MAX_PATH] = "";
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    const std::string path = std::string(folder) + "glimmerfall-trace-test.log";
+    std::remove(path.c_str());
+    for (const char *program : {"a", "b"}) {
+        std::FILE *file = OpenTraceFile(path.c_str());
+        ASSERT_NE(file, nullptr);
+        DWORD flags = 0;
+        ASSERT_TRUE(
+            GetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &flags));
+        EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
+        FileTraceSink sink(file);
+        Trace(&sink, program).Event("hello");
+    }
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" a hello"), std::string::npos) << text;
+    EXPECT_NE(text.find(" b hello"), std::string::npos) << text;
+    in.close();
+    std::remove(path.c_str());
+    EXPECT_EQ(OpenTraceFile("NUL"), nullptr) << "a device, not a file";
 }
 
 } // namespace
