@@ -414,6 +414,24 @@ TEST(Close, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
     }
 }
 
+TEST(Timers, TheTableGivesEachTimerItsPeriodAndHandler) {
+    const struct {
+        int period_ms;
+        void (SaverWindow::*handler)();
+        const char *what;
+    } expected[] = {
+        {30, &SaverWindow::OnTimer1, "Timer1: the snow's step"},
+        {1000, &SaverWindow::OnTimer2, "Timer2: rotation, then the clock"},
+        {1000, &SaverWindow::OnTimer3, "Timer3: sound-off count, then mouse arming"},
+        {1000, &SaverWindow::OnTimerMidi, "TimerMIDI: the next song"},
+    };
+    ASSERT_EQ(kSaverTimerCount, std::size(expected));
+    for (std::size_t i = 0; i < kSaverTimerCount; ++i) {
+        EXPECT_EQ(kSaverTimers[i].period_ms, expected[i].period_ms) << expected[i].what;
+        EXPECT_TRUE(kSaverTimers[i].handler == expected[i].handler) << expected[i].what;
+    }
+}
+
 TEST(Timers, Timer2RotatesThenWritesTheClock) {
     Rig rig;
     rig.store.Set("Settings", "SetReg", "2");

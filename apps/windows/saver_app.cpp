@@ -15,8 +15,6 @@ namespace glimmer::windows_saver {
 
 namespace {
 
-enum TimerId : UINT_PTR { kTimer1 = 1, kTimer2 = 2, kTimer3 = 3, kTimerMidi = 4 };
-
 // On a thread of the system's pool: the window's own thread handles the end.
 VOID CALLBACK SupervisorGone(PVOID window, BOOLEAN) {
     PostMessageA(static_cast<HWND>(window), win32::Win32SaverWindow::kSupervisorGoneMessage, 0, 0);
@@ -100,20 +98,19 @@ void SaverApp::LoadSaverWindow() {
     if (supervisor_)
         RegisterWaitForSingleObject(&supervisor_wait_, supervisor_, SupervisorGone, hwnd, INFINITE,
                                     WT_EXECUTEONLYONCE);
-    timer1_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer1, 30);
-    timer2_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer2, 1000);
-    timer3_ = std::make_unique<win32::Win32Timer>(hwnd, kTimer3, 1000);
-    timer_midi_ = std::make_unique<win32::Win32Timer>(hwnd, kTimerMidi, 1000);
-    window_->SetTimerHandler(kTimer1, [](SaverWindow &s) { s.OnTimer1(); });
-    window_->SetTimerHandler(kTimer2, [](SaverWindow &s) { s.OnTimer2(); });
-    window_->SetTimerHandler(kTimer3, [](SaverWindow &s) { s.OnTimer3(); });
-    window_->SetTimerHandler(kTimerMidi, [](SaverWindow &s) { s.OnTimerMidi(); });
+    for (std::size_t i = 0; i < kSaverTimerCount; ++i) {
+        const UINT_PTR id = i + 1; // the timer's id on the window: 1 to 4
+        const auto handler = kSaverTimers[i].handler;
+        timers_[i] = std::make_unique<win32::Win32Timer>(
+            hwnd, id, static_cast<UINT>(kSaverTimers[i].period_ms));
+        window_->SetTimerHandler(id, [handler](SaverWindow &s) { (s.*handler)(); });
+    }
     sound_ = std::make_unique<win32::MciSoundPlayer>(trace_);
     display_port_ = std::make_unique<win32::Win32DisplayModes>(mode_reporter_, &trace_);
     display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
-    const SaverPorts ports{*window_,     *window_,       *timer1_, *timer2_, *timer3_,
-                           *timer_midi_, store_,         random_,  clock_,   *sound_,
-                           flag_,        display_.get(), trace_};
+    const SaverPorts ports{*window_,    *window_,       *timers_[0], *timers_[1], *timers_[2],
+                           *timers_[3], store_,         random_,     clock_,      *sound_,
+                           flag_,       display_.get(), trace_};
     saver_ = std::make_unique<SaverWindow>(ports, DataFolder());
     window_->Attach(saver_.get(), [this] { EndNow(); });
     window_->Dispatch([](SaverWindow &s) { s.Load(); });

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 
 #include "common/random.hpp"
@@ -65,7 +66,7 @@ class SaverApp final : public StartupShell {
 
     std::unique_ptr<win32::Win32SaverWindow> window_;
     std::unique_ptr<win32::Win32MonitorCovers> monitors_;
-    std::unique_ptr<win32::Win32Timer> timer1_, timer2_, timer3_, timer_midi_;
+    std::array<std::unique_ptr<win32::Win32Timer>, kSaverTimerCount> timers_; // as in kSaverTimers
     std::unique_ptr<SaverWindow> saver_;
 
     HBITMAP preview_picture_ = nullptr;

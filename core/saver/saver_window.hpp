@@ -1,7 +1,9 @@
 // The saver window: its load sequence, its timers, the user's input and the end of the saver.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "common/ports.hpp"
@@ -103,5 +105,19 @@ class SaverWindow {
     bool screen_powered_down_ = false;
     ModeRules rules_;
 };
+
+// The saver's four timers, in the order of SaverPorts: how often each ticks and what it calls.
+// Each platform makes its timers from this table.
+struct SaverTimerSpec {
+    int period_ms;
+    void (SaverWindow::*handler)();
+};
+inline constexpr SaverTimerSpec kSaverTimers[] = {
+    {30, &SaverWindow::OnTimer1},      // the snow's step
+    {1000, &SaverWindow::OnTimer2},    // rotation, then the clock
+    {1000, &SaverWindow::OnTimer3},    // the sound-off count, then the mouse arming
+    {1000, &SaverWindow::OnTimerMidi}, // the next song
+};
+inline constexpr std::size_t kSaverTimerCount = std::size(kSaverTimers);
 
 } // namespace glimmer

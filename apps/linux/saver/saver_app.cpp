@@ -220,10 +220,9 @@ void SaverApp::CreateSaverCore(Window &window, SaverView &view) {
     auto tick = [this](void (SaverWindow::*handler)()) {
         return [this, handler] { Dispatch([handler](SaverWindow &s) { (s.*handler)(); }); };
     };
-    timer1_ = std::make_unique<qt::QtTimer>(30, tick(&SaverWindow::OnTimer1));
-    timer2_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer2));
-    timer3_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimer3));
-    timer_midi_ = std::make_unique<qt::QtTimer>(1000, tick(&SaverWindow::OnTimerMidi));
+    for (std::size_t i = 0; i < kSaverTimerCount; ++i)
+        timers_[i] =
+            std::make_unique<qt::QtTimer>(kSaverTimers[i].period_ms, tick(kSaverTimers[i].handler));
     // The sound player loads its SoundFont once, here, before the window shows; a run without
     // music opens no audio output at all.
     if (rules_.daemon_music && rules_.music) {
@@ -246,9 +245,9 @@ void SaverApp::CreateSaverCore(Window &window, SaverView &view) {
         display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
         display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
     }
-    const SaverPorts ports{window,       view,           *timer1_, *timer2_, *timer3_,
-                           *timer_midi_, store_,         random_,  clock_,   *sound,
-                           *grab_,       display_.get(), trace_};
+    const SaverPorts ports{window,      view,           *timers_[0], *timers_[1], *timers_[2],
+                           *timers_[3], store_,         random_,     clock_,      *sound,
+                           *grab_,      display_.get(), trace_};
     saver_ = std::make_unique<SaverWindow>(ports, DataFolder(), rules_);
 }
 
@@ -407,7 +406,7 @@ void SaverApp::EndNow() {
         window_->Detach();
     if (wayland_window_)
         wayland_window_->Detach();
-    for (auto *timer : {timer1_.get(), timer2_.get(), timer3_.get(), timer_midi_.get()})
+    for (const auto &timer : timers_)
         if (timer)
             timer->SetEnabled(false);
     preview_watch_.stop();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -108,7 +109,7 @@ class SaverApp final : public StartupShell {
     std::unique_ptr<qt::MonitorCovers> covers_;
     std::unique_ptr<qt::QtGrabFlag> x11_grab_;
     ScreenSaverFlag *grab_ = nullptr;
-    std::unique_ptr<qt::QtTimer> timer1_, timer2_, timer3_, timer_midi_;
+    std::array<std::unique_ptr<qt::QtTimer>, kSaverTimerCount> timers_; // as in kSaverTimers
     std::unique_ptr<SaverWindow> saver_;
 
     std::unique_ptr<QWidget> preview_;
