@@ -252,27 +252,24 @@ TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
         EXPECT_TRUE(WritesOf("Wind").empty());
 
         // Typing in the combo box's edit field stores nothing, even when the text typed is an
-        // entry of the list, whether Enter follows or the field loses the focus; choosing from
-        // the list does, and the list starts at the entry loaded.
+        // entry of the list, when the field loses the focus (Enter: see EscapeAndEnter...);
+        // choosing from the list does, and the list starts at the entry loaded.
         window->activateWindow();
         combo->setFocus();
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Tab}) {
+        for (const Qt::Key key : {Qt::Key_Tab}) {
             combo->lineEdit()->selectAll();
             QTest::keyClicks(combo, "480");
             QTest::keyClick(combo, key);
             combo->setFocus();
             combo->clearFocus(); // the focus leaves whichever way the key left it
             EXPECT_TRUE(WritesOf("SoundOff").empty()) << key;
-            EXPECT_TRUE(window->isVisible()) << "Enter must not close the dialog";
+            EXPECT_TRUE(window->isVisible());
             combo->setFocus();
             combo->setEditText("45");
         }
         QTest::keyClick(combo, Qt::Key_Down); // the entry after the loaded "45"
         QTest::keyClick(combo, Qt::Key_Up);
         EXPECT_EQ(WritesOf("SoundOff"), (std::vector<std::string>{"60", "45"}));
-
-        QTest::keyClick(window, Qt::Key_Escape);
-        EXPECT_TRUE(window->isVisible()) << "there is no Cancel";
 
         Find<QPushButton>(window, "Command2")->click();
         Find<QPushButton>(window, "cmdAbout")->click();
@@ -286,6 +283,46 @@ TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
     });
     EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "SetReg"), "2");
     EXPECT_TRUE(WritesOf("SetReg").empty());
+}
+
+// Every change is already stored: Escape closes the dialog, and Enter presses the default
+// button, the one with the focus or else OK. Enter in the combo box's edit field is no choice.
+TEST_F(SetupDialogQt, EscapeAndEnterCloseTheDialogAndStoreNothingTyped) {
+    const struct {
+        const char *focus; // the widget that has the focus
+        Qt::Key key;
+        std::size_t boxes; // Help boxes shown
+    } cases[] = {
+        {"cboSoundOff", Qt::Key_Escape, 0}, {"cboSoundOff", Qt::Key_Return, 0},
+        {"cboSoundOff", Qt::Key_Enter, 0},  {"txtNumFlakes", Qt::Key_Return, 0},
+        {"Command2", Qt::Key_Escape, 0},    {"Command2", Qt::Key_Return, 1},
+    };
+    for (const auto &c : cases) {
+        store_.Set("Settings", "SetReg", "2");
+        store_.Set("Music1", "SoundOff", "45");
+        boxes_.titles.clear();
+        bool closed_by_key = false;
+        RunWith([&](QWidget *window) {
+            window->activateWindow();
+            auto *focus = Find<QWidget>(window, c.focus);
+            focus->setFocus();
+            if (auto *combo = qobject_cast<QComboBox *>(focus)) {
+                combo->lineEdit()->selectAll();
+                QTest::keyClicks(combo, "480");
+            }
+            store_.writes.clear();
+            QTest::keyClick(focus, c.key);
+            if (c.boxes) { // Help was pressed: the dialog stays; Escape then closes it
+                EXPECT_TRUE(window->isVisible()) << c.focus;
+                QTest::keyClick(focus, Qt::Key_Escape);
+            }
+            closed_by_key = !window->isVisible();
+        });
+        EXPECT_TRUE(closed_by_key) << c.focus << " " << c.key;
+        EXPECT_TRUE(WritesOf("SoundOff").empty()) << c.focus << " " << c.key;
+        EXPECT_EQ(boxes_.titles.size(), c.boxes) << c.focus << " " << c.key;
+        EXPECT_EQ(store_.Read("GlimmerQ", "Music1", "SoundOff"), "45");
+    }
 }
 
 } // namespace

@@ -453,6 +453,31 @@ TEST_F(SetupTest, HelpAboutAndWebsite) {
     EXPECT_NE(sink_.lines[3].find("address.opened url=http://" + host), std::string::npos);
 }
 
+TEST_F(SetupTest, EscapeClosesAndEnterPressesTheDefaultButton) {
+    const struct {
+        DialogKey key;
+        std::string_view focused_button;
+        DialogOutcome outcome;
+        std::size_t boxes;
+    } cases[] = {
+        {DialogKey::Escape, "", DialogOutcome::Closes, 0},
+        {DialogKey::Escape, "Command2", DialogOutcome::Closes,
+         0},                                              // the focused button is not pressed
+        {DialogKey::Enter, "", DialogOutcome::Closes, 0}, // OK
+        {DialogKey::Enter, "cmdOK", DialogOutcome::Closes, 0},
+        {DialogKey::Enter, "Command2", DialogOutcome::Stays, 1}, // Help shows its box
+        {DialogKey::Enter, "cmdAbout", DialogOutcome::Stays, 2},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dialog_.KeyPressed(c.key, c.focused_button), c.outcome) << c.focused_button;
+        EXPECT_EQ(boxes_.shown.size(), c.boxes) << c.focused_button;
+    }
+    EXPECT_EQ(dialog_.ButtonPressed("cmdWebsite"), DialogOutcome::Stays);
+    EXPECT_EQ(shell_.opened.size(), 1u);
+    EXPECT_EQ(dialog_.ButtonPressed("cmdOK"), DialogOutcome::Closes);
+    EXPECT_TRUE(store_.writes.empty());
+}
+
 TEST(SetupLayout, BindingsMatchTheSettingsTable) {
     std::set<std::string> bound;
     for (const ControlSpec &c : DialogControls()) {

@@ -293,6 +293,24 @@ void SetupDialog::AboutClicked() {
 
 void SetupDialog::WebsiteClicked() { Navigate(shell_, trace_, HomePageAddress()); }
 
+DialogOutcome SetupDialog::ButtonPressed(std::string_view name) {
+    if (name == "cmdOK")
+        return DialogOutcome::Closes;
+    if (name == "Command2")
+        HelpClicked();
+    else if (name == "cmdAbout")
+        AboutClicked();
+    else if (name == "cmdWebsite")
+        WebsiteClicked();
+    return DialogOutcome::Stays;
+}
+
+DialogOutcome SetupDialog::KeyPressed(DialogKey key, std::string_view focused_button) {
+    if (key == DialogKey::Escape)
+        return DialogOutcome::Closes;
+    return ButtonPressed(focused_button.empty() ? std::string_view("cmdOK") : focused_button);
+}
+
 int SetupDialog::CheckState(std::string_view name) const {
     const auto it = numbers_.find(Control(name, ControlKind::CheckBox).name);
     return it == numbers_.end() ? 0 : it->second;

@@ -39,6 +39,11 @@ inline constexpr std::string_view kNotSavedTitle = "Settings not saved";
 std::string NotSavedText(std::string_view what, const StoreWrite &failure,
                          std::string_view location);
 
+// The keys the dialog acts on itself, as each platform reports them.
+enum class DialogKey { Escape, Enter };
+// Whether the dialog stays open after a button or a key.
+enum class DialogOutcome { Stays, Closes };
+
 class SetupDialog {
   public:
     SetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell, const Trace &trace);
@@ -69,6 +74,12 @@ class SetupDialog {
     void HelpClicked();
     void AboutClicked();
     void WebsiteClicked();
+    // A button pressed, by its name: OK closes the dialog, the others show or open what they name.
+    DialogOutcome ButtonPressed(std::string_view name);
+    // Every change is already stored, so there is nothing to cancel: Escape closes the dialog.
+    // Enter presses the default button: the button with the focus, or else OK (an empty
+    // `focused_button` means the focus is on no button).
+    DialogOutcome KeyPressed(DialogKey key, std::string_view focused_button = {});
 
     int CheckState(std::string_view name) const;
     int BarValue(std::string_view name) const;

@@ -21,6 +21,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -111,6 +112,8 @@ class TabControl final : public QWidget {
 class ListChoiceCombo final : public QComboBox {
   public:
     using QComboBox::QComboBox;
+    // Enter in the box is the dialog's key, never a choice.
+    std::function<void()> on_enter;
     // Whether Qt is taking the typed text for a choice right now.
     bool TakingTypedText() const { return taking_typed_text_; }
 
@@ -122,7 +125,9 @@ class ListChoiceCombo final : public QComboBox {
     }
     void keyPressEvent(QKeyEvent *event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept(); // typing, not a choice; the dialog has no default button either
+            event->accept(); // typing, not a choice
+            if (on_enter)
+                on_enter();
             return;
         }
         QComboBox::keyPressEvent(event);
@@ -165,11 +170,15 @@ class SetupWindow final : public QDialog, public setup::SetupView {
     }
 
   protected:
-    // The dialog has no Cancel: Escape does nothing. Enter presses no button either.
     void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
-            event->key() == Qt::Key_Enter) {
+        if (event->key() == Qt::Key_Escape) {
             event->accept();
+            Outcome(model_.KeyPressed(setup::DialogKey::Escape));
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            EnterPressed();
             return;
         }
         QDialog::keyPressEvent(event);
@@ -359,6 +368,7 @@ class SetupWindow final : public QDialog, public setup::SetupView {
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->lineEdit()->setStyle(style_.get());
             combo->lineEdit()->installEventFilter(this);
+            combo->on_enter = [this] { EnterPressed(); };
             for (const std::string &item : spec.items)
                 combo->addItem(ToQ(item));
             connect(combo, &QComboBox::activated, this, [this, combo](int index) {
@@ -397,21 +407,23 @@ class SetupWindow final : public QDialog, public setup::SetupView {
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                EnterPressed();
                 return true;
+            }
         }
         return QDialog::eventFilter(watched, event);
     }
 
-    void Press(const std::string &name) {
-        if (name == "cmdOK")
+    void Press(const std::string &name) { Outcome(model_.ButtonPressed(name)); }
+    void EnterPressed() {
+        auto *button = qobject_cast<QPushButton *>(focusWidget());
+        const std::string focused = button ? button->objectName().toStdString() : std::string();
+        Outcome(model_.KeyPressed(setup::DialogKey::Enter, focused));
+    }
+    void Outcome(setup::DialogOutcome outcome) {
+        if (outcome == setup::DialogOutcome::Closes)
             accept();
-        else if (name == "Command2")
-            model_.HelpClicked();
-        else if (name == "cmdAbout")
-            model_.AboutClicked();
-        else if (name == "cmdWebsite")
-            model_.WebsiteClicked();
     }
 
     setup::SetupDialog &model_;

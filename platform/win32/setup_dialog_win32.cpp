@@ -537,10 +537,17 @@ void SetupWindow::ShowText(const ControlSpec &control, std::string_view text) {
     showing_ = false;
 }
 
-void SetupWindow::Command(HWND control, int id, int code) {
-    // Escape, and Enter wherever the focus is not on another button.
-    if (id == IDCANCEL || (id == IDOK && code == BN_CLICKED)) {
+void SetupWindow::Outcome(setup::DialogOutcome outcome) {
+    if (outcome == setup::DialogOutcome::Closes)
         DestroyWindow(dialog_);
+}
+
+void SetupWindow::Command(HWND control, int id, int code) {
+    // The dialog's keys: Escape, and Enter wherever the focus is not on another button (there
+    // the system presses that button).
+    if (id == IDCANCEL || (id == IDOK && code == BN_CLICKED)) {
+        Outcome(
+            model_.KeyPressed(id == IDCANCEL ? setup::DialogKey::Escape : setup::DialogKey::Enter));
         return;
     }
     const ControlSpec *spec = SpecOf(control);
@@ -550,14 +557,7 @@ void SetupWindow::Command(HWND control, int id, int code) {
     case ControlKind::Button:
         if (code != BN_CLICKED)
             return;
-        if (spec->name == "cmdOK")
-            DestroyWindow(dialog_);
-        else if (spec->name == "Command2")
-            model_.HelpClicked();
-        else if (spec->name == "cmdAbout")
-            model_.AboutClicked();
-        else if (spec->name == "cmdWebsite")
-            model_.WebsiteClicked();
+        Outcome(model_.ButtonPressed(spec->name));
         return;
     case ControlKind::CheckBox:
         if (code == BN_CLICKED)

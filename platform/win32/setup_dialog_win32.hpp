@@ -93,6 +93,7 @@ class SetupWindow final : public setup::SetupView {
     void AddTooltip(HWND control, const std::string &text);
 
     void Command(HWND control, int id, int code);
+    void Outcome(setup::DialogOutcome outcome); // closes the dialog when the core says so
     void Scrolled(HWND bar, int code);
     LRESULT ControlColor(HWND control, HDC dc);
     void PaintPart(HWND hwnd);

@@ -73,6 +73,15 @@ close_dialog() {
     pid=""
 }
 
+# The key named $1 has just been pressed: it must end the program, with status 0.
+key_ended_dialog() {
+    local i
+    for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$pid" 2>/dev/null && fail "$1 did not end the dialog"
+    wait "$pid" || fail "the program ended with status $? after $1"
+    pid=""
+}
+
 # Waits for the message box titled $1 over the dialog and closes it with Enter.
 dismiss_box() {
     local box

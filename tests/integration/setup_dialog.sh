@@ -130,10 +130,6 @@ combo_arrow
 sleep 0.3
 combo_arrow # a click on the arrow closes the open list
 no_sound_off_write "typing 45, then opening the list and clicking its arrow,"
-retype 15
-xdotool key Return
-no_sound_off_write "typing 15, then Enter,"
-kill -0 "$pid" || fail "Enter ended the dialog"
 # Choosing from the open list: its first entry, three down, Enter.
 combo_arrow
 sleep 0.3
@@ -167,7 +163,18 @@ expect_value Music1 SoundOff 60
 xdotool key Up Up
 expect_value Music1 SoundOff 30
 traced 'settings.initialised' && fail "the dialog initialised an initialised store"
-close_dialog
+# Enter in the box's edit field is no choice (60, 45, 30 stay its only writes); it presses OK,
+# the default button.
+retype 15
+xdotool key Return
+key_ended_dialog Enter
+expect_value Music1 SoundOff 30
+[ "$(grep -c 'key=SoundOff' "$GLIMMERFALL_TRACE")" -eq 3 ] || fail "typing 15, then Enter, wrote SoundOff"
+
+# --- Escape closes the dialog too: every change is already stored, there is nothing to cancel.
+start_dialog
+xdotool key Escape
+key_ended_dialog Escape
 
 # --- The saver's first start keeps what was set in the dialog before it.
 saver_trace=$work/saver.trace
