@@ -327,6 +327,15 @@ int main(int argc, char **argv) {
     }
 
     bool failed = false;
+    // FluidSynth fills its conversion tables when its first synthesiser is made, and a
+    // synthesiser made meanwhile on another thread does not wait for them: it would render with
+    // tables half filled (a song 14 dB too loud, seen under load). One is made here, before the
+    // workers start.
+    if (fluid_settings_t *settings = new_fluid_settings()) {
+        if (fluid_synth_t *synth = new_fluid_synth(settings))
+            delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
     for (const auto &soundfont : soundfonts) {
         options.soundfont = soundfont;
         std::vector<Job> done = planned;
