@@ -400,6 +400,45 @@ TEST(LeftModeRecord, PutsBackOnlyWhatTheDeadRunLeft) {
     }
 }
 
+// The repair a start makes: what it traces, whether it applies, and whether the record may go.
+TEST(LeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenItFailed) {
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175";
+    const std::string record =
+        ModeSwitchLedger::StartingLine(A, B) + "\n" + ModeSwitchLedger::FinishedLine(true) + "\n";
+    const struct {
+        const char *name;
+        std::optional<std::string> now;
+        bool apply_works;
+        bool applied, record_goes;
+        std::string traced;
+    } cases[] = {
+        {"the saver's mode in force", B, true, true, true,
+         "display.repair restore=1 ok=1 from=\"crtc=1 mode=20\" to=\"crtc=1 mode=10\""},
+        {"the repair fails", B, false, true, false,
+         "display.repair restore=1 ok=0 from=\"crtc=1 mode=20\" to=\"crtc=1 mode=10\""},
+        {"the user's mode is back", A, true, false, true, "display.repair restore=0 why=in-force"},
+        {"no screen", std::nullopt, true, false, false, "display.repair restore=0 why=no-screen"},
+    };
+    for (const auto &c : cases) {
+        test::MemoryTraceSink sink;
+        const Trace trace{&sink, "glimmerfall"};
+        std::vector<std::string> applied;
+        const bool goes = RepairLeftMode(
+            record, c.now,
+            [&](const std::string &configuration) {
+                applied.push_back(configuration);
+                return c.apply_works;
+            },
+            trace);
+        EXPECT_EQ(goes, c.record_goes) << c.name;
+        EXPECT_EQ(applied, c.applied ? std::vector<std::string>{A} : std::vector<std::string>{})
+            << c.name;
+        ASSERT_EQ(sink.lines.size(), 1u) << c.name;
+        EXPECT_NE(sink.lines[0].find(c.traced), std::string::npos)
+            << c.name << ": " << sink.lines[0];
+    }
+}
+
 TEST(Monitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     using Plan = MonitorPlan;
     const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},

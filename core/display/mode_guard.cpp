@@ -83,4 +83,23 @@ LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now) {
     return {std::nullopt, back ? "in-force" : "changed"};
 }
 
+bool RepairLeftMode(std::string_view record, const std::optional<std::string> &now,
+                    const std::function<bool(const std::string &)> &apply, const Trace &trace) {
+    if (!now) {
+        trace.Event("display.repair", {{"restore", false}, {"why", "no-screen"}});
+        return false;
+    }
+    const LeftModeDecision decision = DecideLeftMode(record, *now);
+    if (!decision.restore) {
+        trace.Event("display.repair", {{"restore", false}, {"why", decision.why}});
+        return true;
+    }
+    const bool ok = apply(*decision.restore);
+    trace.Event("display.repair", {{"restore", true},
+                                   {"ok", ok},
+                                   {"from", ConfigurationKey(*now)},
+                                   {"to", ConfigurationKey(*decision.restore)}});
+    return ok;
+}
+
 } // namespace glimmer

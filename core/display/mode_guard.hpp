@@ -2,9 +2,12 @@
 // doing so itself: the saver reports each switch, the supervisor decides at the saver's end.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/trace.hpp"
 
 namespace glimmer {
 
@@ -63,5 +66,12 @@ struct LeftModeDecision {
 // record holds the lines the earlier run reported, one per line; now is the configuration in
 // force. The record's own lines decide, as the supervisor's ledger would have.
 LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now);
+
+// What a full-screen start does with the record a dead run left: decides on it against the
+// configuration in force (nothing: the screen could not be read), puts the recorded one back
+// through apply where it must, and traces `display.repair`. True when the record may go: nothing
+// was left to repair, or the repair took.
+bool RepairLeftMode(std::string_view record, const std::optional<std::string> &now,
+                    const std::function<bool(const std::string &)> &apply, const Trace &trace);
 
 } // namespace glimmer

@@ -244,22 +244,9 @@ void RepairLeftMode(const Trace &trace) {
     if (!text)
         return;
     const auto now = Win32DisplayModes::CurrentConfiguration();
-    if (!now) {
-        trace.Event("display.repair", {{"restore", false}, {"why", "no-screen"}});
-        return;
-    }
-    const LeftModeDecision decision = DecideLeftMode(*text, *now);
-    if (!decision.restore) {
-        trace.Event("display.repair", {{"restore", false}, {"why", decision.why}});
-        record->Remove();
-        return;
-    }
-    const bool ok = Win32DisplayModes::ApplyConfiguration(*decision.restore);
-    trace.Event("display.repair", {{"restore", true},
-                                   {"ok", ok},
-                                   {"from", ConfigurationKey(*now)},
-                                   {"to", ConfigurationKey(*decision.restore)}});
-    if (ok)
+    if (glimmer::RepairLeftMode(
+            *text, now,
+            [](const std::string &c) { return Win32DisplayModes::ApplyConfiguration(c); }, trace))
         record->Remove();
 }
 

@@ -60,22 +60,8 @@ void RepairLeftMode(const Trace &trace) {
         return;
     const auto screen = RandrScreen::Open();
     const auto now = screen ? screen->CurrentConfiguration() : std::nullopt;
-    if (!now) {
-        trace.Event("display.repair", {{"restore", false}, {"why", "no-screen"}});
-        return;
-    }
-    const LeftModeDecision decision = DecideLeftMode(*text, *now);
-    if (!decision.restore) {
-        trace.Event("display.repair", {{"restore", false}, {"why", decision.why}});
-        record->Remove();
-        return;
-    }
-    const bool ok = screen->Apply(*decision.restore);
-    trace.Event("display.repair", {{"restore", true},
-                                   {"ok", ok},
-                                   {"from", ConfigurationKey(*now)},
-                                   {"to", ConfigurationKey(*decision.restore)}});
-    if (ok)
+    if (glimmer::RepairLeftMode(
+            *text, now, [&](const std::string &c) { return screen->Apply(c); }, trace))
         record->Remove();
 }
 
