@@ -3,47 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QRawFont>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTimer>
 #include <cstdio>
 
 #include "dialogs_qt.hpp"
 #include "fonts_qt.hpp"
+#include "qt_offscreen_app.hpp"
 #include "setup/setup_dialog.hpp"
 
 namespace glimmer::qt {
 namespace {
 
-class ClassicFonts : public ::testing::Test {
-  protected:
-    // One application for the suite, on one offscreen screen of the saver's 800 x 600 at 96 dpi.
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_tests";
-        static char *argv[] = {name, nullptr};
-        static QTemporaryDir dir;
-        QFile screens(dir.filePath("screens.json"));
-        ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
-        screens.write(R"({"screens": [{"name": "saver", "x": 0, "y": 0, "width": 800,
-                          "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screens.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
-    static inline QApplication *app_ = nullptr;
-};
+using ClassicFonts = test::OffscreenApplicationTest;
 
 // The ink of a text, black on white: the sum of every pixel's darkness (0 to 1). For the same text
 // at the same size, ink grows with the strokes' width.

@@ -1,38 +1,14 @@
 // The saver window's overlay labels on Qt: what a huge message costs.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
+#include "qt_offscreen_app.hpp"
 #include "saver_window_qt.hpp"
 #include "scenes/scenes.hpp"
 
 namespace glimmer::qt {
 namespace {
 
-class SaverWindowLabels : public ::testing::Test {
-  protected:
-    // One application for the suite, on one offscreen screen of the saver's 800 x 600 at 96 dpi.
-    static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "qt_saver_window_tests";
-        static char *argv[] = {name, nullptr};
-        static QTemporaryDir dir;
-        QFile screens(dir.filePath("screens.json"));
-        ASSERT_TRUE(screens.open(QIODevice::WriteOnly));
-        screens.write(R"({"screens": [{"name": "saver", "x": 0, "y": 0, "width": 800,
-                          "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screens.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
-        app_ = new QApplication(argc, argv);
-    }
-    static void TearDownTestSuite() {
-        delete app_;
-        app_ = nullptr;
-    }
-    static inline QApplication *app_ = nullptr;
-};
+using SaverWindowLabels = test::OffscreenApplicationTest;
 
 // A huge message is laid out as far as its label shows it, once: the clock's tick every second
 // draws the clock again, not the message.
