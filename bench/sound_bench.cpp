@@ -17,7 +17,7 @@
 
 #include <unistd.h>
 
-#include "fluid_sound_player.hpp"
+#include "sound_player_fluidsynth.hpp"
 
 namespace {
 

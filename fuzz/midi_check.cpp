@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "midi_file_check.hpp"
+#include "midi_file_check_fluidsynth.hpp"
 
 namespace {
 

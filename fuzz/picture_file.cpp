@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "check.hpp"
-#include "picture_file.hpp"
+#include "picture_file_qt.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // Qt's warnings about refused pictures would drown libFuzzer's own output.

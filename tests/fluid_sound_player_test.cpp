@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "fakes.hpp"
-#include "fluid_sound_player.hpp"
-#include "midi_file_check.hpp"
+#include "midi_file_check_fluidsynth.hpp"
+#include "sound_player_fluidsynth.hpp"
 
 namespace glimmer::fluid {
 namespace {

@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "common/trace.hpp"
-#include "private_file.hpp"
-#include "trace_file.hpp"
+#include "private_file_posix.hpp"
+#include "trace_file_posix.hpp"
 
 namespace glimmer {
 namespace {

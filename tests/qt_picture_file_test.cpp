@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "picture_file.hpp"
+#include "picture_file_qt.hpp"
 
 namespace glimmer::qt {
 namespace {

@@ -10,7 +10,7 @@ TEST(SaverKeys, LatinLetterOfAKeyOnAnyLayout) {
     constexpr std::uint32_t kCyrillicTe = 0x6d4, kCyrillicShortI = 0x6ca, kCyrillicZhe = 0x6d6;
     const struct {
         const char *what;
-        X11KeyMap map;
+        x11::X11KeyMap map;
         int code;
     } cases[] = {
         {"the first group's letter", {'n', "AB06", true}, 'N'},

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "fakes.hpp"
-#include "ini_text.hpp"
+#include "ini_text_qt.hpp"
 #include "settings/settings_schema.hpp"
 #include "settings_store_qt.hpp"
 #include "setup/setup_dialog.hpp"

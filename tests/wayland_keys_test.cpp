@@ -4,7 +4,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "wayland_keys.hpp"
+#include "keys_wayland.hpp"
 
 namespace glimmer::wayland {
 namespace {

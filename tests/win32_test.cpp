@@ -20,13 +20,13 @@
 #include "display_modes_win32.hpp"
 #include "fakes.hpp"
 #include "feedback_window_win32.hpp"
-#include "mci_sound_player.hpp"
-#include "registry_store.hpp"
+#include "picture_file_win32.hpp"
 #include "saver_window_win32.hpp"
+#include "settings_store_win32.hpp"
 #include "setup/setup_layout.hpp"
 #include "setup_dialog_win32.hpp"
+#include "sound_player_win32.hpp"
 #include "trace_file_win32.hpp"
-#include "wic_picture.hpp"
 #include "wine/layout_check.hpp"
 
 // Rectangles compared and shown by the tests below; found by the checks through RECT's own
@@ -45,7 +45,7 @@ class RegistryStoreTest : public ::testing::Test {
     const std::string application = "GlimmerTest" + std::to_string(GetCurrentProcessId());
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
-    RegistrySettingsStore store{trace};
+    Win32SettingsStore store{trace};
 
     void TearDown() override {
         RegDeleteTreeA(HKEY_CURRENT_USER,
@@ -54,8 +54,8 @@ class RegistryStoreTest : public ::testing::Test {
     void Put(const char *key, DWORD type, const std::string &bytes) {
         HKEY section = nullptr;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
-                                  RegistrySettingsStore::KeyPath(application, "Settings").c_str(),
-                                  0, nullptr, 0, KEY_SET_VALUE, nullptr, &section, nullptr),
+                                  Win32SettingsStore::KeyPath(application, "Settings").c_str(), 0,
+                                  nullptr, 0, KEY_SET_VALUE, nullptr, &section, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExA(section, key, 0, type,
                                  reinterpret_cast<const BYTE *>(bytes.data()),
@@ -66,8 +66,8 @@ class RegistryStoreTest : public ::testing::Test {
     void PutWide(const wchar_t *key, const std::wstring &text) {
         HKEY section = nullptr;
         ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
-                                  RegistrySettingsStore::KeyPath(application, "Settings").c_str(),
-                                  0, nullptr, 0, KEY_SET_VALUE, nullptr, &section, nullptr),
+                                  Win32SettingsStore::KeyPath(application, "Settings").c_str(), 0,
+                                  nullptr, 0, KEY_SET_VALUE, nullptr, &section, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueExW(section, key, 0, REG_SZ,
                                  reinterpret_cast<const BYTE *>(text.c_str()),
@@ -79,7 +79,7 @@ class RegistryStoreTest : public ::testing::Test {
     std::wstring RawWide(const wchar_t *key) {
         std::vector<wchar_t> chars(35000);
         DWORD type = 0, size = static_cast<DWORD>(chars.size() * sizeof(wchar_t));
-        const std::string path = RegistrySettingsStore::KeyPath(application, "Settings");
+        const std::string path = Win32SettingsStore::KeyPath(application, "Settings");
         const LONG status =
             RegGetValueW(HKEY_CURRENT_USER, std::wstring(path.begin(), path.end()).c_str(), key,
                          RRF_RT_REG_SZ, &type, chars.data(), &size);
@@ -92,7 +92,7 @@ class RegistryStoreTest : public ::testing::Test {
         std::vector<char> bytes(70000);
         DWORD type = 0, size = static_cast<DWORD>(bytes.size());
         const LONG status = RegGetValueA(
-            HKEY_CURRENT_USER, RegistrySettingsStore::KeyPath(application, "Settings").c_str(), key,
+            HKEY_CURRENT_USER, Win32SettingsStore::KeyPath(application, "Settings").c_str(), key,
             RRF_RT_ANY | RRF_NOEXPAND, &type, bytes.data(), &size);
         if (status != ERROR_SUCCESS)
             return {REG_NONE, "<missing>"};
@@ -107,7 +107,7 @@ class RegistryStoreTest : public ::testing::Test {
 };
 
 TEST_F(RegistryStoreTest, ReadsWhatTheRegistryHolds) {
-    const std::string longest(RegistrySettingsStore::kLongestValue - 1, '7');
+    const std::string longest(Win32SettingsStore::kLongestValue - 1, '7');
     const struct {
         const char *name;
         DWORD type;
@@ -262,7 +262,7 @@ TEST(SoundPlayer, WithNoMidiOutputDeviceNoSongCountsAsPlaying) {
         GTEST_SKIP() << "this system has a MIDI output device";
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
-    MciSoundPlayer player(trace);
+    Win32SoundPlayer player(trace);
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_NE(sink.lines[0].find("sound.unavailable why=\"no MIDI output device\""),
               std::string::npos)
@@ -281,7 +281,7 @@ TEST(SoundPlayer, WithAMidiOutputDeviceTheSongPlaysUntilStopped) {
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
     unsigned devices = 1;
-    MciSoundPlayer player(trace, [&devices] { return devices; });
+    Win32SoundPlayer player(trace, [&devices] { return devices; });
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_NE(sink.lines[0].find("sound.ready devices=1"), std::string::npos) << sink.lines[0];
     const std::string song = GLIMMERFALL_TEST_DATA "/Music/midi1.mid";
@@ -440,7 +440,7 @@ TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
     setup::SetupDialog model(store, boxes, shell, trace);
-    SetupWindow window(GetModuleHandleA(nullptr), {}, model);
+    Win32SetupWindow window(GetModuleHandleA(nullptr), {}, model);
     ASSERT_TRUE(window.Build());
     model.SetView(&window);
     model.Load();
@@ -479,7 +479,7 @@ TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
 
 TEST(DpiChange, TheFeedbackFormIsLaidOutAgainAtTheNewDpiAndBack) {
     SKIP_WITHOUT_DISPLAY();
-    FeedbackWindowWin32 window(GetModuleHandleA(nullptr), 0, FeedbackFormLayout());
+    Win32FeedbackWindow window(GetModuleHandleA(nullptr), 0, FeedbackFormLayout());
     HWND form = window.Handle();
     ASSERT_NE(form, nullptr);
     ASSERT_EQ(window.Dpi(), 96);

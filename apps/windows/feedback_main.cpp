@@ -6,7 +6,7 @@
 #include "feedback/feedback.hpp"
 #include "feedback_window_win32.hpp"
 #include "resource_ids.h"
-#include "system_library.hpp"
+#include "system_library_win32.hpp"
 #include "system_win32.hpp"
 #include "trace_file_win32.hpp"
 
@@ -17,7 +17,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const auto sink = TraceSinkFromEnvironment(win32::OpenTraceFile);
     const Trace trace(sink.get(), "feedback");
 
-    win32::FeedbackWindowWin32 window(instance, IDI_FEEDBACK, FeedbackFormLayout());
+    win32::Win32FeedbackWindow window(instance, IDI_FEEDBACK, FeedbackFormLayout());
     win32::Win32MessageBoxes boxes;
     boxes.SetOwner(window.Handle()); // the "Thank You" box is modal over the form
     win32::Win32ShellOpen shell;

@@ -6,7 +6,7 @@
 #include "saver_app.hpp"
 #include "startup/command_line.hpp"
 #include "startup/main_flow.hpp"
-#include "system_library.hpp"
+#include "system_library_win32.hpp"
 #include "trace_file_win32.hpp"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {

@@ -8,7 +8,7 @@
 #include "resource_ids.h"
 #include "setup_dialog_win32.hpp"
 #include "startup/mode_rules.hpp"
-#include "system_library.hpp"
+#include "system_library_win32.hpp"
 #include "text_win32.hpp"
 
 namespace glimmer::windows_saver {
@@ -105,7 +105,7 @@ void SaverApp::LoadSaverWindow() {
             hwnd, id, static_cast<UINT>(kSaverTimers[i].period_ms));
         window_->SetTimerHandler(id, [handler](SaverWindow &s) { (s.*handler)(); });
     }
-    sound_ = std::make_unique<win32::MciSoundPlayer>(trace_);
+    sound_ = std::make_unique<win32::Win32SoundPlayer>(trace_);
     display_port_ = std::make_unique<win32::Win32DisplayModes>(mode_reporter_, &trace_);
     display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
     const SaverPorts ports{*window_,    *window_,       *timers_[0], *timers_[1], *timers_[2],

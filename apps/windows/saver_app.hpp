@@ -10,11 +10,11 @@
 #include "common/trace.hpp"
 #include "display/display_modes.hpp"
 #include "display_modes_win32.hpp"
-#include "mci_sound_player.hpp"
 #include "monitor_covers_win32.hpp"
-#include "registry_store.hpp"
 #include "saver/saver_window.hpp"
 #include "saver_window_win32.hpp"
+#include "settings_store_win32.hpp"
+#include "sound_player_win32.hpp"
 #include "startup/main_flow.hpp"
 #include "system_win32.hpp"
 
@@ -53,8 +53,8 @@ class SaverApp final : public StartupShell {
     win32::ModeSwitchReporter *mode_reporter_;
     HANDLE supervisor_;
     HANDLE supervisor_wait_ = nullptr;
-    win32::InstanceMarker instance_marker_;
-    win32::RegistrySettingsStore store_;
+    win32::Win32InstanceMarker instance_marker_;
+    win32::Win32SettingsStore store_;
     win32::Win32Clock clock_;
     win32::Win32MessageBoxes boxes_;
     win32::Win32SaverFlag flag_;

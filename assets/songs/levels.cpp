@@ -1,7 +1,7 @@
 // Renders the playlist's files as the saver plays them and prints each song's length, peak and RMS
 // level; with limits given it fails when a song clips or strays from the others' loudness.
 #include "catalogue.hpp"
-#include "synth_settings.hpp"
+#include "synth_settings_fluidsynth.hpp"
 
 #include <fluidsynth.h>
 

@@ -13,9 +13,10 @@
 #include <malloc.h>
 #include <string_view>
 
+#include "power_x11.hpp"
 #include "saver/saver_window.hpp"
 #include "scenes/scenes.hpp"
-#include "x11_power.hpp"
+#include "x11_connection_qt.hpp"
 
 namespace glimmer::qt {
 
@@ -110,9 +111,8 @@ void QtSaverWindow::ShareScreenImage() {
     if (share_tried_ || !isVisible() || !windowHandle() || devicePixelRatio() != 1)
         return;
     share_tried_ = true;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    shared_ = X11SharedImage::Create(x11 ? x11->connection() : nullptr, winId(),
-                                     {screen_.width(), screen_.height()});
+    shared_ = x11::X11SharedImage::Create(AppX11Connection().xcb, winId(),
+                                          {screen_.width(), screen_.height()});
     if (!shared_)
         return;
     QImage image(reinterpret_cast<uchar *>(shared_->Pixels()), screen_.width(), screen_.height(),
@@ -200,7 +200,7 @@ void QtSaverWindow::EndProgram() {
         end_program_();
 }
 
-bool QtSaverWindow::ScreenPoweredDown() { return X11MonitorsPoweredDown(); }
+bool QtSaverWindow::ScreenPoweredDown() { return x11::X11MonitorsPoweredDown(AppX11Connection()); }
 
 bool QtSaverWindow::SetPicture(const std::string &path) {
     if (!canvas_.SetPicture(path))
@@ -337,7 +337,7 @@ void QtSaverWindow::keyReleaseEvent(QKeyEvent *event) {
         return;
     int key = VirtualKeyOf(event->key());
     if (key == 0)
-        key = LatinLetterKeyOf(X11KeyMapOf(event->nativeScanCode()));
+        key = LatinLetterKeyOf(x11::X11KeyMapOf(AppX11Connection(), event->nativeScanCode()));
     Dispatch([key](SaverWindow &core) { core.OnKeyUp(key); });
 }
 
@@ -354,9 +354,9 @@ void QtSaverWindow::closeEvent(QCloseEvent *event) {
     Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
 }
 
-int LatinLetterKeyOf(const X11KeyMap &map) {
+int LatinLetterKeyOf(const x11::X11KeyMap &map) {
     const std::uint32_t symbol = map.first_group_symbol;
-    if (IsLatinLetterSymbol(symbol)) // a Latin letter's symbol is the letter's code
+    if (x11::IsLatinLetterSymbol(symbol)) // a Latin letter's symbol is the letter's code
         return static_cast<int>(symbol >= 'a' ? symbol - 'a' + 'A' : symbol);
     if (map.first_group_latin)
         return 0; // a key that is no letter on a Latin layout

@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "common/ports.hpp"
-#include "saver_canvas.hpp"
+#include "keyboard_x11.hpp"
+#include "saver_canvas_qt.hpp"
 #include "scenes/scenes.hpp"
+#include "shared_image_x11.hpp"
 #include "snow/changed_area.hpp"
 #include "snow/raster_surface.hpp"
 #include "startup/mode_rules.hpp"
-#include "x11_keyboard.hpp"
-#include "x11_shared_image.hpp"
 
 namespace glimmer {
 class SaverWindow;
@@ -111,7 +111,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     std::function<void()> end_program_;
     const WindowPlacement placement_;
     bool shown_once_ = false;
-    SaverCanvas canvas_; // the persistent image: picture and labels
+    QtSaverCanvas canvas_; // the persistent image: picture and labels
     bool resize_pending_ = false;
     QImage screen_;
     RasterSurface surface_;
@@ -122,7 +122,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     PixelJournal journal_{journal_space_.data(), journal_space_.size()};
     // With it, the written pixels go to the window straight from the screen image, not through
     // a repaint of the window and its backing store.
-    std::unique_ptr<X11SharedImage> shared_;
+    std::unique_ptr<x11::X11SharedImage> shared_;
     bool share_tried_ = false;
     ChangedArea changed_;
     int pointer_count_ = 0;
@@ -136,6 +136,6 @@ int VirtualKeyOf(int qt_key);
 // and S act on every layout, as Windows gives letter keys the same codes on Cyrillic, Greek and
 // Latin layouts alike: the key's letter in the first layout group; where that group has no Latin
 // letters at all, the letter in the key's place on a US keyboard. 0 when there is none.
-int LatinLetterKeyOf(const X11KeyMap &map);
+int LatinLetterKeyOf(const x11::X11KeyMap &map);
 
 } // namespace glimmer::qt

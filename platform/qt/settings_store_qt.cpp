@@ -18,8 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ini_text.hpp"
-#include "regular_file.hpp"
+#include "ini_text_qt.hpp"
+#include "regular_file_posix.hpp"
 #include "settings/settings_schema.hpp"
 
 namespace glimmer::qt {

@@ -137,9 +137,9 @@ class ListChoiceCombo final : public QComboBox {
     bool taking_typed_text_ = false;
 };
 
-class SetupWindow final : public QDialog, public setup::SetupView {
+class QtSetupWindow final : public QDialog, public setup::SetupView {
   public:
-    SetupWindow(setup::SetupDialog &model)
+    QtSetupWindow(setup::SetupDialog &model)
         : model_(model), style_(QStyleFactory::create("Windows")) {
         LoadClassicFonts();
         for (const ControlSpec &spec : setup::DialogControls())
@@ -437,7 +437,7 @@ int RunSetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell,
                    const Trace &trace) {
     InitSetupPictures();
     setup::SetupDialog model(store, boxes, shell, trace);
-    SetupWindow window(model);
+    QtSetupWindow window(model);
     model.SetView(&window);
     // Message boxes are modal over the dialog.
     auto *qt_boxes = dynamic_cast<QtMessageBoxes *>(&boxes);

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "x11_keyboard.hpp"
+#include "keyboard_x11.hpp"
+#include "x11_connection_qt.hpp"
 
 namespace glimmer::qt {
 
@@ -19,14 +20,14 @@ constexpr int kUnmappedTries = 100; // a window is mapped long before five secon
 // As screen lockers do: a menu that holds the grabs closes within a moment; a locker does not.
 constexpr int kBusyTries = 20; // one second
 
-const char *GrabWhy(X11Grab answer) {
+const char *GrabWhy(x11::X11Grab answer) {
     switch (answer) {
-    case X11Grab::Busy:
+    case x11::X11Grab::Busy:
         return "held-by-another";
-    case X11Grab::NotViewable:
+    case x11::X11Grab::NotViewable:
         return "not-viewable";
-    case X11Grab::Failed:
-    case X11Grab::Taken:
+    case x11::X11Grab::Failed:
+    case x11::X11Grab::Taken:
         break;
     }
     return "failed";
@@ -241,20 +242,20 @@ QtGrabFlag::QtGrabFlag(QWidget &window, const Trace &trace, std::function<void()
 
 void QtGrabFlag::TryGrab() {
     QWindow *handle = window_.windowHandle();
-    X11Grab last = X11Grab::Failed;
+    x11::X11Grab last = x11::X11Grab::Failed;
     if (handle) {
         // The server's own answers, which say whether another client holds the device; Qt is
         // told as well, so that its idea of the grabs matches.
         const auto window = static_cast<unsigned long>(handle->winId());
         if (!keyboard_) {
-            last = GrabX11Keyboard(window);
-            keyboard_ = last == X11Grab::Taken;
+            last = x11::GrabX11Keyboard(AppX11Connection(), window);
+            keyboard_ = last == x11::X11Grab::Taken;
             if (keyboard_)
                 handle->setKeyboardGrabEnabled(true);
         }
         if (!pointer_) {
-            const X11Grab answer = GrabX11Pointer(window);
-            pointer_ = answer == X11Grab::Taken;
+            const x11::X11Grab answer = x11::GrabX11Pointer(AppX11Connection(), window);
+            pointer_ = answer == x11::X11Grab::Taken;
             if (pointer_)
                 handle->setMouseGrabEnabled(true);
             else
@@ -267,7 +268,7 @@ void QtGrabFlag::TryGrab() {
         return;
     }
     // A window not yet mapped gets its time; a grab held by another client gets one second.
-    const bool busy = last == X11Grab::Busy;
+    const bool busy = last == x11::X11Grab::Busy;
     if (busy ? ++busy_tries_ < kBusyTries : ++unmapped_tries_ < kUnmappedTries)
         return;
     retry_.stop();
@@ -306,9 +307,9 @@ void QtGrabFlag::Release() {
             handle->setMouseGrabEnabled(false);
     }
     if (keyboard_)
-        UngrabX11Keyboard();
+        x11::UngrabX11Keyboard(AppX11Connection());
     if (pointer_)
-        UngrabX11Pointer();
+        x11::UngrabX11Pointer(AppX11Connection());
     keyboard_ = pointer_ = false;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "startup/window_system.hpp"
-#include "x11_windows.hpp"
+#include "windows_x11.hpp"
 
 namespace glimmer::qt {
 
@@ -24,7 +24,7 @@ bool PrepareWindowSystem(const Trace &trace) {
         facts.qt_platform = platform;
     facts.wayland = Named("WAYLAND_DISPLAY");
     facts.display_set = Named("DISPLAY");
-    facts.x11_reachable = facts.display_set && X11ServerReachable();
+    facts.x11_reachable = facts.display_set && x11::X11ServerReachable();
     const WindowSystemChoice choice = ChooseWindowSystem(facts);
     if (!choice.usable) {
         trace.Event("session.unusable", {{"wayland", facts.wayland}, {"x11", false}});

@@ -5,7 +5,7 @@
 #include <wininet.h>
 
 #include "common/convert.hpp"
-#include "system_library.hpp"
+#include "system_library_win32.hpp"
 #include "system_win32.hpp"
 #include "text_win32.hpp"
 
@@ -30,7 +30,7 @@ bool Win32ConnectionState::Connected() {
     return (connected(&flags, 0) & 0xFFFF) != 0;
 }
 
-FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const FeedbackLayout &layout)
+Win32FeedbackWindow::Win32FeedbackWindow(HINSTANCE instance, int icon, const FeedbackLayout &layout)
     : layout_(layout) {
     InitCommonControlsFromSystem(ICC_STANDARD_CLASSES);
     background_ = CreateSolidBrush(static_cast<COLORREF>(layout.background));
@@ -73,7 +73,7 @@ FeedbackWindowWin32::FeedbackWindowWin32(HINSTANCE instance, int icon, const Fee
     Layout(nullptr);
 }
 
-void FeedbackWindowWin32::Layout(const RECT *window_rect) {
+void Win32FeedbackWindow::Layout(const RECT *window_rect) {
     if (window_rect) {
         TakeSuggestedRect(window_, *window_rect, Px(layout_.client_width),
                           Px(layout_.client_height));
@@ -104,7 +104,7 @@ void FeedbackWindowWin32::Layout(const RECT *window_rect) {
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-FeedbackWindowWin32::~FeedbackWindowWin32() {
+Win32FeedbackWindow::~Win32FeedbackWindow() {
     if (window_)
         DestroyWindow(window_);
     for (const auto &[key, font] : fonts_)
@@ -113,11 +113,11 @@ FeedbackWindowWin32::~FeedbackWindowWin32() {
         DeleteObject(background_);
 }
 
-int FeedbackWindowWin32::Px(int twips) const {
+int Win32FeedbackWindow::Px(int twips) const {
     return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0);
 }
 
-HFONT FeedbackWindowWin32::Font(std::string_view face, double points, bool bold) {
+HFONT Win32FeedbackWindow::Font(std::string_view face, double points, bool bold) {
     const FontKey key{std::string(face), points, bold, dpi_};
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
@@ -129,12 +129,12 @@ HFONT FeedbackWindowWin32::Font(std::string_view face, double points, bool bold)
     return fonts_[key] = CreateFontIndirectW(&font);
 }
 
-void FeedbackWindowWin32::SetStatusText(std::string_view text) {
+void Win32FeedbackWindow::SetStatusText(std::string_view text) {
     if (status_)
         SetWindowTextW(status_, Utf8ToWide(text).c_str());
 }
 
-void FeedbackWindowWin32::Show() {
+void Win32FeedbackWindow::Show() {
     if (!window_)
         return;
     // Centred on the screen.
@@ -152,13 +152,13 @@ void FeedbackWindowWin32::Show() {
         SetFocus(first);
 }
 
-void FeedbackWindowWin32::EndProgram() {
+void Win32FeedbackWindow::EndProgram() {
     ended_ = true;
     if (window_)
         DestroyWindow(window_);
 }
 
-int FeedbackWindowWin32::Run() {
+int Win32FeedbackWindow::Run() {
     MSG message;
     while (!ended_ && window_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(window_, &message))
@@ -169,19 +169,19 @@ int FeedbackWindowWin32::Run() {
     return 0;
 }
 
-LRESULT CALLBACK FeedbackWindowWin32::Procedure(HWND hwnd, UINT message, WPARAM wparam,
+LRESULT CALLBACK Win32FeedbackWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam,
                                                 LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto *self = reinterpret_cast<FeedbackWindowWin32 *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto *self = reinterpret_cast<Win32FeedbackWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self || self->window_ != hwnd)
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return self->Handle(message, wparam, lparam);
 }
 
-LRESULT FeedbackWindowWin32::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32FeedbackWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_CTLCOLORSTATIC: {
         // The labels are transparent: the form's white shows through.

@@ -24,12 +24,12 @@ class Win32ConnectionState final : public ConnectionState {
 
 // Form1 of the feedback prompt, built with CreateWindowEx from the core's layout: white, centred,
 // its icon in the caption, the labels and the two buttons.
-class FeedbackWindowWin32 final : public FeedbackWindow {
+class Win32FeedbackWindow final : public FeedbackWindow {
   public:
-    FeedbackWindowWin32(HINSTANCE instance, int icon, const FeedbackLayout &layout);
-    ~FeedbackWindowWin32() override;
-    FeedbackWindowWin32(const FeedbackWindowWin32 &) = delete;
-    FeedbackWindowWin32 &operator=(const FeedbackWindowWin32 &) = delete;
+    Win32FeedbackWindow(HINSTANCE instance, int icon, const FeedbackLayout &layout);
+    ~Win32FeedbackWindow() override;
+    Win32FeedbackWindow(const Win32FeedbackWindow &) = delete;
+    Win32FeedbackWindow &operator=(const Win32FeedbackWindow &) = delete;
 
     // Routes the buttons and a close from the title bar to the form.
     void Attach(FeedbackForm &form) { form_ = &form; }

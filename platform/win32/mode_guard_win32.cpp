@@ -37,9 +37,9 @@ HANDLE InheritedHandle(const char *variable) {
 // so the ledger passes over it.
 std::string RunLine(DWORD saver) { return "run\t" + std::to_string(saver) + "\n"; }
 
-std::optional<ModeRecord> DisplayRecord(const Trace &trace) {
+std::optional<Win32ModeRecord> DisplayRecord(const Trace &trace) {
     std::string why;
-    auto record = ModeRecord::InLocalAppData(why);
+    auto record = Win32ModeRecord::InLocalAppData(why);
     if (!record)
         trace.Event("display.record", {{"ok", false}, {"why", why}});
     return record;
@@ -73,7 +73,7 @@ class PipeReporter final : public ModeSwitchReporter {
   private:
     HANDLE pipe_;
     const Trace &trace_;
-    std::optional<ModeRecord> record_ = DisplayRecord(trace_);
+    std::optional<Win32ModeRecord> record_ = DisplayRecord(trace_);
     std::string text_ = RunLine(GetCurrentProcessId());
     bool record_failed_ = false;
 };
@@ -239,7 +239,7 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
 
 void RepairLeftMode(const Trace &trace) {
     std::string why;
-    auto record = ModeRecord::InLocalAppData(why);
+    auto record = Win32ModeRecord::InLocalAppData(why);
     const auto text = record ? record->Read() : std::nullopt;
     if (!text)
         return;

@@ -20,7 +20,7 @@ bool IsLink(DWORD attributes) {
 
 } // namespace
 
-std::optional<ModeRecord> ModeRecord::InLocalAppData(std::string &why) {
+std::optional<Win32ModeRecord> Win32ModeRecord::InLocalAppData(std::string &why) {
     wchar_t folder[MAX_PATH];
     if (SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, folder) !=
         S_OK) {
@@ -37,10 +37,10 @@ std::optional<ModeRecord> ModeRecord::InLocalAppData(std::string &why) {
         why = path + " is a link";
         return std::nullopt;
     }
-    return ModeRecord(path + "\\display.record");
+    return Win32ModeRecord(path + "\\display.record");
 }
 
-bool ModeRecord::Write(std::string_view text) {
+bool Win32ModeRecord::Write(std::string_view text) {
     const std::wstring fresh = Utf8ToWide(path_ + ".new"), path = Utf8ToWide(path_);
     DeleteFileW(fresh.c_str()); // a leftover of a run that died while writing; a link goes itself
     const HANDLE file = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -61,7 +61,7 @@ bool ModeRecord::Write(std::string_view text) {
     return true;
 }
 
-std::optional<std::string> ModeRecord::Read() const {
+std::optional<std::string> Win32ModeRecord::Read() const {
     const HANDLE file =
         CreateFileW(Utf8ToWide(path_).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -82,9 +82,9 @@ std::optional<std::string> ModeRecord::Read() const {
     return text;
 }
 
-void ModeRecord::Remove() { DeleteFileW(Utf8ToWide(path_).c_str()); }
+void Win32ModeRecord::Remove() { DeleteFileW(Utf8ToWide(path_).c_str()); }
 
-void ModeRecord::RemoveIfHolding(std::string_view text) {
+void Win32ModeRecord::RemoveIfHolding(std::string_view text) {
     if (const auto now = Read(); now && *now == text)
         Remove();
 }

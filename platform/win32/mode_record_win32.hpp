@@ -11,10 +11,10 @@ namespace glimmer::win32 {
 
 // "<local app data>\Glimmerfall\display.record", the user's own folder. The record is replaced
 // whole (a reader sees the old text or the new one) and never written through a link.
-class ModeRecord {
+class Win32ModeRecord {
   public:
     // Nothing, with why set, when the folder cannot be had.
-    static std::optional<ModeRecord> InLocalAppData(std::string &why);
+    static std::optional<Win32ModeRecord> InLocalAppData(std::string &why);
 
     bool Write(std::string_view text);
     // The record's text; nothing when there is none or it is not a plain file.
@@ -25,7 +25,7 @@ class ModeRecord {
     const std::string &Path() const { return path_; }
 
   private:
-    explicit ModeRecord(std::string path) : path_(std::move(path)) {}
+    explicit Win32ModeRecord(std::string path) : path_(std::move(path)) {}
     std::string path_;
 };
 

@@ -12,8 +12,8 @@
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "monitor_covers_win32.hpp"
+#include "picture_file_win32.hpp"
 #include "snow/raster_surface.hpp"
-#include "wic_picture.hpp"
 
 namespace glimmer {
 class SaverWindow;

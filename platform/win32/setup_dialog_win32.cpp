@@ -12,7 +12,7 @@
 
 #include "common/convert.hpp"
 #include "setup/setup_dialog.hpp"
-#include "system_library.hpp"
+#include "system_library_win32.hpp"
 #include "text_win32.hpp"
 
 namespace glimmer::win32 {
@@ -32,7 +32,7 @@ COLORREF ToColor(setup::Rgb c) { return RGB(c.red, c.green, c.blue); }
 
 } // namespace
 
-SetupWindow::~SetupWindow() {
+Win32SetupWindow::~Win32SetupWindow() {
     if (dialog_)
         DestroyWindow(dialog_);
     for (const auto &[key, font] : fonts_)
@@ -43,11 +43,11 @@ SetupWindow::~SetupWindow() {
         DeleteObject(bitmap);
 }
 
-int SetupWindow::Px(int twips) const {
+int Win32SetupWindow::Px(int twips) const {
     return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0);
 }
 
-HFONT SetupWindow::Font(const setup::FontSpec &spec) {
+HFONT Win32SetupWindow::Font(const setup::FontSpec &spec) {
     const FontKey key{std::string(spec.family), spec.points, spec.bold, dpi_};
     if (const auto found = fonts_.find(key); found != fonts_.end())
         return found->second;
@@ -62,14 +62,14 @@ HFONT SetupWindow::Font(const setup::FontSpec &spec) {
     return made;
 }
 
-HBRUSH SetupWindow::Brush(setup::Rgb color) {
+HBRUSH Win32SetupWindow::Brush(setup::Rgb color) {
     const COLORREF value = ToColor(color);
     if (const auto found = brushes_.find(value); found != brushes_.end())
         return found->second;
     return brushes_[value] = CreateSolidBrush(value);
 }
 
-SIZE SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
+SIZE Win32SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
     SIZE size{};
     HDC dc = GetDC(dialog_);
     HGDIOBJ old = SelectObject(dc, Font(spec.font));
@@ -84,7 +84,7 @@ SIZE SetupWindow::TextExtent(const ControlSpec &spec, const std::string &text) {
     return size;
 }
 
-bool SetupWindow::Build() {
+bool Win32SetupWindow::Build() {
     InitCommonControlsFromSystem(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES);
 
     WNDCLASSEXW window_class{};
@@ -119,12 +119,12 @@ bool SetupWindow::Build() {
     return true;
 }
 
-HWND SetupWindow::Control(std::string_view name) const {
+HWND Win32SetupWindow::Control(std::string_view name) const {
     const auto found = made_.find(name);
     return found == made_.end() ? nullptr : found->second.hwnd;
 }
 
-void SetupWindow::Make(const ControlSpec &spec) {
+void Win32SetupWindow::Make(const ControlSpec &spec) {
     switch (spec.kind) {
     case ControlKind::Window:
         SetWindowTextW(dialog_, Utf8ToWide(spec.caption).c_str());
@@ -206,8 +206,8 @@ void SetupWindow::Make(const ControlSpec &spec) {
         AddTooltip(made_.at(spec.name).hwnd, spec.tooltip);
 }
 
-HWND SetupWindow::CreateControl(const ControlSpec &spec, const wchar_t *window_class, DWORD style,
-                                DWORD extended, const std::string &text) {
+HWND Win32SetupWindow::CreateControl(const ControlSpec &spec, const wchar_t *window_class,
+                                     DWORD style, DWORD extended, const std::string &text) {
     const int id = kSetupFirstControlId + static_cast<int>(&spec - setup::DialogControls().data());
     // Placed by Layout once every control exists.
     HWND hwnd =
@@ -219,7 +219,7 @@ HWND SetupWindow::CreateControl(const ControlSpec &spec, const wchar_t *window_c
     return hwnd;
 }
 
-void SetupWindow::MakeTabPage(const ControlSpec &spec) {
+void Win32SetupWindow::MakeTabPage(const ControlSpec &spec) {
     std::wstring caption = Utf8ToWide(spec.caption);
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -235,7 +235,7 @@ void SetupWindow::MakeTabPage(const ControlSpec &spec) {
     pages_.push_back(page);
 }
 
-void SetupWindow::Layout(const RECT *window_rect) {
+void Win32SetupWindow::Layout(const RECT *window_rect) {
     // Containers come before what they hold, so each control is placed in a container that
     // already has its new size.
     for (const ControlSpec &spec : setup::DialogControls()) {
@@ -267,7 +267,7 @@ void SetupWindow::Layout(const RECT *window_rect) {
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-void SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_rect) {
+void Win32SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_rect) {
     if (window_rect) {
         TakeSuggestedRect(dialog_, *window_rect, Px(spec.width), Px(spec.height));
         return;
@@ -285,7 +285,7 @@ void SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_rect) 
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
+void Win32SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
     HWND hwnd = made.hwnd;
     const Made &container = made_.at(spec.container);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
@@ -363,8 +363,8 @@ void SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
 // A label sized to its caption, whose text is wider at this DPI's font than the twips the table
 // gives it, ends where the control beside it on its row starts: it moves left, as far as its
 // container allows. At 96 dots per inch every caption fits its place and nothing moves.
-int SetupWindow::KeptClearOfNeighbours(const ControlSpec &spec, const Made &container, int left,
-                                       int top, int width, int height) {
+int Win32SetupWindow::KeptClearOfNeighbours(const ControlSpec &spec, const Made &container,
+                                            int left, int top, int width, int height) {
     int kept = left;
     for (const ControlSpec &other : setup::DialogControls()) {
         if (&other == &spec || other.container != spec.container || other.width == 0 ||
@@ -382,8 +382,8 @@ int SetupWindow::KeptClearOfNeighbours(const ControlSpec &spec, const Made &cont
 
 // A word-wrapped label whose caption needs more lines at this DPI's font than its height holds
 // is widened, up to its container's inner edge, until they fit.
-int SetupWindow::WidthForLines(const ControlSpec &spec, const Made &container,
-                               const std::string &text, int left, int width, int height) {
+int Win32SetupWindow::WidthForLines(const ControlSpec &spec, const Made &container,
+                                    const std::string &text, int left, int width, int height) {
     constexpr int kContainerBorder = 2;
     RECT inner;
     GetClientRect(container.hwnd, &inner);
@@ -411,7 +411,7 @@ int SetupWindow::WidthForLines(const ControlSpec &spec, const Made &container,
 // then gets the blanks it needs to reach past the control. Where the text before the run is wider
 // than the room the table leaves it before the control, the label moves left by the difference
 // (`shift`).
-std::string SetupWindow::CaptionAt(const ControlSpec &spec, int &shift) {
+std::string Win32SetupWindow::CaptionAt(const ControlSpec &spec, int &shift) {
     shift = 0;
     std::string caption = spec.caption;
     const auto over = std::find_if(setup::DialogControls().begin(), setup::DialogControls().end(),
@@ -439,7 +439,7 @@ std::string SetupWindow::CaptionAt(const ControlSpec &spec, int &shift) {
     return caption;
 }
 
-void SetupWindow::PlaceTabPage(Made &made) {
+void Win32SetupWindow::PlaceTabPage(Made &made) {
     // The page fills the tab control's display area; its controls are placed from the tab
     // control's corner.
     RECT display;
@@ -451,7 +451,7 @@ void SetupWindow::PlaceTabPage(Made &made) {
     made.child_dy = display.top;
 }
 
-void SetupWindow::ShowPage(int index) {
+void Win32SetupWindow::ShowPage(int index) {
     if (index < 0 || index >= static_cast<int>(pages_.size()))
         return;
     SendMessageW(tabs_, TCM_SETCURSEL, index, 0);
@@ -459,7 +459,7 @@ void SetupWindow::ShowPage(int index) {
         ShowWindow(pages_[i], i == index ? SW_SHOWNA : SW_HIDE);
 }
 
-void SetupWindow::AddTooltip(HWND control, const std::string &text) {
+void Win32SetupWindow::AddTooltip(HWND control, const std::string &text) {
     if (!tooltip_)
         return;
     std::wstring wide = Utf8ToWide(text);
@@ -472,7 +472,7 @@ void SetupWindow::AddTooltip(HWND control, const std::string &text) {
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void SetupWindow::Show() {
+void Win32SetupWindow::Show() {
     ShowWindow(dialog_, SW_SHOWNORMAL);
     SetForegroundWindow(dialog_);
     // The focus starts on the first control in the tab order.
@@ -480,7 +480,7 @@ void SetupWindow::Show() {
         SetFocus(first);
 }
 
-void SetupWindow::Run() {
+void Win32SetupWindow::Run() {
     MSG message;
     while (IsWindow(dialog_) && GetMessageW(&message, nullptr, 0, 0) > 0) {
         // Ctrl+Tab and Ctrl+Shift+Tab change the tab, wherever the focus is.
@@ -500,28 +500,28 @@ void SetupWindow::Run() {
     }
 }
 
-const ControlSpec *SetupWindow::SpecOf(HWND hwnd) const {
+const ControlSpec *Win32SetupWindow::SpecOf(HWND hwnd) const {
     const auto found = specs_.find(hwnd);
     return found == specs_.end() ? nullptr : found->second;
 }
 
-std::string SetupWindow::TextOf(HWND hwnd) const {
+std::string Win32SetupWindow::TextOf(HWND hwnd) const {
     const int length = GetWindowTextLengthW(hwnd);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
     return WideToUtf8(text);
 }
 
-void SetupWindow::ShowCheck(const ControlSpec &control, int state) {
+void Win32SetupWindow::ShowCheck(const ControlSpec &control, int state) {
     SendMessageW(made_.at(control.name).hwnd, BM_SETCHECK, state == 1 ? BST_CHECKED : BST_UNCHECKED,
                  0);
 }
 
-void SetupWindow::ShowBarValue(const ControlSpec &control, int value) {
+void Win32SetupWindow::ShowBarValue(const ControlSpec &control, int value) {
     SetScrollPos(made_.at(control.name).hwnd, SB_CTL, value, TRUE);
 }
 
-void SetupWindow::ShowText(const ControlSpec &control, std::string_view text) {
+void Win32SetupWindow::ShowText(const ControlSpec &control, std::string_view text) {
     HWND hwnd = made_.at(control.name).hwnd;
     const std::string wanted(text);
     if (TextOf(hwnd) == wanted)
@@ -537,12 +537,12 @@ void SetupWindow::ShowText(const ControlSpec &control, std::string_view text) {
     showing_ = false;
 }
 
-void SetupWindow::Outcome(setup::DialogOutcome outcome) {
+void Win32SetupWindow::Outcome(setup::DialogOutcome outcome) {
     if (outcome == setup::DialogOutcome::Closes)
         DestroyWindow(dialog_);
 }
 
-void SetupWindow::Command(HWND control, int id, int code) {
+void Win32SetupWindow::Command(HWND control, int id, int code) {
     // The dialog's keys: Escape, and Enter wherever the focus is not on another button (there
     // the system presses that button).
     if (id == IDCANCEL || (id == IDOK && code == BN_CLICKED)) {
@@ -636,7 +636,7 @@ void SetupWindow::Command(HWND control, int id, int code) {
     }
 }
 
-void SetupWindow::Scrolled(HWND bar, int code) {
+void Win32SetupWindow::Scrolled(HWND bar, int code) {
     const ControlSpec *spec = SpecOf(bar);
     if (!spec || spec->kind != ControlKind::ScrollBar)
         return;
@@ -676,7 +676,7 @@ void SetupWindow::Scrolled(HWND bar, int code) {
     model_.BarChanged(spec->name, value);
 }
 
-LRESULT SetupWindow::ControlColor(HWND control, HDC dc) {
+LRESULT Win32SetupWindow::ControlColor(HWND control, HDC dc) {
     const ControlSpec *spec = SpecOf(control);
     if (!spec) {
         // The combo box's own edit field.
@@ -693,7 +693,7 @@ LRESULT SetupWindow::ControlColor(HWND control, HDC dc) {
     return reinterpret_cast<LRESULT>(Brush(spec->back));
 }
 
-void SetupWindow::PaintPart(HWND hwnd) {
+void Win32SetupWindow::PaintPart(HWND hwnd) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(hwnd, &paint);
     RECT r;
@@ -726,18 +726,19 @@ void SetupWindow::PaintPart(HWND hwnd) {
     EndPaint(hwnd, &paint);
 }
 
-LRESULT CALLBACK SetupWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32SetupWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
     if (message == WM_NCCREATE) {
         const auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto *self = reinterpret_cast<SetupWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto *self = reinterpret_cast<Win32SetupWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self)
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return self->Handle(hwnd, message, wparam, lparam);
 }
 
-LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     // The bar, the pages and the frames pass their controls' notifications on to the dialog.
     switch (message) {
     case WM_COMMAND:
@@ -807,7 +808,7 @@ LRESULT SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
 int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, SettingsStore &store,
                    Win32MessageBoxes &boxes, Win32ShellOpen &shell, const Trace &trace) {
     setup::SetupDialog model(store, boxes, shell, trace);
-    SetupWindow window(instance, resources, model);
+    Win32SetupWindow window(instance, resources, model);
     if (!window.Build()) {
         trace.Event("setup.failed", {{"why", "CreateWindowEx"}});
         return 1;

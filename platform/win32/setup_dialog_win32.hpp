@@ -28,13 +28,13 @@ struct SetupResources {
 
 // The dialog's window over the core's dialog model: every control made from the control table and
 // placed at the window's DPI, laid out afresh when the DPI changes.
-class SetupWindow final : public setup::SetupView {
+class Win32SetupWindow final : public setup::SetupView {
   public:
-    SetupWindow(HINSTANCE instance, const SetupResources &resources, setup::SetupDialog &model)
+    Win32SetupWindow(HINSTANCE instance, const SetupResources &resources, setup::SetupDialog &model)
         : instance_(instance), resources_(resources), model_(model) {}
-    ~SetupWindow() override;
-    SetupWindow(const SetupWindow &) = delete;
-    SetupWindow &operator=(const SetupWindow &) = delete;
+    ~Win32SetupWindow() override;
+    Win32SetupWindow(const Win32SetupWindow &) = delete;
+    Win32SetupWindow &operator=(const Win32SetupWindow &) = delete;
 
     // Creates the dialog and every control, hidden; false when the window cannot be made.
     bool Build();

@@ -90,12 +90,12 @@ bool Win32ShellOpen::Open(std::string_view address) {
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
-InstanceMarker::~InstanceMarker() {
+Win32InstanceMarker::~Win32InstanceMarker() {
     if (mutex_)
         CloseHandle(mutex_);
 }
 
-bool InstanceMarker::OtherInstanceRunning() {
+bool Win32InstanceMarker::OtherInstanceRunning() {
     if (!mutex_) {
         mutex_ = CreateMutexA(nullptr, FALSE, kInstanceName);
         other_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;

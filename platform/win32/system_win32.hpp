@@ -56,12 +56,12 @@ class Win32ShellOpen final : public ShellOpen {
 // The previous-instance test: every instance that runs (the saver, the preview, the dialog) holds
 // a named kernel object; one that finds it already there knows another one runs. The object goes
 // with its last holder, so a crash leaves nothing behind.
-class InstanceMarker {
+class Win32InstanceMarker {
   public:
-    InstanceMarker() = default;
-    ~InstanceMarker();
-    InstanceMarker(const InstanceMarker &) = delete;
-    InstanceMarker &operator=(const InstanceMarker &) = delete;
+    Win32InstanceMarker() = default;
+    ~Win32InstanceMarker();
+    Win32InstanceMarker(const Win32InstanceMarker &) = delete;
+    Win32InstanceMarker &operator=(const Win32InstanceMarker &) = delete;
     // Takes the marker once; true when another instance held it already.
     bool OtherInstanceRunning();
 

@@ -14,9 +14,9 @@
 
 #include "common/trace.hpp"
 #include "display/display_modes.hpp"
-#include "mode_guard.hpp"
-#include "trace_file.hpp"
-#include "x11_display_modes.hpp"
+#include "display_modes_x11.hpp"
+#include "mode_guard_x11.hpp"
+#include "trace_file_posix.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "connection_state_qt.hpp"
 #include "dialogs_qt.hpp"
 #include "feedback/feedback.hpp"
-#include "feedback_window.hpp"
+#include "feedback_window_qt.hpp"
 #include "fonts_qt.hpp"
-#include "trace_file.hpp"
+#include "trace_file_posix.hpp"
 #include "window_system_qt.hpp"
 
 int main(int argc, char **argv) {
@@ -22,7 +22,7 @@ int main(int argc, char **argv) {
     QApplication app(qt_argc, argv);
 
     glimmer::qt::LoadClassicFonts();
-    glimmer::qt::FeedbackWindowQt window(glimmer::FeedbackFormLayout());
+    glimmer::qt::QtFeedbackWindow window(glimmer::FeedbackFormLayout());
     glimmer::qt::QtMessageBoxes boxes(&window);
     glimmer::qt::QtShellOpen shell;
     glimmer::qt::QtConnectionState connection;

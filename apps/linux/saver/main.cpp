@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "common/trace.hpp"
-#include "mode_guard.hpp"
+#include "mode_guard_x11.hpp"
 #include "saver_app.hpp"
+#include "saver_window_wayland.hpp"
 #include "startup/command_line.hpp"
 #include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
 #include "startup/window_system.hpp"
-#include "trace_file.hpp"
-#include "wayland_saver.hpp"
+#include "trace_file_posix.hpp"
 
 int main(int argc, char **argv) {
     using namespace glimmer;

@@ -18,15 +18,16 @@
 
 #include "common/paths.hpp"
 #include "display/saver_display_modes.hpp"
-#include "fluid_sound_player.hpp"
+#include "display_modes_x11.hpp"
 #include "fonts_qt.hpp"
+#include "keyboard_x11.hpp"
 #include "setup_dialog_qt.hpp"
+#include "sound_player_fluidsynth.hpp"
 #include "startup/daemon_programs.hpp"
-#include "text_file.hpp"
+#include "text_file_posix.hpp"
 #include "window_system_qt.hpp"
-#include "x11_display_modes.hpp"
-#include "x11_keyboard.hpp"
-#include "x11_windows.hpp"
+#include "windows_x11.hpp"
+#include "x11_connection_qt.hpp"
 
 namespace glimmer::linux_saver {
 
@@ -117,7 +118,7 @@ std::string SaverApp::DataFolder() {
 
 bool SaverApp::DisplayPropertiesOpen() {
     // No X11 window of a Wayland session's saver is asked about: X11 is not used there at all.
-    return !wayland_ && qt::TopLevelWindowTitled("Display Properties");
+    return !wayland_ && x11::TopLevelWindowTitled("Display Properties");
 }
 
 bool SaverApp::OtherInstanceRunning() {
@@ -146,7 +147,7 @@ void SaverApp::Dispatch(const std::function<void(SaverWindow &)> &call) {
 bool SaverApp::LoadSaverWindowIn(std::int32_t host) {
     EnsureApplication();
     if (host != 0) {
-        host_watch_ = std::make_unique<qt::X11WindowWatch>(static_cast<unsigned long>(host));
+        host_watch_ = std::make_unique<x11::X11WindowWatch>(static_cast<unsigned long>(host));
         if (!host_watch_->Watching())
             return false;
     }
@@ -182,8 +183,8 @@ void SaverApp::FollowHost() {
 
 void SaverApp::CreateSaverWindow() {
     if (wayland_) {
-        wayland_window_ = wayland::WaylandSaver::Create([] { return BuiltinPicture("start.bmp"); },
-                                                        rules_, trace_);
+        wayland_window_ = wayland::WaylandSaverWindow::Create(
+            [] { return BuiltinPicture("start.bmp"); }, rules_, trace_);
         if (!wayland_window_) {
             std::fprintf(stderr, "Glimmerfall could not cover the screen: the Wayland compositor "
                                  "named by WAYLAND_DISPLAY did not let it.\n");
@@ -199,12 +200,13 @@ void SaverApp::CreateSaverWindow() {
     window_ =
         std::make_unique<qt::QtSaverWindow>([] { return BuiltinPicture("start.bmp"); }, rules_);
     if (rules_.cover_other_monitors) {
-        covers_ = std::make_unique<qt::MonitorCovers>(*window_, trace_);
+        covers_ = std::make_unique<qt::QtMonitorCovers>(*window_, trace_);
         if (covers_->SaverScreen())
             window_->setScreen(covers_->SaverScreen());
     }
     // Keys act on their release, so a held key must not send one with every repeat.
-    trace_.Event("saver.keyboard", {{"held_keys_as_presses", qt::SendHeldKeysAsPresses()}});
+    trace_.Event("saver.keyboard",
+                 {{"held_keys_as_presses", x11::SendHeldKeysAsPresses(qt::AppX11Connection())}});
     boxes_.SetOwner(nullptr);
     // Grabs that another client keeps would leave a full-screen window that no input reaches.
     x11_grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_, [this] {
@@ -226,7 +228,7 @@ void SaverApp::CreateSaverCore(Window &window, SaverView &view) {
     // The sound player loads its SoundFont once, here, before the window shows; a run without
     // music opens no audio output at all.
     if (rules_.daemon_music && rules_.music) {
-        music_lock_ = std::make_unique<qt::MusicLock>();
+        music_lock_ = std::make_unique<posix::PosixMusicLock>();
         if (!music_lock_->Held())
             trace_.Event("music.silenced", {{"cause", "other-saver"}});
     }
@@ -236,7 +238,7 @@ void SaverApp::CreateSaverCore(Window &window, SaverView &view) {
         player_ = std::make_unique<NoSoundPlayer>();
     SoundPlayer *sound = player_.get();
     if (rules_.daemon_music) {
-        daemon_status_ = std::make_unique<qt::X11DaemonStatus>();
+        daemon_status_ = std::make_unique<x11::X11DaemonStatus>();
         sound_gate_ = std::make_unique<DaemonSoundGate>(
             *player_, [this] { return daemon_status_->ScreenLocked(); }, trace_);
         sound = sound_gate_.get();
@@ -270,7 +272,7 @@ void SaverApp::SetScreenSaverRunning(bool running) { grab_->SetRunning(running);
 
 bool SaverApp::ShowPreview(std::int32_t host) {
     EnsureApplication();
-    const auto host_size = qt::X11WindowSize(static_cast<unsigned long>(host));
+    const auto host_size = x11::X11WindowSize(static_cast<unsigned long>(host));
     if (!host_size) {
         trace_.Event("preview.nohost", {{"host", host}});
         return false;
@@ -289,7 +291,7 @@ bool SaverApp::ShowPreview(std::int32_t host) {
     // The preview lives as long as its host: follow its size, and end when it is gone.
     preview_watch_.setInterval(500);
     QObject::connect(&preview_watch_, &QTimer::timeout, [this, host] {
-        const auto size = qt::X11WindowSize(static_cast<unsigned long>(host));
+        const auto size = x11::X11WindowSize(static_cast<unsigned long>(host));
         if (!size) {
             trace_.Event("preview.end", {{"cause", "host-gone"}});
             EndNow();
@@ -421,7 +423,7 @@ void SaverApp::EndNow() {
     if (preview_)
         preview_->hide();
     if (!wayland_)
-        qt::FlushX11Requests();
+        x11::FlushX11Requests(qt::AppX11Connection());
     sound_gate_.reset();
     player_.reset(); // stops the song and closes the audio output
     std::_Exit(0);

@@ -13,18 +13,18 @@
 #include "common/trace.hpp"
 #include "dialogs_qt.hpp"
 #include "display/display_modes.hpp"
-#include "instance_lock.hpp"
-#include "mode_guard.hpp"
-#include "monitor_covers.hpp"
+#include "instance_lock_posix.hpp"
+#include "mode_guard_x11.hpp"
+#include "monitor_covers_qt.hpp"
 #include "music/playlist.hpp"
 #include "saver/saver_window.hpp"
 #include "saver_window_qt.hpp"
+#include "saver_window_wayland.hpp"
 #include "settings_store_qt.hpp"
 #include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
 #include "system_qt.hpp"
-#include "wayland_saver.hpp"
-#include "x11_windows.hpp"
+#include "windows_x11.hpp"
 
 namespace glimmer::linux_saver {
 
@@ -81,7 +81,7 @@ class SaverApp final : public StartupShell {
     const ModeRules rules_;
     const bool wayland_;
     // Taken by the start-up routine in every mode that counts as a running instance.
-    std::optional<qt::InstanceLock> instance_lock_;
+    std::optional<posix::PosixInstanceLock> instance_lock_;
     qt::QtSettingsStore store_;
     qt::QtClock clock_;
     qt::QtMessageBoxes boxes_;
@@ -89,8 +89,8 @@ class SaverApp final : public StartupShell {
     FastRandom random_;
     std::unique_ptr<SoundPlayer> player_;
     // A daemon's run: the music lock of the savers it started at once, and its lock state.
-    std::unique_ptr<qt::MusicLock> music_lock_;
-    std::unique_ptr<qt::X11DaemonStatus> daemon_status_;
+    std::unique_ptr<posix::PosixMusicLock> music_lock_;
+    std::unique_ptr<x11::X11DaemonStatus> daemon_status_;
     std::unique_ptr<DaemonSoundGate> sound_gate_;
     x11::ModeSwitchReporter *mode_reporter_ = nullptr;
     // The port outlives the steps, whose end may still switch back.
@@ -100,13 +100,13 @@ class SaverApp final : public StartupShell {
     // The daemon's window that hack mode draws in, and what watches it. Declared before the
     // saver window, which lives inside it and must go first.
     std::unique_ptr<QWindow> host_;
-    std::unique_ptr<qt::X11WindowWatch> host_watch_;
+    std::unique_ptr<x11::X11WindowWatch> host_watch_;
     std::unique_ptr<QSocketNotifier> host_notifier_;
 
     std::unique_ptr<qt::QtSaverWindow> window_;
-    std::unique_ptr<wayland::WaylandSaver> wayland_window_;
+    std::unique_ptr<wayland::WaylandSaverWindow> wayland_window_;
     // The black windows over the other monitors; they watch the saver window and go first.
-    std::unique_ptr<qt::MonitorCovers> covers_;
+    std::unique_ptr<qt::QtMonitorCovers> covers_;
     std::unique_ptr<qt::QtGrabFlag> x11_grab_;
     ScreenSaverFlag *grab_ = nullptr;
     std::array<std::unique_ptr<qt::QtTimer>, kSaverTimerCount> timers_; // as in kSaverTimers
