@@ -32,7 +32,7 @@ void UnsetEnvironment(const char *name) {
 #endif
 }
 
-TEST(Convert, NearestIntGoesToEvenOnTies) {
+TEST(CommonConvert, NearestIntGoesToEvenOnTies) {
     const struct {
         double in;
         int out;
@@ -44,7 +44,7 @@ TEST(Convert, NearestIntGoesToEvenOnTies) {
     EXPECT_EQ(NearestInt(-0.5f), 0);
 }
 
-TEST(Convert, TextToInt16) {
+TEST(CommonConvert, TextToInt16) {
     const struct {
         const char *text;
         std::optional<std::int16_t> value;
@@ -92,14 +92,14 @@ TEST(Convert, TextToInt16) {
         EXPECT_EQ(TextToInt16(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST(Convert, ClampToInt32) {
+TEST(CommonConvert, ClampToInt32) {
     EXPECT_EQ(ClampToInt32(1e12), 2147483647);
     EXPECT_EQ(ClampToInt32(-1e12), -2147483647 - 1);
     EXPECT_EQ(ClampToInt32(4567.5), 4568);
     EXPECT_EQ(Wrap16(32767 + 100), -32669);
 }
 
-TEST(Paths, DataFolderOrder) {
+TEST(CommonPaths, DataFolderOrder) {
     const std::vector<std::string> candidates = {"/opt/gf/bin/../share/glimmerfall",
                                                  "/usr/share/glimmerfall"};
     const struct {
@@ -125,7 +125,7 @@ TEST(Paths, DataFolderOrder) {
     }
 }
 
-TEST(FastRandom, SeededSequenceIsReproducibleAndInRange) {
+TEST(CommonFastRandom, SeededSequenceIsReproducibleAndInRange) {
     FastRandom a(42), b(42), c(43);
     std::vector<float> filled(1000);
     b.Fill(filled.data(), filled.size());
@@ -146,7 +146,7 @@ TEST(FastRandom, SeededSequenceIsReproducibleAndInRange) {
         EXPECT_NEAR(n, 10000, 500);
 }
 
-TEST(Trace, WritesOneLinePerEventWithQuotedValues) {
+TEST(CommonTrace, WritesOneLinePerEventWithQuotedValues) {
     test::MemoryTraceSink sink;
     Trace trace(&sink, "glimmerfall");
     trace.Event("snow.restart", {{"flakes", 2000}});
@@ -168,7 +168,7 @@ TEST(Trace, WritesOneLinePerEventWithQuotedValues) {
     EXPECT_EQ(Trace::QuoteValue(std::string_view("\x01", 1)), "\"\\x01\"");
 }
 
-TEST(Trace, DisabledTraceWritesNothing) {
+TEST(CommonTrace, DisabledTraceWritesNothing) {
     Trace trace;
     EXPECT_FALSE(trace.Enabled());
     trace.Event("anything", {{"k", 1}}); // must not crash or write
@@ -177,7 +177,7 @@ TEST(Trace, DisabledTraceWritesNothing) {
 // The platform's opener decides how the file is opened; here the standard library's.
 std::FILE *OpenForAppending(const char *path) { return std::fopen(path, "a"); }
 
-TEST(Trace, FileSinkAppendsAndEnvironmentChoosesIt) {
+TEST(CommonTrace, FileSinkAppendsAndEnvironmentChoosesIt) {
     const std::string path = ::testing::TempDir() + "trace_test.log";
     std::remove(path.c_str());
     SetEnvironment("GLIMMERFALL_TRACE", path.c_str());

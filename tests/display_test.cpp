@@ -313,7 +313,7 @@ TEST(DisplayModeSwitch, NoPlatformCallOutsideTheCatalogue) {
 }
 
 // The supervisor's view: A is the user's mode, B the saver's, C one the user picked meanwhile.
-TEST(ModeSwitchLedger, RestoresOnlyWhatTheSaverLeftBehind) {
+TEST(DisplayModeSwitchLedger, RestoresOnlyWhatTheSaverLeftBehind) {
     using Lines = std::vector<std::string>;
     const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175",
                       C = "crtc=1 mode=30;mm=200x150";
@@ -351,7 +351,7 @@ TEST(ModeSwitchLedger, RestoresOnlyWhatTheSaverLeftBehind) {
     }
 }
 
-TEST(ModeSwitchLedger, IgnoresWhatIsNoReport) {
+TEST(DisplayModeSwitchLedger, IgnoresWhatIsNoReport) {
     ModeSwitchLedger ledger;
     for (const char *line : {"", "switch", "switch\tonly-one", "switch\ta\tb\tc", "switched\t2",
                              "switched\t", "hello\tworld"})
@@ -364,7 +364,7 @@ TEST(ModeSwitchLedger, IgnoresWhatIsNoReport) {
 // A start that finds a record left by a run whose saver and supervisor both died: the record's
 // lines decide as the supervisor would have, and only a screen that still shows what that run left
 // gets the recorded mode back.
-TEST(LeftModeRecord, PutsBackOnlyWhatTheDeadRunLeft) {
+TEST(DisplayLeftModeRecord, PutsBackOnlyWhatTheDeadRunLeft) {
     const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175",
                       C = "crtc=1 mode=30;mm=200x150";
     const auto start = [](const std::string &from, const std::string &to) {
@@ -401,7 +401,7 @@ TEST(LeftModeRecord, PutsBackOnlyWhatTheDeadRunLeft) {
 }
 
 // The repair a start makes: what it traces, whether it applies, and whether the record may go.
-TEST(LeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenItFailed) {
+TEST(DisplayLeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenItFailed) {
     const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175";
     const std::string record =
         ModeSwitchLedger::StartingLine(A, B) + "\n" + ModeSwitchLedger::FinishedLine(true) + "\n";
@@ -439,7 +439,7 @@ TEST(LeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenItFailed)
     }
 }
 
-TEST(Monitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
+TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     using Plan = MonitorPlan;
     const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},
         below{0, 768, 1920, 1080, false}, mirror_of_left{0, 0, 1024, 768, false},

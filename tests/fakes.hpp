@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -244,7 +245,10 @@ class FakeFlag : public ScreenSaverFlag {
     bool running = false;
 };
 
-// Message boxes that answer OK and remember what they showed.
+// Message boxes that answer OK and remember what they showed. With `log` set, each box is also
+// written there as "box <title> exclamation|other-icon ok|other-buttons" when it goes up and
+// "box closed" when it comes down; `while_open` runs in between (events the box's own loop would
+// deliver while it is up).
 class RecordingBoxes : public MessageBoxes {
   public:
     struct Shown {
@@ -252,12 +256,57 @@ class RecordingBoxes : public MessageBoxes {
         MessageIcon icon;
         MessageButtons buttons;
     };
+    explicit RecordingBoxes(std::vector<std::string> *log = nullptr) : log(log) {}
     MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
                        MessageButtons buttons) override {
         shown.push_back({std::string(text), std::string(title), icon, buttons});
+        if (log)
+            log->push_back("box " + std::string(title) +
+                           (icon == MessageIcon::Exclamation ? " exclamation" : " other-icon") +
+                           (buttons == MessageButtons::Ok ? " ok" : " other-buttons"));
+        if (while_open)
+            while_open();
+        if (log)
+            log->push_back("box closed");
         return MessageResult::Ok;
     }
+    std::vector<std::string> Titles() const {
+        std::vector<std::string> titles;
+        for (const auto &box : shown)
+            titles.push_back(box.title);
+        return titles;
+    }
     std::vector<Shown> shown;
+    std::vector<std::string> *log;
+    std::function<void()> while_open;
+};
+
+// Opens nothing: remembers every address it was asked to open and answers `opens`, whether a
+// browser took it. With `log` set, each address is also written there as "open <address>".
+class RecordingShell : public ShellOpen {
+  public:
+    explicit RecordingShell(bool opens = true, std::vector<std::string> *log = nullptr)
+        : opens(opens), log(log) {}
+    bool Open(std::string_view address) override {
+        opened.emplace_back(address);
+        if (log)
+            log->push_back("open " + std::string(address));
+        return opens;
+    }
+    std::vector<std::string> opened;
+    bool opens;
+    std::vector<std::string> *log;
+};
+
+// A network connection that is there or not, as the test says; counts every question.
+class FixedConnection : public ConnectionState {
+  public:
+    bool Connected() override {
+        ++calls;
+        return connected;
+    }
+    bool connected = false;
+    int calls = 0;
 };
 
 class MemoryTraceSink : public TraceSink {

@@ -31,56 +31,12 @@ class LoggingWindow : public FeedbackWindow {
     Log &log_;
 };
 
-// A modal box: while it is up, `while_open` runs (events the box's own loop would deliver).
-class LoggingBoxes : public MessageBoxes {
-  public:
-    explicit LoggingBoxes(Log &log) : log_(log) {}
-    MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
-                       MessageButtons buttons) override {
-        texts.emplace_back(text);
-        log_.push_back("box " + std::string(title) +
-                       (icon == MessageIcon::Exclamation ? " exclamation" : " other-icon") +
-                       (buttons == MessageButtons::Ok ? " ok" : " other-buttons"));
-        if (while_open)
-            while_open();
-        log_.push_back("box closed");
-        return MessageResult::Ok;
-    }
-    std::vector<std::string> texts;
-    std::function<void()> while_open;
-
-  private:
-    Log &log_;
-};
-
-class LoggingShell : public ShellOpen {
-  public:
-    explicit LoggingShell(Log &log) : log_(log) {}
-    bool Open(std::string_view address) override {
-        log_.push_back("open " + std::string(address));
-        return true;
-    }
-
-  private:
-    Log &log_;
-};
-
-class FixedConnection : public ConnectionState {
-  public:
-    bool Connected() override {
-        ++calls;
-        return connected;
-    }
-    bool connected = false;
-    int calls = 0;
-};
-
 struct Prompt {
     explicit Prompt(bool connected) { connection.connected = connected; }
     Log log;
     LoggingWindow window{log};
-    LoggingBoxes boxes{log};
-    LoggingShell shell{log};
+    RecordingBoxes boxes{&log};
+    RecordingShell shell{true, &log};
     FixedConnection connection;
     MemoryTraceSink sink;
     Trace trace{&sink, "feedback"};
@@ -181,12 +137,12 @@ TEST_P(FeedbackPaths, OpenThePageExactlyWhenAndWhenItShould) {
     }
     EXPECT_EQ(p.log, c.expected);
     EXPECT_EQ(p.connection.calls, 1);
-    for (const auto &text : p.boxes.texts)
-        EXPECT_EQ(text, ThankYouText());
+    for (const auto &box : p.boxes.shown)
+        EXPECT_EQ(box.text, ThankYouText());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FeedbackPaths,
+    Feedback, FeedbackPaths,
     ::testing::Values(
         PathCase{"OnlineOpensAtOnceWithoutShowing", true, {}, {kOnline, "open " + kAddress, "end"}},
         PathCase{"OnlineIgnoresALateClose",

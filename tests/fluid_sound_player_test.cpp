@@ -565,7 +565,7 @@ TEST_F(FluidPlayerTest, FileOutputWritesIntoNoFileButItsOwn) {
 
 // --- The MIDI file check -------------------------------------------------------------------------
 
-TEST(MidiFileCheck, AcceptsWellFormedFiles) {
+TEST(FluidMidiFileCheck, AcceptsWellFormedFiles) {
     const Bytes tune = ShortTune();
     EXPECT_EQ(MidiFileProblem(tune), std::nullopt);
 
@@ -587,7 +587,7 @@ TEST(MidiFileCheck, AcceptsWellFormedFiles) {
     EXPECT_EQ(MidiFileProblem(file), std::nullopt);
 }
 
-TEST(MidiFileCheck, RefusesDamagedFiles) {
+TEST(FluidMidiFileCheck, RefusesDamagedFiles) {
     const Bytes tune = ShortTune();
     const auto changed = [&](std::size_t at, unsigned char value) {
         Bytes copy = tune;

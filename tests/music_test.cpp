@@ -42,7 +42,7 @@ struct Rig {
     Playlist playlist;
 };
 
-TEST(Playlist, SequencesOfSongs) {
+TEST(MusicPlaylist, SequencesOfSongs) {
     const struct {
         std::vector<int> enabled;
         std::vector<int> expected;
@@ -68,7 +68,7 @@ TEST(Playlist, SequencesOfSongs) {
     EXPECT_EQ(every.Songs(31), expected);
 }
 
-TEST(Playlist, NothingEnabledPlaysNothingButKeepsMoving) {
+TEST(MusicPlaylist, NothingEnabledPlaysNothingButKeepsMoving) {
     Rig rig(std::vector<int>{});
     std::vector<int> seen;
     for (int t = 0; t < 40; ++t) {
@@ -80,7 +80,7 @@ TEST(Playlist, NothingEnabledPlaysNothingButKeepsMoving) {
     EXPECT_TRUE(rig.timer_midi.enabled);
 }
 
-TEST(Playlist, TickWhilePlayingDoesNothing) {
+TEST(MusicPlaylist, TickWhilePlayingDoesNothing) {
     Rig rig;
     rig.playlist.OnTimerMidi();
     ASSERT_EQ(rig.sound.played, std::vector<std::string>{"/data/Music/midi1.mid"});
@@ -89,7 +89,7 @@ TEST(Playlist, TickWhilePlayingDoesNothing) {
     EXPECT_EQ(rig.playlist.CurrentSong, 1);
 }
 
-TEST(Playlist, KeysNQS) {
+TEST(MusicPlaylist, KeysNQS) {
     Rig rig;
     EXPECT_EQ(rig.Songs(3), (std::vector<int>{1, 2, 3}));
     rig.sound.playing = true; // song 3 is playing
@@ -112,13 +112,13 @@ TEST(Playlist, KeysNQS) {
     EXPECT_TRUE(rig.timer_midi.enabled);
 }
 
-TEST(Playlist, SBeforeTheFirstTickPlaysTheFolderSong) {
+TEST(MusicPlaylist, SBeforeTheFirstTickPlaysTheFolderSong) {
     Rig rig;
     rig.playlist.KeyS();
     EXPECT_EQ(rig.sound.played, std::vector<std::string>{"/data/midi1.mid"});
 }
 
-TEST(Playlist, SoundOffTable) {
+TEST(MusicPlaylist, SoundOffTable) {
     const struct {
         std::int16_t minutes, seconds;
     } cases[] = {{1, 60},    {2, 120},     {5, 300},     {10, 600},    {45, 2700},
@@ -132,7 +132,7 @@ TEST(Playlist, SoundOffTable) {
     }
 }
 
-TEST(Playlist, SoundOffLimit) {
+TEST(MusicPlaylist, SoundOffLimit) {
     Rig rig;
     rig.store.Set("Music1", "SoundOff", "1");
     rig.playlist.ReadSoundOffMinutes();
@@ -154,7 +154,7 @@ TEST(Playlist, SoundOffLimit) {
     EXPECT_EQ(rig.playlist.SoundTicks, 61);
 }
 
-TEST(Playlist, SoundOffOutsideTheTableStopsAtOnceAndNeverCountsNothing) {
+TEST(MusicPlaylist, SoundOffOutsideTheTableStopsAtOnceAndNeverCountsNothing) {
     Rig rig;
     rig.playlist.SoundOffMinutes = 7;
     rig.playlist.SoundOff();
@@ -171,7 +171,7 @@ TEST(Playlist, SoundOffOutsideTheTableStopsAtOnceAndNeverCountsNothing) {
     EXPECT_TRUE(never.sound.playing);
 }
 
-TEST(Playlist, SoundTicksWrapPastTheBound) {
+TEST(MusicPlaylist, SoundTicksWrapPastTheBound) {
     Rig rig;
     rig.playlist.SoundOffMinutes = 480;
     rig.playlist.SoundOff();
@@ -180,7 +180,7 @@ TEST(Playlist, SoundTicksWrapPastTheBound) {
     EXPECT_EQ(rig.playlist.SoundTicks, 0);
 }
 
-TEST(DaemonSoundGate, ALockSilencesTheRunForGood) {
+TEST(MusicDaemonSoundGate, ALockSilencesTheRunForGood) {
     FakeSound player;
     bool locked = false;
     int asked = 0;
@@ -209,7 +209,7 @@ TEST(DaemonSoundGate, ALockSilencesTheRunForGood) {
     EXPECT_FALSE(locked_from_start.IsPlaying());
 }
 
-TEST(DaemonSoundGate, OneSaverOfADaemonsRunPlays) {
+TEST(MusicDaemonSoundGate, OneSaverOfADaemonsRunPlays) {
     const struct {
         bool rules_music, daemon_music, holds, plays;
     } cases[] = {

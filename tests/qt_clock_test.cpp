@@ -38,7 +38,7 @@ QString WithoutLocaleWords(QString text, const QLocale &locale, const QStringLis
     return text;
 }
 
-TEST(Clock, EveryLocaleGivesACleanDateAndTime) {
+TEST(QtClock, EveryLocaleGivesACleanDateAndTime) {
     static const QRegularExpression empty_brackets(
         QStringLiteral("[(\\[{\\x{FF08}\\x{FF3B}]\\s*[)\\]}\\x{FF09}\\x{FF3D}]"));
     static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
@@ -98,7 +98,7 @@ TEST(Clock, EveryLocaleGivesACleanDateAndTime) {
     EXPECT_GT(checked, 300); // Qt knows several hundred
 }
 
-TEST(Clock, TheZoneGoesWithItsBracketsAndSeparators) {
+TEST(QtClock, TheZoneGoesWithItsBracketsAndSeparators) {
     const struct {
         const char *format, *expected;
     } cases[] = {
@@ -121,7 +121,7 @@ TEST(Clock, TheZoneGoesWithItsBracketsAndSeparators) {
             << c.format;
 }
 
-TEST(Clock, TimeSpelledOutInWordsGivesWayToTheShortFormWithSeconds) {
+TEST(QtClock, TimeSpelledOutInWordsGivesWayToTheShortFormWithSeconds) {
     // The clock's label holds one line of about 200 pixels: "24/12/26---21 นาฬิกา 47 นาที 38 วินาที"
     // is half as wide again and lost its end.
     const struct {

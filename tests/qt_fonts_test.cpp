@@ -21,7 +21,7 @@
 namespace glimmer::qt {
 namespace {
 
-using ClassicFonts = test::OffscreenApplicationTest;
+using QtClassicFonts = test::OffscreenApplicationTest;
 
 // The ink of a text, black on white: the sum of every pixel's darkness (0 to 1). For the same text
 // at the same size, ink grows with the strokes' width.
@@ -44,7 +44,7 @@ double Ink(const QFont &font, const QString &text) {
 
 // The bold requests of the layouts: frame captions and text boxes, the clock, the message at its
 // first-run size, the buttons and Arial captions.
-TEST_F(ClassicFonts, BoldDrawsVisiblyHeavierStrokesThanRegular) {
+TEST_F(QtClassicFonts, BoldDrawsVisiblyHeavierStrokesThanRegular) {
     const QString sample = "Snow Settings 2000 Merry Christmas";
     const struct {
         const char *family;
@@ -65,7 +65,7 @@ TEST_F(ClassicFonts, BoldDrawsVisiblyHeavierStrokesThanRegular) {
 // Bold Tahoma takes Tahoma Bold's widths, which fonts-wine's Tahoma Bold carries (only its strokes
 // are too thin). Bold "MS Sans Serif" takes the widths of the classic system's emboldened bitmap
 // face: each character one pixel wider than in the regular face.
-TEST_F(ClassicFonts, BoldTakesTheClassicBoldWidths) {
+TEST_F(QtClassicFonts, BoldTakesTheClassicBoldWidths) {
     const QStringList captions = {"Snow Settings",
                                   "Christmas Countdown",
                                   "Background Pictures",
@@ -110,7 +110,7 @@ TEST_F(ClassicFonts, BoldTakesTheClassicBoldWidths) {
 
 // The Help and About boxes keep every line of their text whole on an 800 x 600 screen: the box is
 // wide enough for the longest line, so nothing wraps (the support address stays in one piece).
-TEST_F(ClassicFonts, MessageBoxLinesStayWholeOnAnEightHundredPixelScreen) {
+TEST_F(QtClassicFonts, MessageBoxLinesStayWholeOnAnEightHundredPixelScreen) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(800, 600));
     for (const std::string &text : {setup::HelpText(), setup::AboutText()}) {
         bool checked = false;
@@ -155,7 +155,7 @@ std::vector<std::pair<QString, int>> Lines(const QString &text, const QFont &fon
 }
 
 // What the label shows of a text, drawn alone, gives the very pixels of the whole text.
-TEST_F(ClassicFonts, TheVisiblePartOfALabelTextDrawsAsTheWholeText) {
+TEST_F(QtClassicFonts, TheVisiblePartOfALabelTextDrawsAsTheWholeText) {
     QString words;
     while (words.size() < 20000)
         words += QStringLiteral("Merry Christmas and a happy new year to everyone ");

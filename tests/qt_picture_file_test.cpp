@@ -48,7 +48,7 @@ QImage Read(QByteArray bytes) {
     return ReadPicture(buffer);
 }
 
-TEST(PictureFile, GoodPicturesComeBackAs32BitRgb) {
+TEST(QtPictureFile, GoodPicturesComeBackAs32BitRgb) {
     QImage colour(40, 30, QImage::Format_RGB32);
     colour.fill(qRgb(200, 30, 10));
     QImage grey(40, 30, QImage::Format_Grayscale8);
@@ -73,7 +73,7 @@ TEST(PictureFile, GoodPicturesComeBackAs32BitRgb) {
 // Files a user may put where a scene belongs that must not hold the saver up: a FIFO (whose
 // opening would wait for a writer for good), a folder, a link to itself, and a file of gigabytes
 // (sparse here, but read in full it would take minutes from a disk).
-TEST(PictureFile, WhatIsNoPictureFileIsRefusedUnread) {
+TEST(QtPictureFile, WhatIsNoPictureFileIsRefusedUnread) {
     QImage small(40, 30, QImage::Format_RGB32);
     small.fill(Qt::white);
     QTemporaryDir dir;
@@ -91,7 +91,7 @@ TEST(PictureFile, WhatIsNoPictureFileIsRefusedUnread) {
         EXPECT_TRUE(ReadPicture(path).isNull()) << path.toStdString();
 }
 
-TEST(PictureFile, DamagedAndOversizedPicturesComeBackAsNothing) {
+TEST(QtPictureFile, DamagedAndOversizedPicturesComeBackAsNothing) {
     QImage small(40, 30, QImage::Format_RGB32);
     small.fill(Qt::white);
     const QByteArray jpeg = Encoded(small, "jpeg");
@@ -130,7 +130,7 @@ QByteArray WithRepeatedLastScan(int copies) {
     return jpeg.left(end) + scan.repeated(copies) + jpeg.mid(end);
 }
 
-TEST(PictureFile, AJpegMadeOfManyScansIsRefusedBeforeDecoding) {
+TEST(QtPictureFile, AJpegMadeOfManyScansIsRefusedBeforeDecoding) {
     EXPECT_EQ(Read(WithRepeatedLastScan(20)).size(), QSize(64, 48));
     EXPECT_TRUE(Read(WithRepeatedLastScan(kMostJpegScans)).isNull());
 

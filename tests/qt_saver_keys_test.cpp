@@ -6,7 +6,7 @@
 namespace glimmer::qt {
 namespace {
 
-TEST(SaverKeys, LatinLetterOfAKeyOnAnyLayout) {
+TEST(QtSaverKeys, LatinLetterOfAKeyOnAnyLayout) {
     constexpr std::uint32_t kCyrillicTe = 0x6d4, kCyrillicShortI = 0x6ca, kCyrillicZhe = 0x6d6;
     const struct {
         const char *what;

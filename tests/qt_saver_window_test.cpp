@@ -8,11 +8,11 @@
 namespace glimmer::qt {
 namespace {
 
-using SaverWindowLabels = test::OffscreenApplicationTest;
+using QtSaverWindowLabels = test::OffscreenApplicationTest;
 
 // A huge message is laid out as far as its label shows it, once: the clock's tick every second
 // draws the clock again, not the message.
-TEST_F(SaverWindowLabels, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock) {
+TEST_F(QtSaverWindowLabels, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock) {
     ModeRules rules;
     rules.placement = WindowPlacement::CoverScreen;
     QtSaverWindow window([] { return QImage(800, 600, QImage::Format_RGB32); }, rules);

@@ -21,7 +21,7 @@
 namespace glimmer::qt {
 namespace {
 
-class StoreTest : public ::testing::Test {
+class QtStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
@@ -43,7 +43,7 @@ class StoreTest : public ::testing::Test {
     Trace trace_;
 };
 
-TEST_F(StoreTest, WritesAreSeenByAnotherStoreAtOnce) {
+TEST_F(QtStoreTest, WritesAreSeenByAnotherStoreAtOnce) {
     EXPECT_TRUE(Path().startsWith(dir_.path() + "/Glimmerfall/"));
     QtSettingsStore saver(trace_), dialog(trace_);
     EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), std::nullopt);
@@ -63,7 +63,7 @@ TEST_F(StoreTest, WritesAreSeenByAnotherStoreAtOnce) {
 
 // A settings folder whose name is not UTF-8 is used by its own bytes: the user's file in it is
 // read, a write lands in it, and no other folder (one named with U+FFFD) is made.
-TEST_F(StoreTest, AFolderNameThatIsNotUtf8IsUsedAsItIs) {
+TEST_F(QtStoreTest, AFolderNameThatIsNotUtf8IsUsedAsItIs) {
     const QByteArray base = QFile::encodeName(dir_.path());
     for (const QByteArray &name : {QByteArray("/conf\xff\xfe"), QByteArray("/new\xff/x\xc3")}) {
         const QByteArray config = base + name;
@@ -101,7 +101,7 @@ TEST_F(StoreTest, AFolderNameThatIsNotUtf8IsUsedAsItIs) {
     }
 }
 
-TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {
+TEST_F(QtStoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {
     const QByteArray damaged = "[Settings\nWind=7\n";
     WriteRaw(damaged);
     {
@@ -149,7 +149,7 @@ TEST_F(StoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {
     }
 }
 
-TEST_F(StoreTest, AWriteThatCannotReachTheDiskIsReportedAsFailed) {
+TEST_F(QtStoreTest, AWriteThatCannotReachTheDiskIsReportedAsFailed) {
     // The settings folder cannot be made: a file holds its name.
     const QString folder = QFileInfo(Path()).path();
     QFile blocker(folder);
@@ -170,7 +170,7 @@ TEST_F(StoreTest, AWriteThatCannotReachTheDiskIsReportedAsFailed) {
     EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Weight"), "5");
 }
 
-TEST_F(StoreTest, UnreadableShapesCountAsDamaged) {
+TEST_F(QtStoreTest, UnreadableShapesCountAsDamaged) {
     for (const QByteArray &bytes : {QByteArray("\x7f"
                                                "ELF\0\0binary",
                                                12),
@@ -181,7 +181,7 @@ TEST_F(StoreTest, UnreadableShapesCountAsDamaged) {
     }
 }
 
-TEST_F(StoreTest, AWriteOverLinesQtCannotReadIsStoredAndSaysSo) {
+TEST_F(QtStoreTest, AWriteOverLinesQtCannotReadIsStoredAndSaysSo) {
     // Lines the damaged-file check lets pass as comments, but that Qt's reader takes for errors
     // once it writes: the write lands all the same, with every key that was there.
     for (const QByteArray &bytes : {QByteArray("# edited by hand\n[Settings]\nWind=-4\n"),
@@ -205,7 +205,7 @@ TEST_F(StoreTest, AWriteOverLinesQtCannotReadIsStoredAndSaysSo) {
 // Things put where the file belongs that are no file: reading them must not wait (a FIFO's opening
 // waits for a writer for good), and the first write moves them aside whole, under a name of their
 // own, and is stored.
-TEST_F(StoreTest, WhatIsNoFileIsSetAsideUnread) {
+TEST_F(QtStoreTest, WhatIsNoFileIsSetAsideUnread) {
     const std::string folder = QFileInfo(Path()).path().toStdString();
     const struct {
         const char *what;
@@ -249,7 +249,7 @@ TEST_F(StoreTest, WhatIsNoFileIsSetAsideUnread) {
 // The dialog writing song flags while the saver's S key reads them, as two processes: every read
 // finds every key that was stored, never a file half written or a default in place of a value,
 // and every write the dialog was told was stored is in the file at the end.
-TEST_F(StoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
+TEST_F(QtStoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
     {
         QtSettingsStore first(trace_);
         ASSERT_TRUE(first.Write("GlimmerQ", "System", "Message", "Hello, snow").ok());
@@ -301,7 +301,7 @@ TEST_F(StoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
     EXPECT_GT(reads, 1);
 }
 
-TEST_F(StoreTest, HandEditedListValueKeepsItsText) {
+TEST_F(QtStoreTest, HandEditedListValueKeepsItsText) {
     WriteRaw("[System]\nMessage=Hello, world\n");
     EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "System", "Message"), "Hello, world");
 }
@@ -309,7 +309,7 @@ TEST_F(StoreTest, HandEditedListValueKeepsItsText) {
 // Lines written by hand in forms that QSettings reads only in part: each reads as written, a
 // write of another key keeps it whole, and so does the dialog's load, which writes back every
 // value it shows.
-TEST_F(StoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
+TEST_F(QtStoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
     const struct {
         const char *key;
         const char *line;
@@ -342,9 +342,7 @@ TEST_F(StoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
     {
         QtSettingsStore store(trace_);
         test::RecordingBoxes boxes;
-        struct : ShellOpen {
-            bool Open(std::string_view) override { return false; }
-        } shell;
+        test::RecordingShell shell(false);
         setup::SetupDialog dialog(store, boxes, shell, trace_);
         dialog.Load();
         EXPECT_EQ(dialog.Text("txtMessage"), "Hello; world");
@@ -358,7 +356,7 @@ TEST_F(StoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
 }
 
 // Which hand-written value texts QSettings reads whole, and what the line reads as on its own.
-TEST(IniText, WhatQtReadsWhole) {
+TEST(QtStoreIniText, WhatQtReadsWhole) {
     const struct {
         const char *text;
         bool whole;
@@ -393,7 +391,7 @@ TEST(IniText, WhatQtReadsWhole) {
     }
 }
 
-TEST(IniText, ShapesSectionsAndLines) {
+TEST(QtStoreIniText, ShapesSectionsAndLines) {
     EXPECT_TRUE(LooksLikeIni("\xEF\xBB\xBF[Settings]\r\nFlakes=5\r\n; note\n# note\n\n"));
     EXPECT_FALSE(LooksLikeIni("[Settings]\njunk\n"));
     EXPECT_FALSE(LooksLikeIni(std::string_view("[S]\0", 4)));
@@ -413,7 +411,7 @@ TEST(IniText, ShapesSectionsAndLines) {
 }
 
 // A byte-order mark, as some editors write one, is no damage: the file is read and kept.
-TEST_F(StoreTest, AByteOrderMarkIsAccepted) {
+TEST_F(QtStoreTest, AByteOrderMarkIsAccepted) {
     WriteRaw("\xEF\xBB\xBF[Settings]\nSetReg=2\nFlakes=5000\n");
     test::MemoryTraceSink sink;
     const Trace trace(&sink, "t");
@@ -428,7 +426,7 @@ TEST_F(StoreTest, AByteOrderMarkIsAccepted) {
 
 // A file far larger than any settings file is not read at all, but taken as damaged: moved aside
 // whole at the first write, and the trace says why. One just under the bound is read.
-TEST_F(StoreTest, AnUnreasonablyLargeFileIsSetAsideUnread) {
+TEST_F(QtStoreTest, AnUnreasonablyLargeFileIsSetAsideUnread) {
     const QByteArray head = "[Settings]\nSetReg=2\nFlakes=5000\n";
     QByteArray fill = "; " + QByteArray(78, 'x') + "\n";
     for (const qint64 size : {qint64(kLargestSettingsFile), qint64(kLargestSettingsFile) + 1}) {
@@ -468,7 +466,7 @@ TEST_F(StoreTest, AnUnreasonablyLargeFileIsSetAsideUnread) {
 
 // GlimmerQ.ini as a link to another program's file: that file is never written. The link is
 // taken as damaged and moved aside, as a link; the target keeps every byte.
-TEST_F(StoreTest, ALinkToAnotherProgramsFileIsSetAsideAndTheFileNeverWritten) {
+TEST_F(QtStoreTest, ALinkToAnotherProgramsFileIsSetAsideAndTheFileNeverWritten) {
     const struct {
         const char *name;
         QByteArray bytes;
@@ -518,7 +516,7 @@ TEST_F(StoreTest, ALinkToAnotherProgramsFileIsSetAsideAndTheFileNeverWritten) {
 
 // A dotfile manager's link to the saver's own file keeps working: read through, written through
 // with the target replaced whole, and the link left a link.
-TEST_F(StoreTest, ALinkToTheSaversOwnFileIsReadAndWrittenThrough) {
+TEST_F(QtStoreTest, ALinkToTheSaversOwnFileIsReadAndWrittenThrough) {
     const QString dotfiles = dir_.path() + "/dotfiles";
     ASSERT_TRUE(QDir().mkpath(dotfiles));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(Path()).path()));
@@ -549,7 +547,7 @@ TEST_F(StoreTest, ALinkToTheSaversOwnFileIsReadAndWrittenThrough) {
 
 // Writes between BeginBatch and CommitBatch reach the disk together, in one replace; reads in
 // between see them; a write after the batch is written at once again.
-TEST_F(StoreTest, ABatchIsWrittenInOneReplace) {
+TEST_F(QtStoreTest, ABatchIsWrittenInOneReplace) {
     WriteRaw("[Settings]\nSetReg=2\n");
     QtSettingsStore store(trace_);
     struct stat first {};
@@ -570,7 +568,7 @@ TEST_F(StoreTest, ABatchIsWrittenInOneReplace) {
 }
 
 // A batch whose commit cannot reach the disk says so.
-TEST_F(StoreTest, ABatchThatCannotBeStoredSaysSo) {
+TEST_F(QtStoreTest, ABatchThatCannotBeStoredSaysSo) {
     const QString folder = QFileInfo(Path()).path();
     ASSERT_TRUE(QDir().mkpath(folder));
     QtSettingsStore store(trace_);

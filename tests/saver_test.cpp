@@ -132,7 +132,7 @@ struct Rig {
     SaverWindow saver;
 };
 
-TEST(Load, StepsInOrderOnAnEmptyStore) {
+TEST(SaverLoad, StepsInOrderOnAnEmptyStore) {
     Rig rig;
     EXPECT_TRUE(rig.timer3.enabled); // from the window's creation
     EXPECT_TRUE(rig.timer_midi.enabled);
@@ -167,17 +167,10 @@ TEST(Load, StepsInOrderOnAnEmptyStore) {
     EXPECT_EQ(rig.saver.overlays.MessageText, "Merry Christmas");
 }
 
-TEST(Load, FirstRunDefaultsThatCannotBeStoredStillApply) {
+TEST(SaverLoad, FirstRunDefaultsThatCannotBeStoredStillApply) {
     Rig rig;
-    Log traced;
-    class Lines : public TraceSink {
-      public:
-        explicit Lines(Log &out) : out_(out) {}
-        void WriteLine(std::string_view line) override { out_.emplace_back(line); }
-
-      private:
-        Log &out_;
-    } lines(traced);
+    test::MemoryTraceSink lines;
+    const Log &traced = lines.lines;
     const Trace trace(&lines, "t");
     SaverWindow saver({rig.window, rig.view, rig.timer1, rig.timer2, rig.timer3, rig.timer_midi,
                        rig.store, rig.random, rig.clock, rig.sound, rig.flag, &rig.display, trace},
@@ -204,7 +197,7 @@ TEST(Load, FirstRunDefaultsThatCannotBeStoredStillApply) {
     EXPECT_TRUE(has("settings.not_stored keys=56 stored=0 why=read-only"));
 }
 
-TEST(Load, NoSceneBuildsTheFieldOnceAndKeepsTheBuiltInPicture) {
+TEST(SaverLoad, NoSceneBuildsTheFieldOnceAndKeepsTheBuiltInPicture) {
     Rig rig;
     rig.store.Set("Settings", "SetReg", "2");
     for (int n = 1; n <= 10; ++n)
@@ -220,7 +213,7 @@ TEST(Load, NoSceneBuildsTheFieldOnceAndKeepsTheBuiltInPicture) {
     EXPECT_EQ(rig.saver.snow.FlakeCount, 1); // missing keys read "1" once initialised
 }
 
-TEST(Load, SoundOffAndOverlaysFromTheStore) {
+TEST(SaverLoad, SoundOffAndOverlaysFromTheStore) {
     Rig rig;
     rig.store.Set("Settings", "SetReg", "2");
     rig.store.Set("Music1", "SoundOff", "10");
@@ -231,7 +224,7 @@ TEST(Load, SoundOffAndOverlaysFromTheStore) {
     EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Msg1)], (LabelState{true, "Hi", 1}));
 }
 
-TEST(Load, KeyDuringTheLoadEndsTheSaverAtOnce) {
+TEST(SaverLoad, KeyDuringTheLoadEndsTheSaverAtOnce) {
     Rig rig;
     // A key released as soon as the window shows, handled at the next event processing.
     std::function<void()> key = [&] {
@@ -248,7 +241,7 @@ TEST(Load, KeyDuringTheLoadEndsTheSaverAtOnce) {
     EXPECT_EQ(rig.window.pointer_count, 0); // hidden, then shown again
 }
 
-TEST(Keys, UpAndDownChangeTheFlakeCount) {
+TEST(SaverKeys, UpAndDownChangeTheFlakeCount) {
     const struct {
         int key;
         std::int16_t before, after;
@@ -269,7 +262,7 @@ TEST(Keys, UpAndDownChangeTheFlakeCount) {
     }
 }
 
-TEST(Keys, EveryOtherKeyEndsTheSaverAndGivesEverythingBack) {
+TEST(SaverKeys, EveryOtherKeyEndsTheSaverAndGivesEverythingBack) {
     for (int key : {0, 27, 32, int('A'), int('Z'), 37, 39, 13}) {
         Rig rig;
         rig.Loaded();
@@ -282,7 +275,7 @@ TEST(Keys, EveryOtherKeyEndsTheSaverAndGivesEverythingBack) {
     }
 }
 
-TEST(Keys, ClicksAndButtonsEndTheSaverBeforeArming) {
+TEST(SaverKeys, ClicksAndButtonsEndTheSaverBeforeArming) {
     Rig rig;
     rig.Loaded();
     EXPECT_THROW(rig.saver.OnMouseUp(), ProgramEnded);
@@ -292,7 +285,7 @@ TEST(Keys, ClicksAndButtonsEndTheSaverBeforeArming) {
     EXPECT_EQ(other.log.back(), "saver.end cause=click");
 }
 
-TEST(Mouse, ArmsOnTheFifthTickOfTimer3) {
+TEST(SaverMouse, ArmsOnTheFifthTickOfTimer3) {
     Rig rig;
     rig.Loaded();
     rig.store.Set("System", "MouseSen", "1");
@@ -322,7 +315,7 @@ bool MovesEnd(std::int16_t sensitivity, std::vector<double> times, Rig &rig) {
     return false;
 }
 
-TEST(Mouse, CountingWindow) {
+TEST(SaverMouse, CountingWindow) {
     const struct {
         std::int16_t sensitivity;
         std::vector<double> times;
@@ -349,7 +342,7 @@ TEST(Mouse, CountingWindow) {
     }
 }
 
-TEST(Close, ClosedFromOutsideErasesTheFlakesAndGivesEverythingBack) {
+TEST(SaverClose, ClosedFromOutsideErasesTheFlakesAndGivesEverythingBack) {
     Rig rig;
     rig.Loaded();
     for (int i = 0; i < 50; ++i)
@@ -362,7 +355,7 @@ TEST(Close, ClosedFromOutsideErasesTheFlakesAndGivesEverythingBack) {
                             [](ColorValue c) { return c == 0x00102030; }));
 }
 
-TEST(Close, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
+TEST(SaverClose, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
     // Events that the platform delivers while the saver gives things back: the mode restore
     // lets them through, as a window system announcing the change to its windows does.
     const struct {
@@ -414,7 +407,7 @@ TEST(Close, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
     }
 }
 
-TEST(Timers, TheTableGivesEachTimerItsPeriodAndHandler) {
+TEST(SaverTimers, TheTableGivesEachTimerItsPeriodAndHandler) {
     const struct {
         int period_ms;
         void (SaverWindow::*handler)();
@@ -432,7 +425,7 @@ TEST(Timers, TheTableGivesEachTimerItsPeriodAndHandler) {
     }
 }
 
-TEST(Timers, Timer2RotatesThenWritesTheClock) {
+TEST(SaverTimers, Timer2RotatesThenWritesTheClock) {
     Rig rig;
     rig.store.Set("Settings", "SetReg", "2");
     rig.store.Set("System", "Calendar", "1");
@@ -441,7 +434,7 @@ TEST(Timers, Timer2RotatesThenWritesTheClock) {
     EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal0)].text, "12/15/2026---9:05:03 PM");
 }
 
-TEST(Timers, StepsWaitWhileTheMonitorIsPoweredDown) {
+TEST(SaverTimers, StepsWaitWhileTheMonitorIsPoweredDown) {
     Rig rig;
     rig.Loaded();
     const auto before = rig.surface.Pixels();
@@ -472,7 +465,7 @@ ModeRules HackRules(bool music = false) {
     return RulesFor(request);
 }
 
-TEST(HackMode, LoadTakesNothingFromTheSystem) {
+TEST(SaverHackMode, LoadTakesNothingFromTheSystem) {
     Rig rig(HackRules());
     EXPECT_TRUE(rig.timer3.enabled);
     EXPECT_FALSE(rig.timer_midi.enabled); // no song can start
@@ -489,7 +482,7 @@ TEST(HackMode, LoadTakesNothingFromTheSystem) {
     EXPECT_TRUE(music.timer_midi.enabled);
 }
 
-TEST(HackMode, InputDoesNotEndIt) {
+TEST(SaverHackMode, InputDoesNotEndIt) {
     Rig rig(HackRules());
     rig.Loaded();
     rig.saver.MouseSensitivity = 1;
@@ -507,7 +500,7 @@ TEST(HackMode, InputDoesNotEndIt) {
     EXPECT_TRUE(rig.sound.played.empty());
 }
 
-TEST(HackMode, SignalEndsItGivingBackOnlyWhatItTook) {
+TEST(SaverHackMode, SignalEndsItGivingBackOnlyWhatItTook) {
     Rig rig(HackRules());
     rig.Loaded();
     for (int i = 0; i < 50; ++i)
@@ -519,7 +512,7 @@ TEST(HackMode, SignalEndsItGivingBackOnlyWhatItTook) {
                             [](ColorValue c) { return c == 0x00102030; }));
 }
 
-TEST(HackMode, ANewSizeStartsTheSnowAfreshOverIt) {
+TEST(SaverHackMode, ANewSizeStartsTheSnowAfreshOverIt) {
     Rig rig(HackRules());
     rig.saver.OnResized(); // before the load has measured the window: its own measuring follows
     EXPECT_TRUE(rig.log.empty());
@@ -588,7 +581,7 @@ class FakeShell : public StartupShell {
     std::string printed, errors;
 };
 
-TEST(Main, DispatchOnTheSwitch) {
+TEST(StartupMain, DispatchOnTheSwitch) {
     // marker: the previous-instance marker was taken, so that a later "/s" sees this run.
     const struct {
         const char *command_line;
@@ -627,7 +620,7 @@ TEST(Main, DispatchOnTheSwitch) {
     }
 }
 
-TEST(Main, HackModeLoadsInsideTheHostAndFlagsNothing) {
+TEST(StartupMain, HackModeLoadsInsideTheHostAndFlagsNothing) {
     const struct {
         std::vector<const char *> args;
         std::optional<std::string_view> variable;
@@ -650,7 +643,7 @@ TEST(Main, HackModeLoadsInsideTheHostAndFlagsNothing) {
     }
 }
 
-TEST(Main, ProgramOptionsFromAShell) {
+TEST(StartupMain, ProgramOptionsFromAShell) {
     const struct {
         std::vector<const char *> args;
         bool add_works;

@@ -130,13 +130,13 @@ TEST(Scenes, LoadBGOutsideOneToTenRestartsOnly) {
     EXPECT_EQ(rig.snow.ParticleCount, 9);
 }
 
-TEST(Overlays, EachLabelHasItsOwnLayout) {
+TEST(ScenesOverlays, EachLabelHasItsOwnLayout) {
     for (const LabelId id : {LabelId::Msg0, LabelId::Msg1, LabelId::Cal0, LabelId::Cal1,
                              LabelId::Days0, LabelId::Days1})
         EXPECT_EQ(OverlayLayoutOf(id).id, id);
 }
 
-TEST(Overlays, DaysUntilChristmas) {
+TEST(ScenesOverlays, DaysUntilChristmas) {
     const struct {
         CivilDate date;
         std::int32_t days;
@@ -152,7 +152,7 @@ TEST(Overlays, DaysUntilChristmas) {
     EXPECT_EQ(Overlays::CountdownText(-6), "-6 Days Until Christmas");
 }
 
-TEST(Overlays, SetUpShowsOnlyFlagsOfExactlyOne) {
+TEST(ScenesOverlays, SetUpShowsOnlyFlagsOfExactlyOne) {
     Rig rig;
     rig.overlays.ShowMessage = 1;
     rig.overlays.MessageText = "<b>Frohe</b> Weihnachten";
@@ -174,7 +174,7 @@ TEST(Overlays, SetUpShowsOnlyFlagsOfExactlyOne) {
     EXPECT_EQ(l[static_cast<int>(LabelId::Cal1)].text, "");
 }
 
-TEST(Overlays, ControlCharactersAreDrawnAsTheSystemsLabelDoes) {
+TEST(ScenesOverlays, ControlCharactersAreDrawnAsTheSystemsLabelDoes) {
     const struct {
         std::string stored, drawn;
     } cases[] = {
@@ -199,7 +199,7 @@ TEST(Overlays, ControlCharactersAreDrawnAsTheSystemsLabelDoes) {
     }
 }
 
-TEST(Overlays, ClockWritesDateAndTimeWhenCalendarIsOn) {
+TEST(ScenesOverlays, ClockWritesDateAndTimeWhenCalendarIsOn) {
     Rig rig;
     rig.overlays.ShowCalendar = 1;
     rig.overlays.ShowMessage = -1;
@@ -213,7 +213,7 @@ TEST(Overlays, ClockWritesDateAndTimeWhenCalendarIsOn) {
     EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal1)].text, "12/15/2026---9:05:03 PM");
 }
 
-TEST(Overlays, LayoutPutsShadowsRightOfAndBelowFronts) {
+TEST(ScenesOverlays, LayoutPutsShadowsRightOfAndBelowFronts) {
     const auto &l = OverlayLayouts();
     auto at = [&](LabelId id) { return l[static_cast<int>(id)]; };
     EXPECT_EQ(at(LabelId::Msg0).left - at(LabelId::Msg1).left, 15);
@@ -222,7 +222,7 @@ TEST(Overlays, LayoutPutsShadowsRightOfAndBelowFronts) {
     EXPECT_TRUE(at(LabelId::Msg1).front && at(LabelId::Cal0).front && at(LabelId::Days1).front);
 }
 
-TEST(Fit, PicturePlacement) {
+TEST(ScenesFit, PicturePlacement) {
     const struct {
         Size picture, window;
         PictureFit fit;
@@ -257,7 +257,7 @@ TEST(Fit, PicturePlacement) {
     }
 }
 
-TEST(Fit, OverlaysKeepTheirPlaceOnTheWindow) {
+TEST(ScenesFit, OverlaysKeepTheirPlaceOnTheWindow) {
     const OverlayLayout &clock = OverlayLayouts()[2]; // Cal0: 8700, 8655, 3090 x 240 twips
     ASSERT_EQ(clock.id, LabelId::Cal0);
     const OverlayScale own = OverlayScaleFor({1920, 1080}, PictureFit::OwnSize);
@@ -289,7 +289,7 @@ std::string JpegWithScans(int scans, std::string_view head = "\xFF\xD8") {
     return bytes + "\xFF\xD9";
 }
 
-TEST(JpegScans, MoreThanTheLimitIsTooMuchInPiecesOfAnySize) {
+TEST(ScenesJpegScans, MoreThanTheLimitIsTooMuchInPiecesOfAnySize) {
     const struct {
         const char *what;
         std::string bytes;

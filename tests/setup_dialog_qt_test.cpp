@@ -23,27 +23,10 @@ namespace {
 
 using setup::ControlKind;
 using setup::TwipsToPixels;
+using test::RecordingBoxes;
+using test::RecordingShell;
 
-class RecordingBoxes : public MessageBoxes {
-  public:
-    MessageResult Show(std::string_view, std::string_view title, MessageIcon,
-                       MessageButtons) override {
-        titles.emplace_back(title);
-        return MessageResult::Ok;
-    }
-    std::vector<std::string> titles;
-};
-
-class RecordingShell : public ShellOpen {
-  public:
-    bool Open(std::string_view address) override {
-        opened.emplace_back(address);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
-
-class SetupDialogQt : public ::testing::Test {
+class QtSetupDialog : public ::testing::Test {
   protected:
     // One application for the suite, gone before the program's exit handlers run.
     static void SetUpTestSuite() {
@@ -94,7 +77,7 @@ class SetupDialogQt : public ::testing::Test {
     RecordingShell shell_;
 };
 
-TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
+TEST_F(QtSetupDialog, EveryWidgetSitsWhereTheTablePutsIt) {
     RunWith([](QWidget *window) {
         EXPECT_EQ(window->size(), QSize(547, 418));
         EXPECT_TRUE(window->windowTitle().startsWith("Glimmerfall Control Box "));
@@ -149,7 +132,7 @@ TEST_F(SetupDialogQt, EveryWidgetSitsWhereTheTablePutsIt) {
 // Every caption and value is seen whole where the table lays it out: frame captions inside their
 // frames, check boxes inside their containers with their whole caption, labels of a fixed size
 // holding their text, text boxes showing their widest values.
-TEST_F(SetupDialogQt, EveryTextFitsWhereItIsLaidOut) {
+TEST_F(QtSetupDialog, EveryTextFitsWhereItIsLaidOut) {
     for (const auto &[section, key, value] : {std::tuple{"Settings", "Wind", "-10"},
                                               {"Settings", "Weight", "-10"},
                                               {"Settings", "Intense", "100"},
@@ -218,7 +201,7 @@ TEST_F(SetupDialogQt, EveryTextFitsWhereItIsLaidOut) {
     });
 }
 
-TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
+TEST_F(QtSetupDialog, WidgetsWriteTheirKeysAtOnce) {
     store_.Set("Settings", "SetReg", "2");
     store_.Set("Settings", "Wind", "-4");
     store_.Set("Music1", "SoundOff", "45");
@@ -273,7 +256,7 @@ TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
 
         Find<QPushButton>(window, "Command2")->click();
         Find<QPushButton>(window, "cmdAbout")->click();
-        EXPECT_EQ(boxes_.titles, (std::vector<std::string>{"Glimmerfall Help", "Glimmerfall"}));
+        EXPECT_EQ(boxes_.Titles(), (std::vector<std::string>{"Glimmerfall Help", "Glimmerfall"}));
         Find<QPushButton>(window, "cmdWebsite")->click();
         EXPECT_EQ(shell_.opened, std::vector<std::string>{"http://" + std::string(MakerWebHost)});
         EXPECT_TRUE(window->isVisible());
@@ -287,7 +270,7 @@ TEST_F(SetupDialogQt, WidgetsWriteTheirKeysAtOnce) {
 
 // Every change is already stored: Escape closes the dialog, and Enter presses the default
 // button, the one with the focus or else OK. Enter in the combo box's edit field is no choice.
-TEST_F(SetupDialogQt, EscapeAndEnterCloseTheDialogAndStoreNothingTyped) {
+TEST_F(QtSetupDialog, EscapeAndEnterCloseTheDialogAndStoreNothingTyped) {
     const struct {
         const char *focus; // the widget that has the focus
         Qt::Key key;
@@ -300,7 +283,7 @@ TEST_F(SetupDialogQt, EscapeAndEnterCloseTheDialogAndStoreNothingTyped) {
     for (const auto &c : cases) {
         store_.Set("Settings", "SetReg", "2");
         store_.Set("Music1", "SoundOff", "45");
-        boxes_.titles.clear();
+        boxes_.shown.clear();
         bool closed_by_key = false;
         RunWith([&](QWidget *window) {
             window->activateWindow();
@@ -320,7 +303,7 @@ TEST_F(SetupDialogQt, EscapeAndEnterCloseTheDialogAndStoreNothingTyped) {
         });
         EXPECT_TRUE(closed_by_key) << c.focus << " " << c.key;
         EXPECT_TRUE(WritesOf("SoundOff").empty()) << c.focus << " " << c.key;
-        EXPECT_EQ(boxes_.titles.size(), c.boxes) << c.focus << " " << c.key;
+        EXPECT_EQ(boxes_.shown.size(), c.boxes) << c.focus << " " << c.key;
         EXPECT_EQ(store_.Read("GlimmerQ", "Music1", "SoundOff"), "45");
     }
 }

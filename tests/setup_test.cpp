@@ -14,15 +14,7 @@ namespace {
 
 using test::MapStore;
 using test::RecordingBoxes;
-
-class RecordingShell : public ShellOpen {
-  public:
-    bool Open(std::string_view address) override {
-        opened.emplace_back(address);
-        return false; // no browser: nothing may be reported
-    }
-    std::vector<std::string> opened;
-};
+using test::RecordingShell;
 
 // Records what the window was told to show, by control name.
 class RecordingView : public SetupView {
@@ -57,7 +49,7 @@ class SetupTest : public ::testing::Test {
 
     MapStore store_;
     RecordingBoxes boxes_;
-    RecordingShell shell_;
+    RecordingShell shell_{false}; // no browser: nothing may be reported
     RecordingView view_;
     test::MemoryTraceSink sink_;
     Trace trace_;

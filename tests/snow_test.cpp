@@ -50,7 +50,7 @@ struct Rig {
     }
 };
 
-TEST(SetSpeed, BoundsFromWindWeightAndRandomness) {
+TEST(SnowSetSpeed, BoundsFromWindWeightAndRandomness) {
     const struct {
         std::int16_t wind, weight, random;
         float min_x, max_x, min_y, max_y;
@@ -74,7 +74,7 @@ TEST(SetSpeed, BoundsFromWindWeightAndRandomness) {
     }
 }
 
-TEST(SetValueInRange, ClampAndWrap) {
+TEST(SnowSetValueInRange, ClampAndWrap) {
     const struct {
         float value;
         double lo, hi;
@@ -104,7 +104,7 @@ TEST(SetValueInRange, ClampAndWrap) {
     EXPECT_EQ(v, 799.0f);
 }
 
-TEST(Placement, DrawOrderTiesAndColours) {
+TEST(SnowPlacement, DrawOrderTiesAndColours) {
     // A white flake takes five draws (x, y, colour choice, vx, vy); a grey one a sixth, its level.
     const float just_below_one = 1.0f - 0x1.0p-24f;
     Rig rig(8, 6,
@@ -145,7 +145,7 @@ TEST(Placement, DrawOrderTiesAndColours) {
     EXPECT_EQ(rig.surface.At(0, 0), kBackground);
 }
 
-TEST(Placement, EmptyFieldAndSingleColumn) {
+TEST(SnowPlacement, EmptyFieldAndSingleColumn) {
     Rig rig;
     rig.snow.SnowDC = &rig.surface;
     rig.snow.ParticleCount = 0;
@@ -161,7 +161,7 @@ TEST(Placement, EmptyFieldAndSingleColumn) {
         ASSERT_EQ(rig.snow.FlakeAt(k).x, 0.0f);
 }
 
-TEST(Placement, PaintedPlacementAndSpeedsWithoutSpread) {
+TEST(SnowPlacement, PaintedPlacementAndSpeedsWithoutSpread) {
     Rig rig;
     rig.snow.RandomDirections = 0;
     rig.snow.SetSpeed();
@@ -181,7 +181,7 @@ TEST(Placement, PaintedPlacementAndSpeedsWithoutSpread) {
     }
 }
 
-TEST(GetRealNearestColor, ProbesPixelOneOneAndPutsItBack) {
+TEST(SnowGetRealNearestColor, ProbesPixelOneOneAndPutsItBack) {
     FakeSurface surface(4, 4, 0x00112233);
     surface.quantise = [](ColorValue c) { return c & 0xF8FCF8; }; // a 16-bit display
     EXPECT_EQ(Snowfall::GetRealNearestColor(&surface, 0x00CDCDCD), 0x00C8CCC8);
@@ -194,7 +194,7 @@ TEST(GetRealNearestColor, ProbesPixelOneOneAndPutsItBack) {
     EXPECT_EQ(Snowfall::GetRealNearestColor(nullptr, 0x00969696), 0x00969696);
 }
 
-TEST(AnimateSnow, StackedFlakesRestoreTheBackground) {
+TEST(SnowAnimate, StackedFlakesRestoreTheBackground) {
     Rig rig;
     rig.PlaceStill({{10, 10, 1, 1}, {10, 10, 1, 1}});
     rig.snow.AnimateSnow(kTrue); // both land on (11, 11); the second samples the first's colour
@@ -209,7 +209,7 @@ TEST(AnimateSnow, StackedFlakesRestoreTheBackground) {
                             [](ColorValue c) { return c == kBackground; }));
 }
 
-TEST(AnimateSnow, VerticalReEntryAndHorizontalWrap) {
+TEST(SnowAnimate, VerticalReEntryAndHorizontalWrap) {
     constexpr float kStays = -12345; // the moved position is kept
     const struct {
         float x, y, vx, vy; // after the move
@@ -236,7 +236,7 @@ TEST(AnimateSnow, VerticalReEntryAndHorizontalWrap) {
     EXPECT_EQ(rig.surface.At(5, 0), 0x00FFFFFF);
 }
 
-TEST(AnimateSnow, UnpaintedStepMovesAndSamplesButWritesNothing) {
+TEST(SnowAnimate, UnpaintedStepMovesAndSamplesButWritesNothing) {
     Rig rig;
     rig.PlaceStill({{10, 10, 2, 3}, {20, 700, 0, -1}});
     rig.surface.At(12, 13) = 0x00ABCDEF;
@@ -248,7 +248,7 @@ TEST(AnimateSnow, UnpaintedStepMovesAndSamplesButWritesNothing) {
     EXPECT_EQ(rig.snow.FlakeAt(2).back, kInvalidColor); // still below the surface
 }
 
-TEST(AnimateSnow, OneReadAndAtMostTwoWritesPerFlakeAndTwoDraws) {
+TEST(SnowAnimate, OneReadAndAtMostTwoWritesPerFlakeAndTwoDraws) {
     Rig rig;
     rig.snow.SetSpeed();
     rig.snow.Option1Click();
@@ -264,7 +264,7 @@ TEST(AnimateSnow, OneReadAndAtMostTwoWritesPerFlakeAndTwoDraws) {
     EXPECT_EQ(rig.random.draws - draws, 2000);
 }
 
-TEST(AnimateSnow, ReEntryIsDropped) {
+TEST(SnowAnimate, ReEntryIsDropped) {
     Rig rig;
     rig.PlaceStill({{10, 10, 1, 1}});
     rig.surface.reads = rig.surface.writes = 0;
@@ -274,7 +274,7 @@ TEST(AnimateSnow, ReEntryIsDropped) {
     EXPECT_EQ(rig.surface.writes + rig.surface.reads, 0);
 }
 
-TEST(Restart, FlakeCounts) {
+TEST(SnowRestart, FlakeCounts) {
     const struct {
         std::int16_t flakes;
         std::int32_t particles;
@@ -304,7 +304,7 @@ std::pair<int, int> PaintedRows(const Snowfall &snow) {
     return {lo, hi};
 }
 
-TEST(Restart, SnowEntersAcrossTheEdgeItFallsFrom) {
+TEST(SnowRestart, SnowEntersAcrossTheEdgeItFallsFrom) {
     const struct {
         std::int16_t weight, random;
         int min_row, max_row; // where the first painted step may show flakes
@@ -332,7 +332,7 @@ TEST(Restart, SnowEntersAcrossTheEdgeItFallsFrom) {
     }
 }
 
-TEST(Restart, RequestDuringWarmUpChangesNothing) {
+TEST(SnowRestart, RequestDuringWarmUpChangesNothing) {
     Rig rig;
     rig.snow.SetSpeed();
     rig.snow.Option1Click();
@@ -351,7 +351,7 @@ TEST(Restart, RequestDuringWarmUpChangesNothing) {
     EXPECT_EQ(rig.snow.ParticleCount, 900);
 }
 
-TEST(Restart, TraceRecordsTheFlakeCount) {
+TEST(SnowRestart, TraceRecordsTheFlakeCount) {
     Rig rig;
     test::MemoryTraceSink sink;
     rig.trace = Trace(&sink, "glimmerfall");
@@ -361,7 +361,7 @@ TEST(Restart, TraceRecordsTheFlakeCount) {
     EXPECT_NE(sink.lines[0].find("snow.restart flakes=500"), std::string::npos);
 }
 
-TEST(Surface, ReleaseAndHiddenField) {
+TEST(SnowSurface, ReleaseAndHiddenField) {
     Rig rig;
     rig.snow.DeleteUsedSnowDC(); // nothing acquired yet
     EXPECT_EQ(rig.window.released, 0);
@@ -390,7 +390,7 @@ TEST(Surface, ReleaseAndHiddenField) {
                             [](ColorValue c) { return c == kBackground; }));
 }
 
-TEST(Surface, NoSurfaceMeansNothingPaintedAndTimerStillRuns) {
+TEST(SnowSurface, NoSurfaceMeansNothingPaintedAndTimerStillRuns) {
     FakeWindow window({800, 600}, nullptr);
     FakeTimer timer;
     ScriptedRandom random;
@@ -423,7 +423,7 @@ class CalledOnly : public PixelSurface {
     RasterSurface &inner_;
 };
 
-TEST(Surface, DirectImageAndCalledPathsAgree) {
+TEST(SnowSurface, DirectImageAndCalledPathsAgree) {
     auto run = [](bool direct) {
         const int w = 320, h = 200;
         std::vector<std::uint32_t> image(w * h);
@@ -517,7 +517,7 @@ TEST(Snowfall, LongRunsKeepTheirExactOutput) {
 
 // What a window shows when only the covered parts of the screen image are presented must be the
 // screen image itself: every noted pixel is covered, and the cover stays inside the image.
-TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
+TEST(SnowChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
     const Size size{803, 597}; // not a whole number of cells either way
     const std::int32_t stride = 810;
     std::vector<std::uint32_t> space(size.width * size.height);
@@ -582,7 +582,7 @@ TEST(ChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
     EXPECT_EQ(area.Cover(journal), whole);
 }
 
-TEST(RasterSurface, ColourLayoutAndClip) {
+TEST(SnowRasterSurface, ColourLayoutAndClip) {
     std::uint32_t pixels[4] = {0xFF112233, 0, 0, 0};
     RasterSurface s(RasterView{pixels, 2, 0, 0, 2, 1});
     EXPECT_EQ(s.GetPixel(0, 0), 0x00332211); // 0xFFRRGGBB read as 0x00BBGGRR

@@ -12,7 +12,7 @@
 namespace glimmer {
 namespace {
 
-TEST(CommandLine, SwitchModeAndHostHandle) {
+TEST(StartupCommandLine, SwitchModeAndHostHandle) {
     const struct {
         const char *raw;
         const char *switch_text;
@@ -50,7 +50,7 @@ TEST(CommandLine, SwitchModeAndHostHandle) {
     }
 }
 
-TEST(CommandLine, LongestNumericTail) {
+TEST(StartupCommandLine, LongestNumericTail) {
     EXPECT_EQ(HostHandleOf("/p 1234"), 1234);
     EXPECT_EQ(HostHandleOf("/p +8"), 8);
     EXPECT_EQ(HostHandleOf("/p 1.5.2"), 5); // ".5.2" fails, "5.2" reads as 5
@@ -73,7 +73,7 @@ TEST(CommandLine, LongestNumericTail) {
     EXPECT_EQ(ParseCommandLine("/p" + blanks + "12.5" + blanks + "x").host_handle, 0);
 }
 
-TEST(CommandLine, HexadecimalHandlesOnlyInTheX11Dialect) {
+TEST(StartupCommandLine, HexadecimalHandlesOnlyInTheX11Dialect) {
     const struct {
         const char *raw;
         std::int32_t classic, x11;
@@ -94,7 +94,7 @@ TEST(CommandLine, HexadecimalHandlesOnlyInTheX11Dialect) {
     }
 }
 
-TEST(CommandLine, WindowIds) {
+TEST(StartupCommandLine, WindowIds) {
     const struct {
         const char *text;
         std::optional<std::int32_t> id;
@@ -119,7 +119,7 @@ TEST(CommandLine, WindowIds) {
         EXPECT_EQ(WindowIdOf(c.text), c.id) << '"' << c.text << '"';
 }
 
-TEST(CommandLine, DaemonWordsBeforeTheSwitches) {
+TEST(StartupCommandLine, DaemonWordsBeforeTheSwitches) {
     const struct {
         std::vector<const char *> args;
         std::optional<std::string_view> variable; // XSCREENSAVER_WINDOW
@@ -158,7 +158,7 @@ TEST(CommandLine, DaemonWordsBeforeTheSwitches) {
     }
 }
 
-TEST(CommandLine, ProgramOptionsAreWholeArguments) {
+TEST(StartupCommandLine, ProgramOptionsAreWholeArguments) {
     const struct {
         std::vector<const char *> args;
         StartMode mode;
@@ -191,7 +191,7 @@ TEST(CommandLine, ProgramOptionsAreWholeArguments) {
     }
 }
 
-TEST(CommandLine, NoDaemonWordsInTheClassicDialect) {
+TEST(StartupCommandLine, NoDaemonWordsInTheClassicDialect) {
     for (const std::vector<const char *> &args :
          {std::vector<const char *>{"--root"}, {"-window-id", "0x2a"}, {"-root", "--music"}}) {
         const StartRequest r = ParseArguments(args, kClassicDialect, "0x10");
@@ -221,7 +221,7 @@ constexpr std::string_view kDefaults = "! comments\n"
                                        "*pointerHysteresis: 10\n";
 const std::string kEntryLine = "\t\t\t\t\"Glimmerfall\"  glimmerfall --root\t\t    \\n\\";
 
-TEST(DaemonPrograms, TheEntryIsAddedOnceAndEverythingElseKept) {
+TEST(StartupDaemonPrograms, TheEntryIsAddedOnceAndEverythingElseKept) {
     std::string added(kUserFile);
     added.insert(added.find("\t\t\t\tmaze"), kEntryLine + "\n");
     const struct {
@@ -267,7 +267,7 @@ TEST(DaemonPrograms, TheEntryIsAddedOnceAndEverythingElseKept) {
     }
 }
 
-TEST(DaemonPrograms, ANewFileStartsFromTheDaemonsDefaults) {
+TEST(StartupDaemonPrograms, ANewFileStartsFromTheDaemonsDefaults) {
     const DaemonFileEdit edit = AddToDaemonPrograms(std::nullopt, kDefaults);
     EXPECT_TRUE(edit.changed);
     const std::string &t = edit.text;
@@ -292,7 +292,7 @@ TEST(DaemonPrograms, ANewFileStartsFromTheDaemonsDefaults) {
         << bare.text;
 }
 
-TEST(ModeRules, WhatEachModeTakes) {
+TEST(StartupModeRules, WhatEachModeTakes) {
     StartRequest hack_in_host{"--root", "", StartMode::Hack, 0x2a, false, false};
     StartRequest hack_own{"--root", "", StartMode::Hack, 0, true, false};
     StartRequest window{"--window", "", StartMode::Window, 0, true, false};
@@ -323,7 +323,7 @@ TEST(ModeRules, WhatEachModeTakes) {
                 kFullScreenRules.cover_other_monitors);
 }
 
-TEST(WindowSystem, X11ExplicitlyWhereThereIsOneAndAReasonWhereThereIsNone) {
+TEST(StartupWindowSystem, X11ExplicitlyWhereThereIsOneAndAReasonWhereThereIsNone) {
     const std::string none;
     const struct {
         std::optional<std::string> platform;
@@ -361,7 +361,7 @@ TEST(WindowSystem, X11ExplicitlyWhereThereIsOneAndAReasonWhereThereIsNone) {
     }
 }
 
-TEST(WindowSystem, TheFullScreenSaverOfAWaylandSessionIsAWaylandClient) {
+TEST(StartupWindowSystem, TheFullScreenSaverOfAWaylandSessionIsAWaylandClient) {
     const std::optional<std::string> unset;
     const struct {
         std::optional<std::string> platform;
@@ -399,7 +399,7 @@ TEST(WindowSystem, TheFullScreenSaverOfAWaylandSessionIsAWaylandClient) {
     }
 }
 
-TEST(ModeRules, AWaylandSessionSwitchesNoModeAndCoversEachOutputWithTheScene) {
+TEST(StartupModeRules, AWaylandSessionSwitchesNoModeAndCoversEachOutputWithTheScene) {
     ModeRules expected = kFullScreenRules;
     expected.switch_display = false;
     expected.fit = PictureFit::Cover;
@@ -411,13 +411,13 @@ TEST(ModeRules, AWaylandSessionSwitchesNoModeAndCoversEachOutputWithTheScene) {
                 rules.cover_other_monitors);
 }
 
-TEST(CommandLine, JoinsArguments) {
+TEST(StartupCommandLine, JoinsArguments) {
     const char *args[] = {"/p", "4567"};
     EXPECT_EQ(JoinArguments(args), "/p 4567");
     EXPECT_EQ(JoinArguments({}), "");
 }
 
-TEST(CommandLine, SecondInstanceEndsOnlyWhenAllThreeHold) {
+TEST(StartupCommandLine, SecondInstanceEndsOnlyWhenAllThreeHold) {
     const struct {
         const char *sw;
         bool display_properties, other_running, ends;

@@ -40,7 +40,7 @@ namespace glimmer::win32 {
 namespace {
 
 // An application of its own under the classic settings key, removed again at the end.
-class RegistryStoreTest : public ::testing::Test {
+class Win32RegistryStoreTest : public ::testing::Test {
   protected:
     const std::string application = "GlimmerTest" + std::to_string(GetCurrentProcessId());
     test::MemoryTraceSink sink;
@@ -106,7 +106,7 @@ class RegistryStoreTest : public ::testing::Test {
     }
 };
 
-TEST_F(RegistryStoreTest, ReadsWhatTheRegistryHolds) {
+TEST_F(Win32RegistryStoreTest, ReadsWhatTheRegistryHolds) {
     const std::string longest(Win32SettingsStore::kLongestValue - 1, '7');
     const struct {
         const char *name;
@@ -144,7 +144,7 @@ TEST_F(RegistryStoreTest, ReadsWhatTheRegistryHolds) {
     EXPECT_EQ(store.Read(application, "NoSection", "number"), std::nullopt);
 }
 
-TEST_F(RegistryStoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
+TEST_F(Win32RegistryStoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
     EXPECT_TRUE(store.Write(application, "Settings", "Flakes", "2000").ok());
     EXPECT_EQ(Raw("Flakes"), (std::pair<DWORD, std::string>{REG_SZ, std::string("2000\0", 5)}));
     Put("Wind", REG_DWORD, std::string("\x03\0\0\0", 4));
@@ -183,7 +183,7 @@ std::string ReadAll(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(Picture, DecodesAScene) {
+TEST(Win32Picture, DecodesAScene) {
     std::string why;
     const Picture scene = DecodePicture(GLIMMERFALL_TEST_DATA "/BMP/scene1.jpg", why);
     ASSERT_FALSE(scene.Empty()) << why;
@@ -193,7 +193,7 @@ TEST(Picture, DecodesAScene) {
     EXPECT_EQ(scene.pixels[0] >> 24, 0xFFu); // opaque words, as the screen image holds them
 }
 
-TEST(Picture, RefusesWhatCannotBeShown) {
+TEST(Win32Picture, RefusesWhatCannotBeShown) {
     // The scene with its frame header's size changed: declared sizes past 16384 are refused
     // before anything is decoded; 16384 itself is the largest taken.
     const std::string scene = ReadAll(GLIMMERFALL_TEST_DATA "/BMP/scene1.jpg");
@@ -257,7 +257,7 @@ std::string MciMode() {
 
 // Wine has no MIDI output device here, and its sequencer then calls every song playing for good:
 // the player must not, or the playlist would never move on.
-TEST(SoundPlayer, WithNoMidiOutputDeviceNoSongCountsAsPlaying) {
+TEST(Win32SoundPlayer, WithNoMidiOutputDeviceNoSongCountsAsPlaying) {
     if (midiOutGetNumDevs() != 0)
         GTEST_SKIP() << "this system has a MIDI output device";
     test::MemoryTraceSink sink;
@@ -277,7 +277,7 @@ TEST(SoundPlayer, WithNoMidiOutputDeviceNoSongCountsAsPlaying) {
 
 // With a device (a count planted here, as Wine has none), the song plays as long as MCI says so,
 // stops and is closed on StopPlaying, and counts as over as soon as the device is gone.
-TEST(SoundPlayer, WithAMidiOutputDeviceTheSongPlaysUntilStopped) {
+TEST(Win32SoundPlayer, WithAMidiOutputDeviceTheSongPlaysUntilStopped) {
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
     unsigned devices = 1;
@@ -311,7 +311,7 @@ TEST(SoundPlayer, WithAMidiOutputDeviceTheSongPlaysUntilStopped) {
     EXPECT_EQ(MciMode().rfind("error ", 0), 0u) << "the song before it is closed";
 }
 
-TEST(DisplayConfiguration, RefusesTextThatIsNoRecord) {
+TEST(Win32DisplayConfiguration, RefusesTextThatIsNoRecord) {
     for (const char *text : {"", "800x600x32@85", "800x600x32@85;", "800x600x32@85;zz",
                              "800x600x32@85;00ff", "800x600x32@85;0"})
         EXPECT_FALSE(Win32DisplayModes::ApplyConfiguration(text)) << text;
@@ -328,11 +328,6 @@ TEST(DisplayConfiguration, RefusesTextThatIsNoRecord) {
 #define SKIP_WITHOUT_DISPLAY()                                                                     \
     if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0)                                       \
     GTEST_SKIP() << "no X server"
-
-class NoBrowser : public ShellOpen {
-  public:
-    bool Open(std::string_view) override { return true; }
-};
 
 // Every window under `top`, one line each: its id, class, place in its parent, font height and
 // text; what a change of DPI and back must leave as it found it.
@@ -407,7 +402,7 @@ std::string Problems(const test::LayoutReport &report) {
 
 // A huge message is laid out as far as its label shows it, once: the clock's tick every second
 // draws the clock again, not the message.
-TEST(SaverWindowLabels, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock) {
+TEST(Win32SaverWindowLabels, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock) {
     SKIP_WITHOUT_DISPLAY();
     Trace trace;
     Win32SaverWindow window(GetModuleHandleA(nullptr), Picture{}, false, trace);
@@ -432,11 +427,11 @@ TEST(SaverWindowLabels, AHugeMessageIsDrawnAsFarAsItShowsAndNotAgainWithTheClock
     }
 }
 
-TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
+TEST(Win32DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
     SKIP_WITHOUT_DISPLAY();
     test::MapStore store;
     test::RecordingBoxes boxes;
-    NoBrowser shell;
+    test::RecordingShell shell;
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
     setup::SetupDialog model(store, boxes, shell, trace);
@@ -477,7 +472,7 @@ TEST(DpiChange, TheDialogIsLaidOutAgainAtTheNewDpiAndBack) {
     EXPECT_EQ(Places(dialog), at96);
 }
 
-TEST(DpiChange, TheFeedbackFormIsLaidOutAgainAtTheNewDpiAndBack) {
+TEST(Win32DpiChange, TheFeedbackFormIsLaidOutAgainAtTheNewDpiAndBack) {
     SKIP_WITHOUT_DISPLAY();
     Win32FeedbackWindow window(GetModuleHandleA(nullptr), 0, FeedbackFormLayout());
     HWND form = window.Handle();
@@ -505,7 +500,7 @@ TEST(DpiChange, TheFeedbackFormIsLaidOutAgainAtTheNewDpiAndBack) {
 
 // The trace file's handle is not inherited by the programs the saver starts (the browser, the
 // supervising copy of the saver), and only a file on a disk is taken.
-TEST(TraceFile, IsAppendedToAndNotInherited) {
+TEST(Win32TraceFile, IsAppendedToAndNotInherited) {
     char folder[MAX_PATH] = "";
     ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
     const std::string path = std::string(folder) + "glimmerfall-trace-test.log";

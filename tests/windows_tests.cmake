@@ -58,7 +58,7 @@ set_tests_properties(win32_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK
 # Its tests of windows (skipped above, with no display) on an X server of their own.
 add_test(NAME win32_window_tests
          COMMAND bash ${wine_scripts}/with_display.sh ${GLIMMERFALL_WINEPREFIX}
-                 $<TARGET_FILE:win32_tests> --gtest_brief=1 --gtest_filter=DpiChange.*:SaverWindowLabels.*)
+                 $<TARGET_FILE:win32_tests> --gtest_brief=1 --gtest_filter=Win32DpiChange.*:Win32SaverWindowLabels.*)
 set_tests_properties(win32_window_tests PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
                                                    TIMEOUT 120)
 

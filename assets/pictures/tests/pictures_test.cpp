@@ -64,7 +64,7 @@ std::vector<BmpCase> bmpCases() {
     return cases;
 }
 
-TEST(BuiltinPictures, BmpFilesAreUncompressed24BitBottomUpWithExactSize) {
+TEST(PicturesBuiltin, BmpFilesAreUncompressed24BitBottomUpWithExactSize) {
     for (const BmpCase &c : bmpCases()) {
         SCOPED_TRACE(c.path.toStdString());
         const QByteArray b = readAll(c.path);
@@ -86,7 +86,7 @@ TEST(BuiltinPictures, BmpFilesAreUncompressed24BitBottomUpWithExactSize) {
     }
 }
 
-TEST(BuiltinPictures, ScenesAreTenDistinct800x600Jpegs) {
+TEST(PicturesBuiltin, ScenesAreTenDistinct800x600Jpegs) {
     std::set<QByteArray> hashes;
     for (int i = 1; i <= 10; ++i) {
         const QString path = QString("data/BMP/scene%1.jpg").arg(i);
@@ -102,7 +102,7 @@ TEST(BuiltinPictures, ScenesAreTenDistinct800x600Jpegs) {
     EXPECT_EQ(hashes.size(), 10u);
 }
 
-TEST(BuiltinPictures, EachThumbnailShowsItsOwnScene) {
+TEST(PicturesBuiltin, EachThumbnailShowsItsOwnScene) {
     std::vector<QImage> small;
     for (int i = 1; i <= 10; ++i) {
         const QImage scene = QImage::fromData(readAll(QString("data/BMP/scene%1.jpg").arg(i)));
@@ -128,7 +128,7 @@ struct IcoCase {
     std::vector<int> sizes;
 };
 
-TEST(BuiltinPictures, IconFilesHoldEverySizeAsValidEntries) {
+TEST(PicturesBuiltin, IconFilesHoldEverySizeAsValidEntries) {
     for (const IcoCase &c : {IcoCase{"resources/glimmerfall.ico", {16, 24, 32, 48, 64, 256}},
                              IcoCase{"resources/feedback.ico", {16, 32, 48, 256}}}) {
         SCOPED_TRACE(c.path.toStdString());
@@ -165,7 +165,7 @@ TEST(BuiltinPictures, IconFilesHoldEverySizeAsValidEntries) {
     }
 }
 
-TEST(BuiltinPictures, PngIconsAndDocumentationSheetsDecode) {
+TEST(PicturesBuiltin, PngIconsAndDocumentationSheetsDecode) {
     const struct {
         const char *path;
         int width, height;

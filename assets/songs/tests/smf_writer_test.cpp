@@ -204,7 +204,7 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path &path) {
 
 } // namespace
 
-TEST(VariableLengthQuantity, EncodesBoundaries) {
+TEST(SongsVariableLengthQuantity, EncodesBoundaries) {
     const std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> cases = {
         {0x00000000, {0x00}},
         {0x0000007F, {0x7F}},
@@ -225,13 +225,13 @@ TEST(VariableLengthQuantity, EncodesBoundaries) {
     }
 }
 
-TEST(VariableLengthQuantity, RejectsValuesBeyondFourBytes) {
+TEST(SongsVariableLengthQuantity, RejectsValuesBeyondFourBytes) {
     gs::Bytes out;
     EXPECT_THROW(gs::appendVarLen(out, 0x10000000), std::out_of_range);
     EXPECT_TRUE(out.empty());
 }
 
-TEST(TrackWriter, UsesRunningStatusOnlyWhenAsked) {
+TEST(SongsTrackWriter, UsesRunningStatusOnlyWhenAsked) {
     const auto chunk = [](bool running) {
         gs::TrackWriter track(running);
         track.noteOn(0, 0, 60, 100);
@@ -259,7 +259,7 @@ TEST(TrackWriter, UsesRunningStatusOnlyWhenAsked) {
     EXPECT_EQ(track.finish(0), afterMeta);
 }
 
-TEST(TrackWriter, RejectsEventsOutOfOrderAndInvalidData) {
+TEST(SongsTrackWriter, RejectsEventsOutOfOrderAndInvalidData) {
     gs::TrackWriter track;
     track.noteOn(100, 0, 60, 90);
     EXPECT_THROW(track.noteOff(99, 0, 60), std::invalid_argument);
@@ -268,7 +268,7 @@ TEST(TrackWriter, RejectsEventsOutOfOrderAndInvalidData) {
     EXPECT_THROW(track.timeSignature(100, 3, 3), std::invalid_argument);
 }
 
-class WrittenSong : public ::testing::Test {
+class SongsWrittenSong : public ::testing::Test {
   protected:
     static gs::Song smallSong() {
         gs::SongBuilder builder("Test Song", {3, 4}, 90, -1, false);
@@ -288,7 +288,7 @@ class WrittenSong : public ::testing::Test {
     }
 };
 
-TEST_F(WrittenSong, ReadsBackWithHeaderTracksAndBalancedNotes) {
+TEST_F(SongsWrittenSong, ReadsBackWithHeaderTracksAndBalancedNotes) {
     const gs::Song song = smallSong();
     const auto bytes = gs::renderSmf(song);
     const ParsedSmf smf = readSmf(bytes);
@@ -336,7 +336,7 @@ TEST_F(WrittenSong, ReadsBackWithHeaderTracksAndBalancedNotes) {
     }
 }
 
-TEST_F(WrittenSong, ReaderRejectsDamagedFiles) {
+TEST_F(SongsWrittenSong, ReaderRejectsDamagedFiles) {
     const auto bytes = gs::renderSmf(smallSong());
     ASSERT_NO_THROW(readSmf(bytes));
 
@@ -349,7 +349,7 @@ TEST_F(WrittenSong, ReaderRejectsDamagedFiles) {
     EXPECT_THROW(readSmf(longerChunk), std::runtime_error);
 }
 
-TEST(Notation, ChecksBarsAndReadsPitchesAndTies) {
+TEST(SongsNotation, ChecksBarsAndReadsPitchesAndTies) {
     const gs::Meter fourFour{4, 4};
     const auto voice = gs::parseVoice("o5 k2 f4 c'8. b,16 g2~ | g4 [e8]2 <a c>4. r8 |", fourFour);
     std::vector<std::pair<gs::Tick, int>> notes;
@@ -366,7 +366,7 @@ TEST(Notation, ChecksBarsAndReadsPitchesAndTies) {
     EXPECT_THROW(gs::parseChords("G:2 D:2 Em | C", gs::Meter{4, 4}), std::runtime_error);
 }
 
-TEST(CommittedFiles, EachPlaylistFileIsAValidSmf) {
+TEST(SongsCommittedFiles, EachPlaylistFileIsAValidSmf) {
     const std::filesystem::path data = std::filesystem::path(GLIMMERFALL_REPO_ROOT) / "data";
     // Listed here rather than taken from the generator, so a song dropped there fails here.
     std::vector<std::string> files{"midi1.mid"};

@@ -35,7 +35,7 @@ std::vector<gs::Note> notesBetween(const gs::Part &part, gs::Tick from, gs::Tick
 
 } // namespace
 
-TEST(DeckTheHalls, EveryVerseClosesOnTheDescendingFaLaLa) {
+TEST(SongsDeckTheHalls, EveryVerseClosesOnTheDescendingFaLaLa) {
     const gs::Song song = gs::deckTheHalls();
     const gs::Tick bar = song.meter.barTicks();
     const gs::Tick eighth = gs::kTicksPerQuarter / 2;
@@ -77,7 +77,7 @@ TEST(DeckTheHalls, EveryVerseClosesOnTheDescendingFaLaLa) {
     }
 }
 
-TEST(CommittedFiles, AreWhatTheGeneratorWrites) {
+TEST(SongsCommittedFiles, AreWhatTheGeneratorWrites) {
     // A song changed in the source but not written again would ship the old song.
     const std::filesystem::path data = std::filesystem::path(GLIMMERFALL_REPO_ROOT) / "data";
     for (const auto &entry : gs::catalogue()) {
@@ -90,7 +90,7 @@ TEST(CommittedFiles, AreWhatTheGeneratorWrites) {
     }
 }
 
-TEST(PadChords, HeldVoicingsKeepNeighboursMoreThanASemitoneApart) {
+TEST(SongsPadChords, HeldVoicingsKeepNeighboursMoreThanASemitoneApart) {
     const gs::Meter fourFour{4, 4};
     struct Case {
         const char *chart;
