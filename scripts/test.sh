@@ -4,7 +4,8 @@
 #   bash scripts/test.sh [stage ...]
 #
 # unit     build-test (preset "test": AddressSanitizer and UBSan): the unit tests, the checks of
-#          the sources (formatting, the trace's documentation, the core's includes)
+#          the sources (formatting, the suites' names, the trace's documentation, the core's
+#          includes)
 # linux    build-test: the integration tests, the real programs under private X servers
 # package  build-test: the Debian package built (scripts/package.sh), checked, installed, purged
 # fuzz     build-fuzz (clang 14): every fuzz target for a short while
