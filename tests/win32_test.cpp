@@ -40,7 +40,7 @@ namespace glimmer::win32 {
 namespace {
 
 // An application of its own under the classic settings key, removed again at the end.
-class Win32RegistryStoreTest : public ::testing::Test {
+class Win32StoreTest : public ::testing::Test {
   protected:
     const std::string application = "GlimmerTest" + std::to_string(GetCurrentProcessId());
     test::MemoryTraceSink sink;
@@ -106,7 +106,7 @@ class Win32RegistryStoreTest : public ::testing::Test {
     }
 };
 
-TEST_F(Win32RegistryStoreTest, ReadsWhatTheRegistryHolds) {
+TEST_F(Win32StoreTest, ReadsWhatTheRegistryHolds) {
     const std::string longest(Win32SettingsStore::kLongestValue - 1, '7');
     const struct {
         const char *name;
@@ -144,7 +144,7 @@ TEST_F(Win32RegistryStoreTest, ReadsWhatTheRegistryHolds) {
     EXPECT_EQ(store.Read(application, "NoSection", "number"), std::nullopt);
 }
 
-TEST_F(Win32RegistryStoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
+TEST_F(Win32StoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
     EXPECT_TRUE(store.Write(application, "Settings", "Flakes", "2000").ok());
     EXPECT_EQ(Raw("Flakes"), (std::pair<DWORD, std::string>{REG_SZ, std::string("2000\0", 5)}));
     Put("Wind", REG_DWORD, std::string("\x03\0\0\0", 4));
