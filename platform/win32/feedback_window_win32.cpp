@@ -92,14 +92,7 @@ void Win32FeedbackWindow::Layout(const RECT *window_rect) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
     // The fonts made for another DPI are no longer in use.
-    for (auto font = fonts_.begin(); font != fonts_.end();) {
-        if (font->first.dpi != dpi_) {
-            DeleteObject(font->second);
-            font = fonts_.erase(font);
-        } else {
-            ++font;
-        }
-    }
+    fonts_.KeepOnly(dpi_);
     RedrawWindow(window_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
@@ -107,26 +100,14 @@ void Win32FeedbackWindow::Layout(const RECT *window_rect) {
 Win32FeedbackWindow::~Win32FeedbackWindow() {
     if (window_)
         DestroyWindow(window_);
-    for (const auto &[key, font] : fonts_)
-        DeleteObject(font);
     if (background_)
         DeleteObject(background_);
 }
 
-int Win32FeedbackWindow::Px(int twips) const {
-    return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0);
-}
+int Win32FeedbackWindow::Px(int twips) const { return TwipsToPixels(twips, dpi_); }
 
 HFONT Win32FeedbackWindow::Font(std::string_view face, double points, bool bold) {
-    const FontKey key{std::string(face), points, bold, dpi_};
-    if (const auto found = fonts_.find(key); found != fonts_.end())
-        return found->second;
-    LOGFONTW font{};
-    font.lfHeight = -NearestInt(points * dpi_ / 72.0);
-    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(font.lfFaceName, Utf8ToWide(FaceAtDpi(face, dpi_)).c_str(), LF_FACESIZE);
-    return fonts_[key] = CreateFontIndirectW(&font);
+    return fonts_.At(face, points, bold, dpi_);
 }
 
 void Win32FeedbackWindow::SetStatusText(std::string_view text) {

@@ -3,13 +3,13 @@
 
 #include <windows.h>
 
-#include <compare>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/ports.hpp"
 #include "feedback/feedback.hpp"
+#include "fonts_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -51,21 +51,13 @@ class Win32FeedbackWindow final : public FeedbackWindow {
     // window rectangle given, or keeps its place when there is none.
     void Layout(const RECT *window_rect);
 
-    struct FontKey {
-        std::string face;
-        double points = 0;
-        bool bold = false;
-        int dpi = 0;
-        auto operator<=>(const FontKey &) const = default;
-    };
-
     const FeedbackLayout &layout_;
     int dpi_ = 96;
     HWND window_ = nullptr;
     HWND status_ = nullptr;
     HBRUSH background_ = nullptr;
     std::vector<HWND> controls_; // in the layout's order
-    std::map<FontKey, HFONT> fonts_;
+    Win32FontCache fonts_;
     std::map<int, std::string_view> buttons_; // control id to its name
     FeedbackForm *form_ = nullptr;
     bool ended_ = false;

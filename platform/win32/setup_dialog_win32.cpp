@@ -35,31 +35,16 @@ COLORREF ToColor(setup::Rgb c) { return RGB(c.red, c.green, c.blue); }
 Win32SetupWindow::~Win32SetupWindow() {
     if (dialog_)
         DestroyWindow(dialog_);
-    for (const auto &[key, font] : fonts_)
-        DeleteObject(font);
     for (const auto &[color, brush] : brushes_)
         DeleteObject(brush);
     for (HBITMAP bitmap : thumbnails_)
         DeleteObject(bitmap);
 }
 
-int Win32SetupWindow::Px(int twips) const {
-    return NearestInt(static_cast<double>(twips) * dpi_ / 1440.0);
-}
+int Win32SetupWindow::Px(int twips) const { return TwipsToPixels(twips, dpi_); }
 
 HFONT Win32SetupWindow::Font(const setup::FontSpec &spec) {
-    const FontKey key{std::string(spec.family), spec.points, spec.bold, dpi_};
-    if (const auto found = fonts_.find(key); found != fonts_.end())
-        return found->second;
-    LOGFONTW font{};
-    font.lfHeight = -NearestInt(spec.points * dpi_ / 72.0);
-    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfQuality = DEFAULT_QUALITY;
-    lstrcpynW(font.lfFaceName, Utf8ToWide(FaceAtDpi(spec.family, dpi_)).c_str(), LF_FACESIZE);
-    HFONT made = CreateFontIndirectW(&font);
-    fonts_[key] = made;
-    return made;
+    return fonts_.At(spec.family, spec.points, spec.bold, dpi_);
 }
 
 HBRUSH Win32SetupWindow::Brush(setup::Rgb color) {
@@ -255,14 +240,7 @@ void Win32SetupWindow::Layout(const RECT *window_rect) {
         }
     }
     // The fonts made for another DPI are no longer in use.
-    for (auto font = fonts_.begin(); font != fonts_.end();) {
-        if (font->first.dpi != dpi_) {
-            DeleteObject(font->second);
-            font = fonts_.erase(font);
-        } else {
-            ++font;
-        }
-    }
+    fonts_.KeepOnly(dpi_);
     RedrawWindow(dialog_, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }

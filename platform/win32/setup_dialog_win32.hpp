@@ -3,13 +3,13 @@
 
 #include <windows.h>
 
-#include <compare>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "fonts_win32.hpp"
 #include "setup/setup_dialog.hpp"
 #include "system_win32.hpp"
 
@@ -58,13 +58,6 @@ class Win32SetupWindow final : public setup::SetupView {
         // page starts below the tab captions, while its controls count from the tab control.
         int child_dx = 0, child_dy = 0;
     };
-    struct FontKey {
-        std::string family;
-        double points = 0;
-        bool bold = false;
-        int dpi = 0;
-        auto operator<=>(const FontKey &) const = default;
-    };
 
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -111,7 +104,7 @@ class Win32SetupWindow final : public setup::SetupView {
     std::vector<HWND> pages_;
     std::map<std::string, Made, std::less<>> made_;
     std::map<HWND, const setup::ControlSpec *> specs_;
-    std::map<FontKey, HFONT> fonts_;
+    Win32FontCache fonts_;
     std::map<COLORREF, HBRUSH> brushes_;
     std::vector<HBITMAP> thumbnails_;
     // Set while the model's values are put into controls, whose change notifications are then
