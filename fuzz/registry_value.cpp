@@ -25,17 +25,15 @@ class OneValueStore final : public SettingsStore {
   public:
     OneValueStore(const SettingSpec &spec, std::string text)
         : spec_(spec), text_(std::move(text)) {}
-    std::optional<std::string> Read(std::string_view, std::string_view section,
-                                    std::string_view key) override {
+    std::optional<std::string> Read(std::string_view section, std::string_view key) override {
         if (section == spec_.section && key == spec_.key)
             return text_;
         return std::nullopt;
     }
-    StoreWrite Write(std::string_view, std::string_view, std::string_view,
-                     std::string_view) override {
+    StoreWrite Write(std::string_view, std::string_view, std::string_view) override {
         return {StoreFault::Other, "read only"};
     }
-    std::string Location(std::string_view) const override { return "registry"; }
+    std::string Location() const override { return "registry"; }
 
   private:
     const SettingSpec &spec_;

@@ -82,7 +82,7 @@ QByteArray Contents(const QString &path) {
 std::vector<std::optional<std::string>> ReadAll(SettingsStore &store) {
     std::vector<std::optional<std::string>> values;
     for (const SettingSpec &spec : SettingsTable())
-        values.push_back(store.Read(kApplication, spec.section, spec.key));
+        values.push_back(store.Read(spec.section, spec.key));
     return values;
 }
 
@@ -90,9 +90,7 @@ std::vector<std::optional<std::string>> ReadAll(SettingsStore &store) {
 struct ReadStore final : SettingsStore {
     const std::vector<std::optional<std::string>> &values;
     explicit ReadStore(const std::vector<std::optional<std::string>> &v) : values(v) {}
-    std::optional<std::string> Read(std::string_view application, std::string_view section,
-                                    std::string_view key) override {
-        CHECK(application == kApplication);
+    std::optional<std::string> Read(std::string_view section, std::string_view key) override {
         const auto &table = SettingsTable();
         for (std::size_t i = 0; i < table.size(); ++i)
             if (table[i].section == section && table[i].key == key)
@@ -100,8 +98,7 @@ struct ReadStore final : SettingsStore {
         CHECK(false); // the rules read no key outside the table
         return std::nullopt;
     }
-    StoreWrite Write(std::string_view, std::string_view, std::string_view,
-                     std::string_view) override {
+    StoreWrite Write(std::string_view, std::string_view, std::string_view) override {
         CHECK(false); // reading writes nothing
         return {};
     }
@@ -180,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // The folder is sound and has room, so every write must land; a write the store
         // reports as failed would be a file it took for sound but cannot write over.
         QtSettingsStore dialog(trace);
-        const StoreWrite result = dialog.Write(kApplication, written.section, written.key, typed);
+        const StoreWrite result = dialog.Write(written.section, written.key, typed);
         CHECK(result.ok());
     }
 

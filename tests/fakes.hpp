@@ -131,48 +131,44 @@ class ScriptedRandom : public RandomSource {
 // write fail with it, storing nothing; `fail_after` lets that many writes succeed first.
 class MapStore : public SettingsStore {
   public:
-    using Key = std::tuple<std::string, std::string, std::string>;
-    std::optional<std::string> Read(std::string_view app, std::string_view section,
-                                    std::string_view key) override {
-        const auto it = values.find(Key(app, section, key));
+    using Key = std::pair<std::string, std::string>; // section, key
+    std::optional<std::string> Read(std::string_view section, std::string_view key) override {
+        const auto it = values.find(Key(section, key));
         if (it == values.end())
             return std::nullopt;
         return it->second;
     }
-    StoreWrite Write(std::string_view app, std::string_view section, std::string_view key,
+    StoreWrite Write(std::string_view section, std::string_view key,
                      std::string_view value) override {
         const Written w{std::string(section), std::string(key), std::string(value)};
         if (!fail.ok() && fail_after-- <= 0) {
             refused.push_back(w);
             return fail;
         }
-        values[Key(app, section, key)] = std::string(value);
+        values[Key(section, key)] = std::string(value);
         writes.push_back(w);
         if (in_batch)
             ++batches.back();
         return {};
     }
-    std::string Location(std::string_view app) const override {
-        return "/home/user/.config/" + std::string(app) + ".ini";
-    }
+    std::string Location() const override { return "/home/user/.config/GlimmerQ.ini"; }
     // A batch is kept as a count of its writes; batches[i] is the number made in batch i.
-    void BeginBatch(std::string_view) override {
+    void BeginBatch() override {
         in_batch = true;
         batches.push_back(0);
     }
-    StoreWrite CommitBatch(std::string_view) override {
+    StoreWrite CommitBatch() override {
         in_batch = false;
         return {};
     }
-    std::optional<std::size_t> HeldInPart(std::string_view app, std::string_view section,
-                                          std::string_view key) override {
-        const auto it = held_in_part.find(Key(app, section, key));
+    std::optional<std::size_t> HeldInPart(std::string_view section, std::string_view key) override {
+        const auto it = held_in_part.find(Key(section, key));
         if (it == held_in_part.end())
             return std::nullopt;
         return it->second;
     }
     void Set(std::string_view section, std::string_view key, std::string_view value) {
-        values[Key("GlimmerQ", section, key)] = std::string(value);
+        values[Key(section, key)] = std::string(value);
     }
 
     struct Written {

@@ -46,16 +46,16 @@ class QtStoreTest : public ::testing::Test {
 TEST_F(QtStoreTest, WritesAreSeenByAnotherStoreAtOnce) {
     EXPECT_TRUE(Path().startsWith(dir_.path() + "/Glimmerfall/"));
     QtSettingsStore saver(trace_), dialog(trace_);
-    EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), std::nullopt);
-    EXPECT_TRUE(dialog.Write("GlimmerQ", "Music1", "Music3", "0").ok());
-    EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), "0"); // no restart needed
-    dialog.Write("GlimmerQ", "Music1", "Music3", "1");
-    EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music3"), "1");
+    EXPECT_EQ(saver.Read("Music1", "Music3"), std::nullopt);
+    EXPECT_TRUE(dialog.Write("Music1", "Music3", "0").ok());
+    EXPECT_EQ(saver.Read("Music1", "Music3"), "0"); // no restart needed
+    dialog.Write("Music1", "Music3", "1");
+    EXPECT_EQ(saver.Read("Music1", "Music3"), "1");
 
     // Texts come back exactly, commas, quotes, blanks and the empty text included.
     for (const char *text : {"Merry Christmas, everyone", "", " padded ", "a=b; \"q\"", "ünï"}) {
-        dialog.Write("GlimmerQ", "System", "Message", text);
-        EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "System", "Message"), text);
+        dialog.Write("System", "Message", text);
+        EXPECT_EQ(QtSettingsStore(trace_).Read("System", "Message"), text);
     }
     EXPECT_TRUE(Contents().contains("[Music1]"));
     EXPECT_TRUE(Contents().contains("[System]"));
@@ -79,12 +79,12 @@ TEST_F(QtStoreTest, AFolderNameThatIsNotUtf8IsUsedAsItIs) {
             std::fclose(out);
         }
         QtSettingsStore dialog(trace_);
-        EXPECT_EQ(dialog.Location("GlimmerQ"), file.toStdString());
+        EXPECT_EQ(dialog.Location(), file.toStdString());
         if (existing) {
-            EXPECT_EQ(dialog.Read("GlimmerQ", "Settings", "Flakes"), "5000") << name.constData();
+            EXPECT_EQ(dialog.Read("Settings", "Flakes"), "5000") << name.constData();
         }
-        EXPECT_TRUE(dialog.Write("GlimmerQ", "Settings", "Wind", "-4").ok());
-        EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), "-4");
+        EXPECT_TRUE(dialog.Write("Settings", "Wind", "-4").ok());
+        EXPECT_EQ(QtSettingsStore(trace_).Read("Settings", "Wind"), "-4");
 
         std::FILE *in = std::fopen(file.constData(), "r");
         ASSERT_NE(in, nullptr) << "the file is in the folder named by those bytes";
@@ -106,7 +106,7 @@ TEST_F(QtStoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {
     WriteRaw(damaged);
     {
         QtSettingsStore store(trace_);
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Wind"), std::nullopt);
+        EXPECT_EQ(store.Read("Settings", "Wind"), std::nullopt);
     }
     EXPECT_EQ(Contents(), damaged) << "reading alone must never rewrite the file";
 
@@ -125,8 +125,8 @@ TEST_F(QtStoreTest, DamagedFileReadsAsEmptyAndIsSetAsideWhole) {
     test::MemoryTraceSink sink;
     const Trace trace(&sink, "t");
     QtSettingsStore store(trace);
-    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
-    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Wind"), "3");
+    EXPECT_TRUE(store.Write("Settings", "Wind", "3").ok());
+    EXPECT_EQ(store.Read("Settings", "Wind"), "3");
     EXPECT_EQ(Contents(), "[Settings]\nWind=3\n");
     const QStringList copies = QDir(folder).entryList({"GlimmerQ.ini.damaged-*"}, QDir::Files);
     ASSERT_EQ(copies.size(), 4) << copies.join(" ").toStdString();
@@ -157,17 +157,17 @@ TEST_F(QtStoreTest, AWriteThatCannotReachTheDiskIsReportedAsFailed) {
     blocker.close();
     QtSettingsStore store(trace_);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const StoreWrite written = store.Write("GlimmerQ", "Settings", "Wind", "3");
+        const StoreWrite written = store.Write("Settings", "Wind", "3");
         EXPECT_FALSE(written.ok()) << attempt;
         EXPECT_EQ(written.detail, "Not a directory") << attempt;
     }
-    EXPECT_EQ(store.Location("GlimmerQ"), Path().toStdString());
+    EXPECT_EQ(store.Location(), Path().toStdString());
 
     // Once the folder can be made, the next write is stored and says so.
     ASSERT_TRUE(QFile::remove(folder));
-    const StoreWrite later = store.Write("GlimmerQ", "Settings", "Weight", "5");
+    const StoreWrite later = store.Write("Settings", "Weight", "5");
     EXPECT_TRUE(later.ok()) << later.detail;
-    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Weight"), "5");
+    EXPECT_EQ(QtSettingsStore(trace_).Read("Settings", "Weight"), "5");
 }
 
 TEST_F(QtStoreTest, UnreadableShapesCountAsDamaged) {
@@ -176,7 +176,7 @@ TEST_F(QtStoreTest, UnreadableShapesCountAsDamaged) {
                                                12),
                                     QByteArray("junk line\n")}) {
         WriteRaw(bytes);
-        EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), std::nullopt);
+        EXPECT_EQ(QtSettingsStore(trace_).Read("Settings", "Wind"), std::nullopt);
         EXPECT_EQ(Contents(), bytes);
     }
 }
@@ -189,15 +189,15 @@ TEST_F(QtStoreTest, AWriteOverLinesQtCannotReadIsStoredAndSaysSo) {
         WriteRaw(bytes);
         {
             QtSettingsStore reader(trace_);
-            EXPECT_EQ(reader.Read("GlimmerQ", "Settings", "Wind"), "-4");
+            EXPECT_EQ(reader.Read("Settings", "Wind"), "-4");
         }
         QtSettingsStore dialog(trace_);
         for (const char *value : {"7", "8"}) {
-            const StoreWrite written = dialog.Write("GlimmerQ", "Music1", "Music1", value);
+            const StoreWrite written = dialog.Write("Music1", "Music1", value);
             EXPECT_TRUE(written.ok()) << bytes.constData() << written.detail;
             QtSettingsStore saver(trace_);
-            EXPECT_EQ(saver.Read("GlimmerQ", "Music1", "Music1"), value);
-            EXPECT_EQ(saver.Read("GlimmerQ", "Settings", "Wind"), "-4");
+            EXPECT_EQ(saver.Read("Music1", "Music1"), value);
+            EXPECT_EQ(saver.Read("Settings", "Wind"), "-4");
         }
     }
 }
@@ -228,10 +228,10 @@ TEST_F(QtStoreTest, WhatIsNoFileIsSetAsideUnread) {
         struct stat before {};
         ASSERT_EQ(::lstat(Path().toStdString().c_str(), &before), 0);
         QtSettingsStore store(trace_);
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Wind"), std::nullopt);
-        const StoreWrite written = store.Write("GlimmerQ", "Settings", "Wind", "3");
+        EXPECT_EQ(store.Read("Settings", "Wind"), std::nullopt);
+        const StoreWrite written = store.Write("Settings", "Wind", "3");
         EXPECT_TRUE(written.ok()) << written.detail;
-        EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), "3");
+        EXPECT_EQ(QtSettingsStore(trace_).Read("Settings", "Wind"), "3");
         // What was there is kept, as it was, beside the new file.
         int kept = 0;
         for (const QFileInfo &entry :
@@ -252,12 +252,10 @@ TEST_F(QtStoreTest, WhatIsNoFileIsSetAsideUnread) {
 TEST_F(QtStoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
     {
         QtSettingsStore first(trace_);
-        ASSERT_TRUE(first.Write("GlimmerQ", "System", "Message", "Hello, snow").ok());
-        ASSERT_TRUE(first.Write("GlimmerQ", "Settings", "Flakes", "700").ok());
+        ASSERT_TRUE(first.Write("System", "Message", "Hello, snow").ok());
+        ASSERT_TRUE(first.Write("Settings", "Flakes", "700").ok());
         for (int song = 1; song <= 30; ++song)
-            ASSERT_TRUE(
-                first.Write("GlimmerQ", SongSection(song), SongKey(song), song % 2 ? "1" : "0")
-                    .ok());
+            ASSERT_TRUE(first.Write(SongSection(song), SongKey(song), song % 2 ? "1" : "0").ok());
     }
     constexpr int kWrites = 150;
     const pid_t dialog = ::fork();
@@ -267,10 +265,9 @@ TEST_F(QtStoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
         int failed = 0;
         for (int i = 0; i < kWrites; ++i) {
             const int song = i % 30 + 1;
-            failed += !store
-                           .Write("GlimmerQ", SongSection(song), SongKey(song),
-                                  (i / 30 + song) % 2 ? "1" : "0")
-                           .ok();
+            failed +=
+                !store.Write(SongSection(song), SongKey(song), (i / 30 + song) % 2 ? "1" : "0")
+                     .ok();
         }
         ::_exit(failed == 0 ? 0 : 1);
     }
@@ -279,19 +276,18 @@ TEST_F(QtStoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
     for (bool done = false; !done; ++reads) {
         done = ::waitpid(dialog, &status, WNOHANG) == dialog;
         for (int song = 1; song <= 30; ++song) {
-            const auto flag = saver.Read("GlimmerQ", SongSection(song), SongKey(song));
+            const auto flag = saver.Read(SongSection(song), SongKey(song));
             ASSERT_TRUE(flag == "0" || flag == "1") << "song " << song << " read " << reads;
         }
-        ASSERT_EQ(saver.Read("GlimmerQ", "System", "Message"), "Hello, snow") << reads;
-        ASSERT_EQ(saver.Read("GlimmerQ", "Settings", "Flakes"), "700") << reads;
+        ASSERT_EQ(saver.Read("System", "Message"), "Hello, snow") << reads;
+        ASSERT_EQ(saver.Read("Settings", "Flakes"), "700") << reads;
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the dialog was told a write failed";
     QtSettingsStore after(trace_);
     for (int i = kWrites - 30; i < kWrites; ++i) {
         const int song = i % 30 + 1;
-        EXPECT_EQ(after.Read("GlimmerQ", SongSection(song), SongKey(song)),
-                  (i / 30 + song) % 2 ? "1" : "0")
+        EXPECT_EQ(after.Read(SongSection(song), SongKey(song)), (i / 30 + song) % 2 ? "1" : "0")
             << song;
     }
     // Nothing half written is left beside the file.
@@ -303,7 +299,7 @@ TEST_F(QtStoreTest, ADialogWritingWhileTheSaverReadsLosesNothing) {
 
 TEST_F(QtStoreTest, HandEditedListValueKeepsItsText) {
     WriteRaw("[System]\nMessage=Hello, world\n");
-    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "System", "Message"), "Hello, world");
+    EXPECT_EQ(QtSettingsStore(trace_).Read("System", "Message"), "Hello, world");
 }
 
 // Lines written by hand in forms that QSettings reads only in part: each reads as written, a
@@ -331,13 +327,13 @@ TEST_F(QtStoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
     const auto expect_whole = [&](const char *when) {
         SCOPED_TRACE(when);
         QtSettingsStore store(trace_);
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), "2,5");
-        EXPECT_EQ(store.Read("GlimmerQ", "Music1", "Music3"), "0");
+        EXPECT_EQ(store.Read("Settings", "Flakes"), "2,5");
+        EXPECT_EQ(store.Read("Music1", "Music3"), "0");
         for (const auto &c : cases)
-            EXPECT_EQ(store.Read("GlimmerQ", "System", c.key), c.reads) << c.line;
+            EXPECT_EQ(store.Read("System", c.key), c.reads) << c.line;
     };
     expect_whole("as written by hand");
-    EXPECT_TRUE(QtSettingsStore(trace_).Write("GlimmerQ", "Settings", "Wind", "3").ok());
+    EXPECT_TRUE(QtSettingsStore(trace_).Write("Settings", "Wind", "3").ok());
     expect_whole("after a write of another key");
     {
         QtSettingsStore store(trace_);
@@ -349,9 +345,9 @@ TEST_F(QtStoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
         EXPECT_EQ(dialog.Text("txtNumFlakes"), "2,5");
     }
     QtSettingsStore after(trace_);
-    EXPECT_EQ(after.Read("GlimmerQ", "System", "Message"), "Hello; world") << "after the load";
-    EXPECT_EQ(after.Read("GlimmerQ", "Settings", "Flakes"), "2,5");
-    EXPECT_EQ(after.Read("GlimmerQ", "Settings", "Wind"), "3");
+    EXPECT_EQ(after.Read("System", "Message"), "Hello; world") << "after the load";
+    EXPECT_EQ(after.Read("Settings", "Flakes"), "2,5");
+    EXPECT_EQ(after.Read("Settings", "Wind"), "3");
     EXPECT_EQ(ReadSaverInt16(after, "Settings", "Flakes"), 2000) << "no number, as before";
 }
 
@@ -416,10 +412,10 @@ TEST_F(QtStoreTest, AByteOrderMarkIsAccepted) {
     test::MemoryTraceSink sink;
     const Trace trace(&sink, "t");
     QtSettingsStore store(trace);
-    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), "5000");
+    EXPECT_EQ(store.Read("Settings", "Flakes"), "5000");
     EXPECT_FALSE(NeedsInitialisation(store));
-    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
-    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Flakes"), "5000");
+    EXPECT_TRUE(store.Write("Settings", "Wind", "3").ok());
+    EXPECT_EQ(QtSettingsStore(trace_).Read("Settings", "Flakes"), "5000");
     EXPECT_TRUE(sink.lines.empty()) << sink.lines[0];
     EXPECT_TRUE(QDir(QFileInfo(Path()).path()).entryList({"*.damaged-*"}).isEmpty());
 }
@@ -442,7 +438,7 @@ TEST_F(QtStoreTest, AnUnreasonablyLargeFileIsSetAsideUnread) {
         const Trace trace(&sink, "t");
         QtSettingsStore store(trace);
         const bool too_large = size > qint64(kLargestSettingsFile);
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"),
+        EXPECT_EQ(store.Read("Settings", "Flakes"),
                   too_large ? std::nullopt : std::optional<std::string>("5000"));
         if (!too_large) {
             EXPECT_TRUE(sink.lines.empty());
@@ -453,7 +449,7 @@ TEST_F(QtStoreTest, AnUnreasonablyLargeFileIsSetAsideUnread) {
                                      " why=too-large bytes=" + std::to_string(size)),
                   std::string::npos)
             << sink.lines[0];
-        EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
+        EXPECT_TRUE(store.Write("Settings", "Wind", "3").ok());
         const QStringList copies =
             QDir(QFileInfo(Path()).path()).entryList({"GlimmerQ.ini.damaged-*"});
         ASSERT_EQ(copies.size(), 1);
@@ -493,8 +489,8 @@ TEST_F(QtStoreTest, ALinkToAnotherProgramsFileIsSetAsideAndTheFileNeverWritten) 
         ASSERT_EQ(::symlink(target.toUtf8().constData(), Path().toUtf8().constData()), 0);
         const bool ours = t.bytes.contains("[Settings]");
         QtSettingsStore store(trace_);
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), std::nullopt);
-        EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "3").ok());
+        EXPECT_EQ(store.Read("Settings", "Flakes"), std::nullopt);
+        EXPECT_TRUE(store.Write("Settings", "Wind", "3").ok());
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         if (ours) {
@@ -530,8 +526,8 @@ TEST_F(QtStoreTest, ALinkToTheSaversOwnFileIsReadAndWrittenThrough) {
     struct stat before {};
     ASSERT_EQ(::stat(target.toUtf8().constData(), &before), 0);
     QtSettingsStore store(trace_);
-    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Flakes"), "5000");
-    const StoreWrite written = store.Write("GlimmerQ", "Settings", "Wind", "3");
+    EXPECT_EQ(store.Read("Settings", "Flakes"), "5000");
+    const StoreWrite written = store.Write("Settings", "Wind", "3");
     EXPECT_TRUE(written.ok()) << written.detail;
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
     EXPECT_EQ(QFileInfo(Path()).symLinkTarget(), target);
@@ -552,19 +548,19 @@ TEST_F(QtStoreTest, ABatchIsWrittenInOneReplace) {
     QtSettingsStore store(trace_);
     struct stat first {};
     ASSERT_EQ(::stat(Path().toUtf8().constData(), &first), 0);
-    store.BeginBatch("GlimmerQ");
+    store.BeginBatch();
     for (const char *key : {"Wind", "Weight", "Random"})
-        EXPECT_TRUE(store.Write("GlimmerQ", "Settings", key, "4").ok());
-    EXPECT_EQ(store.Read("GlimmerQ", "Settings", "Weight"), "4");
+        EXPECT_TRUE(store.Write("Settings", key, "4").ok());
+    EXPECT_EQ(store.Read("Settings", "Weight"), "4");
     EXPECT_EQ(Contents(), "[Settings]\nSetReg=2\n") << "nothing on the disk before the commit";
     struct stat during {};
     ASSERT_EQ(::stat(Path().toUtf8().constData(), &during), 0);
     EXPECT_EQ(during.st_ino, first.st_ino);
-    const StoreWrite committed = store.CommitBatch("GlimmerQ");
+    const StoreWrite committed = store.CommitBatch();
     EXPECT_TRUE(committed.ok()) << committed.detail;
     EXPECT_EQ(Contents(), "[Settings]\nRandom=4\nSetReg=2\nWeight=4\nWind=4\n");
-    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "5").ok());
-    EXPECT_EQ(QtSettingsStore(trace_).Read("GlimmerQ", "Settings", "Wind"), "5");
+    EXPECT_TRUE(store.Write("Settings", "Wind", "5").ok());
+    EXPECT_EQ(QtSettingsStore(trace_).Read("Settings", "Wind"), "5");
 }
 
 // A batch whose commit cannot reach the disk says so.
@@ -572,13 +568,13 @@ TEST_F(QtStoreTest, ABatchThatCannotBeStoredSaysSo) {
     const QString folder = QFileInfo(Path()).path();
     ASSERT_TRUE(QDir().mkpath(folder));
     QtSettingsStore store(trace_);
-    store.BeginBatch("GlimmerQ");
-    EXPECT_TRUE(store.Write("GlimmerQ", "Settings", "Wind", "4").ok());
+    store.BeginBatch();
+    EXPECT_TRUE(store.Write("Settings", "Wind", "4").ok());
     ASSERT_TRUE(QDir(folder).removeRecursively());
     QFile blocker(folder); // a file holds the folder's name
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    const StoreWrite committed = store.CommitBatch("GlimmerQ");
+    const StoreWrite committed = store.CommitBatch();
     EXPECT_FALSE(committed.ok());
     EXPECT_EQ(committed.detail, "Not a directory");
 }

@@ -53,11 +53,11 @@ class LoggingWindow : public FakeWindow {
 class LoggingStore : public MapStore {
   public:
     explicit LoggingStore(Log &log) : log_(log) {}
-    StoreWrite Write(std::string_view app, std::string_view section, std::string_view key,
+    StoreWrite Write(std::string_view section, std::string_view key,
                      std::string_view value) override {
         if (key == "SetReg")
             log_.push_back("defaults written");
-        return MapStore::Write(app, section, key, value);
+        return MapStore::Write(section, key, value);
     }
 
   private:

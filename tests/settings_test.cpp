@@ -72,7 +72,7 @@ TEST(Settings, InitialisationThatCannotBeStoredIsNeverTracedAsDone) {
         EXPECT_EQ(result.keys, keys);
         EXPECT_EQ(result.stored, c.stored) << c.fail_after;
         EXPECT_EQ(result.first_failure.fault, StoreFault::DiskFull);
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "SetReg"), std::nullopt) << c.fail_after;
+        EXPECT_EQ(store.Read("Settings", "SetReg"), std::nullopt) << c.fail_after;
         const bool marker_tried = !store.refused.empty() && store.refused.back().key == "SetReg";
         EXPECT_EQ(marker_tried, c.marker_tried) << c.fail_after;
         EXPECT_TRUE(NeedsInitialisation(store)) << "the next start initialises again";
@@ -90,23 +90,23 @@ TEST(Settings, RunStoreKeepsWhatCouldNotBeStoredForTheRun) {
     MapStore disk;
     disk.Set("System", "Message", "on disk");
     RunSettingsStore run(disk);
-    EXPECT_EQ(run.Read("GlimmerQ", "System", "Message"), "on disk");
-    EXPECT_EQ(run.Location("GlimmerQ"), disk.Location("GlimmerQ"));
+    EXPECT_EQ(run.Read("System", "Message"), "on disk");
+    EXPECT_EQ(run.Location(), disk.Location());
 
     disk.fail = {StoreFault::ReadOnly, "Read-only file system"};
-    const StoreWrite refused = run.Write("GlimmerQ", "System", "Message", "in memory");
+    const StoreWrite refused = run.Write("System", "Message", "in memory");
     EXPECT_EQ(refused.fault, StoreFault::ReadOnly);
     EXPECT_EQ(refused.detail, "Read-only file system");
-    EXPECT_EQ(run.Read("GlimmerQ", "System", "Message"), "in memory");
-    EXPECT_EQ(disk.Read("GlimmerQ", "System", "Message"), "on disk");
-    EXPECT_EQ(run.Read("GlimmerQ", "System", "FontSize"), std::nullopt);
-    EXPECT_EQ(run.Read("Other", "System", "Message"), std::nullopt);
+    EXPECT_EQ(run.Read("System", "Message"), "in memory");
+    EXPECT_EQ(disk.Read("System", "Message"), "on disk");
+    EXPECT_EQ(run.Read("System", "FontSize"), std::nullopt);
+    EXPECT_EQ(run.Read("Settings", "Message"), std::nullopt); // the same key of another section
 
     // Once the store takes writes again, a stored value is read from it.
     disk.fail = {};
-    EXPECT_TRUE(run.Write("GlimmerQ", "System", "Message", "stored").ok());
+    EXPECT_TRUE(run.Write("System", "Message", "stored").ok());
     disk.Set("System", "Message", "changed by another program");
-    EXPECT_EQ(run.Read("GlimmerQ", "System", "Message"), "changed by another program");
+    EXPECT_EQ(run.Read("System", "Message"), "changed by another program");
 }
 
 TEST(Settings, InitialisationOverwritesEveryUserValue) {
@@ -238,10 +238,10 @@ TEST(Settings, RegistryValuesReadAsTextOnlyWhenTheyAreShortStrings) {
 
 TEST(Settings, ReadSettingFallsBackOnlyWhenAbsent) {
     MapStore store;
-    EXPECT_EQ(ReadSetting(store, "GlimmerQ", "System", "Message", "dflt"), "dflt");
-    WriteSetting(store, "GlimmerQ", "System", "Message", "");
-    EXPECT_EQ(ReadSetting(store, "GlimmerQ", "System", "Message", "dflt"), "");
-    EXPECT_EQ(ReadSetting(store, "Other", "System", "Message", "dflt"), "dflt");
+    EXPECT_EQ(ReadSetting(store, "System", "Message", "dflt"), "dflt");
+    WriteSetting(store, "System", "Message", "");
+    EXPECT_EQ(ReadSetting(store, "System", "Message", "dflt"), "");
+    EXPECT_EQ(ReadSetting(store, "Settings", "Message", "dflt"), "dflt");
 }
 
 } // namespace

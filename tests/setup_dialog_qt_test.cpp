@@ -214,7 +214,7 @@ TEST_F(QtSetupDialog, WidgetsWriteTheirKeysAtOnce) {
         store_.writes.clear();
 
         Find<QCheckBox>(window, "chkBG(2)")->click();
-        EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "BG3"), "0");
+        EXPECT_EQ(store_.Read("Settings", "BG3"), "0");
 
         auto *bar = Find<QScrollBar>(window, "hsbIntensity");
         bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -264,7 +264,7 @@ TEST_F(QtSetupDialog, WidgetsWriteTheirKeysAtOnce) {
         Find<QPushButton>(window, "cmdOK")->click();
         EXPECT_FALSE(window->isVisible());
     });
-    EXPECT_EQ(store_.Read("GlimmerQ", "Settings", "SetReg"), "2");
+    EXPECT_EQ(store_.Read("Settings", "SetReg"), "2");
     EXPECT_TRUE(WritesOf("SetReg").empty());
 }
 
@@ -304,7 +304,7 @@ TEST_F(QtSetupDialog, EscapeAndEnterCloseTheDialogAndStoreNothingTyped) {
         EXPECT_TRUE(closed_by_key) << c.focus << " " << c.key;
         EXPECT_TRUE(WritesOf("SoundOff").empty()) << c.focus << " " << c.key;
         EXPECT_EQ(boxes_.shown.size(), c.boxes) << c.focus << " " << c.key;
-        EXPECT_EQ(store_.Read("GlimmerQ", "Music1", "SoundOff"), "45");
+        EXPECT_EQ(store_.Read("Music1", "SoundOff"), "45");
     }
 }
 

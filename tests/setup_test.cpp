@@ -44,7 +44,7 @@ class SetupTest : public ::testing::Test {
         return out;
     }
     std::string Stored(std::string_view section, std::string_view key) {
-        return store_.Read("GlimmerQ", section, key).value_or("<absent>");
+        return store_.Read(section, key).value_or("<absent>");
     }
 
     MapStore store_;
@@ -115,8 +115,7 @@ TEST_F(SetupTest, FirstUseInitialisesTheStoreAsTheSaverWouldThenLoads) {
         dialog.SetView(&view);
         dialog.Load();
         const std::string what = c.marker.value_or("<absent>");
-        EXPECT_EQ(store.Read("GlimmerQ", "Settings", "SetReg"), c.initialises ? "2" : *c.marker)
-            << what;
+        EXPECT_EQ(store.Read("Settings", "SetReg"), c.initialises ? "2" : *c.marker) << what;
         EXPECT_EQ(dialog.BarValue("hsbWind"), c.initialises ? 3 : -7) << what;
         if (!c.initialises) {
             for (const auto &w : store.writes)
@@ -228,8 +227,8 @@ TEST_F(SetupTest, ALoadNeverStoresAShorterPartOfAValueReadInPart) {
     store_.Set("Settings", "SetReg", "2");
     store_.Set("System", "Message", "Hello");
     store_.Set("Settings", "Flakes", "700");
-    store_.held_in_part[{"GlimmerQ", "System", "Message"}] = 12; // "Hello; world"
-    store_.held_in_part[{"GlimmerQ", "Settings", "Flakes"}] = 3; // read whole after all
+    store_.held_in_part[{"System", "Message"}] = 12; // "Hello; world"
+    store_.held_in_part[{"Settings", "Flakes"}] = 3; // read whole after all
     dialog_.Load();
     EXPECT_EQ(dialog_.Text("txtMessage"), "Hello") << "shown as read";
     EXPECT_TRUE(WritesOf("System", "Message").empty());
@@ -270,7 +269,7 @@ TEST_F(SetupTest, LoadOnTheSaverDefaultsShowsThemAndWritesBackWhatItRead) {
 
     EXPECT_EQ(store_.values, before);
     for (const auto &w : store_.writes)
-        EXPECT_EQ(w.value, before.at({"GlimmerQ", w.section, w.key})) << w.key;
+        EXPECT_EQ(w.value, before.at({w.section, w.key})) << w.key;
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(dialog_.CheckState("chkBG(" + std::to_string(i) + ")"), 1);
     for (int i = 0; i < 30; ++i)
@@ -321,7 +320,7 @@ TEST_F(SetupTest, StoredValuesTheControlsCannotShowAreShownAndWrittenInRange) {
         SetupDialog dialog(store, boxes_, shell_, trace_);
         dialog.SetView(&view);
         dialog.Load();
-        EXPECT_EQ(store.Read("GlimmerQ", c.section, c.key), c.written) << c.key << "=" << c.stored;
+        EXPECT_EQ(store.Read(c.section, c.key), c.written) << c.key << "=" << c.stored;
         EXPECT_EQ(view.shown[c.control], c.written) << c.key << "=" << c.stored;
         if (const std::string echo = FindControl(c.control)->echo; !echo.empty()) {
             EXPECT_EQ(view.shown[echo], c.written) << c.key << "=" << c.stored;

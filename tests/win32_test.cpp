@@ -45,7 +45,7 @@ class Win32StoreTest : public ::testing::Test {
     const std::string application = "GlimmerTest" + std::to_string(GetCurrentProcessId());
     test::MemoryTraceSink sink;
     Trace trace{&sink, "test"};
-    Win32SettingsStore store{trace};
+    Win32SettingsStore store{trace, application};
 
     void TearDown() override {
         RegDeleteTreeA(HKEY_CURRENT_USER,
@@ -132,40 +132,40 @@ TEST_F(Win32StoreTest, ReadsWhatTheRegistryHolds) {
         SCOPED_TRACE(c.name);
         Put(c.name, c.type, c.bytes);
         const int before = Damaged();
-        EXPECT_EQ(store.Read(application, "Settings", c.name), c.read);
+        EXPECT_EQ(store.Read("Settings", c.name), c.read);
         EXPECT_EQ(Damaged() - before, c.damaged ? 1 : 0);
     }
     // Written in UTF-16, with letters outside the ANSI code page.
     const std::wstring snow = L"\u0421\u043d\u0435\u0433 \u0438\u0434\u0451\u0442";
     PutWide(L"wide", snow);
-    EXPECT_EQ(store.Read(application, "Settings", "wide"),
+    EXPECT_EQ(store.Read("Settings", "wide"),
               "\xD0\xA1\xD0\xBD\xD0\xB5\xD0\xB3 \xD0\xB8\xD0\xB4\xD1\x91\xD1\x82");
-    EXPECT_EQ(store.Read(application, "Settings", "absent"), std::nullopt);
-    EXPECT_EQ(store.Read(application, "NoSection", "number"), std::nullopt);
+    EXPECT_EQ(store.Read("Settings", "absent"), std::nullopt);
+    EXPECT_EQ(store.Read("NoSection", "number"), std::nullopt);
 }
 
 TEST_F(Win32StoreTest, WritesTextAsRegSzReplacingAnyOtherType) {
-    EXPECT_TRUE(store.Write(application, "Settings", "Flakes", "2000").ok());
+    EXPECT_TRUE(store.Write("Settings", "Flakes", "2000").ok());
     EXPECT_EQ(Raw("Flakes"), (std::pair<DWORD, std::string>{REG_SZ, std::string("2000\0", 5)}));
     Put("Wind", REG_DWORD, std::string("\x03\0\0\0", 4));
-    EXPECT_TRUE(store.Write(application, "Settings", "Wind", "-3").ok());
+    EXPECT_TRUE(store.Write("Settings", "Wind", "-3").ok());
     EXPECT_EQ(Raw("Wind"), (std::pair<DWORD, std::string>{REG_SZ, std::string("-3\0", 3)}));
-    store.Write(application, "Settings", "Message", "");
-    EXPECT_EQ(store.Read(application, "Settings", "Message"), "");
+    store.Write("Settings", "Message", "");
+    EXPECT_EQ(store.Read("Settings", "Message"), "");
     // UTF-8 text is stored as the same text, which an older version reads through the ANSI
     // functions as ANSI text.
-    store.Write(application, "Settings", "Message", "Caf\xC3\xA9 & more");
-    EXPECT_EQ(store.Read(application, "Settings", "Message"), "Caf\xC3\xA9 & more");
+    store.Write("Settings", "Message", "Caf\xC3\xA9 & more");
+    EXPECT_EQ(store.Read("Settings", "Message"), "Caf\xC3\xA9 & more");
     EXPECT_EQ(Raw("Message"),
               (std::pair<DWORD, std::string>{REG_SZ, std::string("Caf\xE9 & more\0", 12)}));
     // Letters outside the ANSI code page are stored as themselves, in UTF-16.
     const std::string snow = "\xD0\xA1\xD0\xBD\xD0\xB5\xD0\xB3 \xD0\xB8\xD0\xB4\xD1\x91\xD1\x82";
-    EXPECT_TRUE(store.Write(application, "Settings", "Message", snow).ok());
-    EXPECT_EQ(store.Read(application, "Settings", "Message"), snow);
+    EXPECT_TRUE(store.Write("Settings", "Message", snow).ok());
+    EXPECT_EQ(store.Read("Settings", "Message"), snow);
     EXPECT_EQ(RawWide(L"Message"),
               L"\u0421\u043d\u0435\u0433 \u0438\u0434\u0451\u0442" + std::wstring(1, L'\0'));
     EXPECT_EQ(Damaged(), 0);
-    EXPECT_EQ(store.Location(application),
+    EXPECT_EQ(store.Location(),
               "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\" + application);
 }
 

@@ -138,29 +138,29 @@ struct StoreWrite {
     bool ok() const { return fault == StoreFault::None; }
 };
 
-// The per-user settings store: text values under application, section and key.
+// The per-user settings store of one application: text values under section and key. Each
+// platform's store is made for its application (the saver's is kApplication, "GlimmerQ"), so
+// no call names it.
 class SettingsStore {
   public:
     virtual ~SettingsStore() = default;
-    virtual std::optional<std::string> Read(std::string_view application, std::string_view section,
-                                            std::string_view key) = 0;
+    virtual std::optional<std::string> Read(std::string_view section, std::string_view key) = 0;
     // Stores the value for good, or reports why it could not; never reports a write that did not
     // reach lasting storage as done. Whether a failed value reads back is the store's own affair.
-    virtual StoreWrite Write(std::string_view application, std::string_view section,
-                             std::string_view key, std::string_view value) = 0;
-    // Where an application's settings live (a file, a registry key), as a user would look for
-    // them; empty when there is nothing to show.
-    virtual std::string Location(std::string_view /*application*/) const { return {}; }
+    virtual StoreWrite Write(std::string_view section, std::string_view key,
+                             std::string_view value) = 0;
+    // Where the settings live (a file, a registry key), as a user would look for them; empty
+    // when there is nothing to show.
+    virtual std::string Location() const { return {}; }
     // Writes made between BeginBatch and CommitBatch may be held back and stored together, in one
     // change of the lasting storage; reads in between see them. Such a Write reports only a
     // failure it already knows of; CommitBatch reports whether the rest reached lasting storage.
     // A store that writes each value at once needs neither.
-    virtual void BeginBatch(std::string_view /*application*/) {}
-    virtual StoreWrite CommitBatch(std::string_view /*application*/) { return {}; }
+    virtual void BeginBatch() {}
+    virtual StoreWrite CommitBatch() { return {}; }
     // When Read cannot give the whole of the text held under the key (a value the store reads
     // only in part), the length in bytes of what is held; nothing when Read gives it whole.
-    virtual std::optional<std::size_t> HeldInPart(std::string_view /*application*/,
-                                                  std::string_view /*section*/,
+    virtual std::optional<std::size_t> HeldInPart(std::string_view /*section*/,
                                                   std::string_view /*key*/) {
         return std::nullopt;
     }

@@ -66,16 +66,15 @@ std::string SceneKey(int scene) { return "BG" + std::to_string(scene); }
 std::string SongKey(int song) { return "Music" + std::to_string(song); }
 std::string_view SongSection(int song) { return song <= 15 ? kSectionMusic1 : kSectionMusic2; }
 
-std::string ReadSetting(SettingsStore &store, std::string_view application,
-                        std::string_view section, std::string_view key,
+std::string ReadSetting(SettingsStore &store, std::string_view section, std::string_view key,
                         std::string_view default_value) {
-    auto value = store.Read(application, section, key);
+    auto value = store.Read(section, key);
     return value ? std::move(*value) : std::string(default_value);
 }
 
-StoreWrite WriteSetting(SettingsStore &store, std::string_view application,
-                        std::string_view section, std::string_view key, std::string_view value) {
-    return store.Write(application, section, key, value);
+StoreWrite WriteSetting(SettingsStore &store, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    return store.Write(section, key, value);
 }
 
 std::string_view FaultName(StoreFault fault) {
@@ -96,10 +95,8 @@ std::string_view FaultName(StoreFault fault) {
 
 namespace {
 
-std::string RunKey(std::string_view application, std::string_view section, std::string_view key) {
-    std::string k(application);
-    k += '/';
-    k += section;
+std::string RunKey(std::string_view section, std::string_view key) {
+    std::string k(section);
     k += '/';
     k += key;
     return k;
@@ -107,17 +104,16 @@ std::string RunKey(std::string_view application, std::string_view section, std::
 
 } // namespace
 
-std::optional<std::string> RunSettingsStore::Read(std::string_view application,
-                                                  std::string_view section, std::string_view key) {
-    if (const auto it = unstored_.find(RunKey(application, section, key)); it != unstored_.end())
+std::optional<std::string> RunSettingsStore::Read(std::string_view section, std::string_view key) {
+    if (const auto it = unstored_.find(RunKey(section, key)); it != unstored_.end())
         return it->second;
-    return store_.Read(application, section, key);
+    return store_.Read(section, key);
 }
 
-StoreWrite RunSettingsStore::Write(std::string_view application, std::string_view section,
-                                   std::string_view key, std::string_view value) {
-    StoreWrite result = store_.Write(application, section, key, value);
-    std::string run_key = RunKey(application, section, key);
+StoreWrite RunSettingsStore::Write(std::string_view section, std::string_view key,
+                                   std::string_view value) {
+    StoreWrite result = store_.Write(section, key, value);
+    std::string run_key = RunKey(section, key);
     if (result.ok()) {
         unstored_.erase(run_key);
         if (batching_)
@@ -129,14 +125,14 @@ StoreWrite RunSettingsStore::Write(std::string_view application, std::string_vie
     return result;
 }
 
-void RunSettingsStore::BeginBatch(std::string_view application) {
-    store_.BeginBatch(application);
+void RunSettingsStore::BeginBatch() {
+    store_.BeginBatch();
     batching_ = true;
     batched_.clear();
 }
 
-StoreWrite RunSettingsStore::CommitBatch(std::string_view application) {
-    StoreWrite result = store_.CommitBatch(application);
+StoreWrite RunSettingsStore::CommitBatch() {
+    StoreWrite result = store_.CommitBatch();
     if (!result.ok())
         for (auto &[run_key, value] : batched_)
             unstored_[run_key] = std::move(value);
@@ -145,30 +141,29 @@ StoreWrite RunSettingsStore::CommitBatch(std::string_view application) {
     return result;
 }
 
-std::optional<std::size_t> RunSettingsStore::HeldInPart(std::string_view application,
-                                                        std::string_view section,
+std::optional<std::size_t> RunSettingsStore::HeldInPart(std::string_view section,
                                                         std::string_view key) {
-    if (unstored_.contains(RunKey(application, section, key)))
+    if (unstored_.contains(RunKey(section, key)))
         return std::nullopt; // what is read is the value kept in memory, whole
-    return store_.HeldInPart(application, section, key);
+    return store_.HeldInPart(section, key);
 }
 
 std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key) {
     const SettingSpec &spec = Spec(section, key);
-    const std::string text = ReadSetting(store, kApplication, section, key, spec.missing_saver);
+    const std::string text = ReadSetting(store, section, key, spec.missing_saver);
     if (const auto value = TextToInt16(text))
         return *value;
     return TextToInt16(spec.init).value_or(0);
 }
 
 std::string ReadSaverText(SettingsStore &store, std::string_view section, std::string_view key) {
-    return ReadSetting(store, kApplication, section, key, Spec(section, key).missing_saver);
+    return ReadSetting(store, section, key, Spec(section, key).missing_saver);
 }
 
 bool NeedsInitialisation(SettingsStore &store) {
     // Unlike the other integer keys, a marker that is no number does not fall back to the value
     // initialisation writes: only a marker that reads as 2 says the store was filled.
-    const std::string text = ReadSetting(store, kApplication, kSectionSettings, kMarkerKey,
+    const std::string text = ReadSetting(store, kSectionSettings, kMarkerKey,
                                          Spec(kSectionSettings, kMarkerKey).missing_saver);
     return TextToInt16(text) != kMarkerInitialised;
 }
@@ -177,8 +172,7 @@ Initialisation SetRegistry(SettingsStore &store, const Trace &trace) {
     Initialisation result;
     result.keys = static_cast<int>(SettingsTable().size());
     const auto write = [&](const SettingSpec &spec) {
-        const StoreWrite written =
-            WriteSetting(store, kApplication, spec.section, spec.key, spec.init);
+        const StoreWrite written = WriteSetting(store, spec.section, spec.key, spec.init);
         if (written.ok())
             ++result.stored;
         else if (result.first_failure.ok())

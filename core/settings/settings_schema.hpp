@@ -14,6 +14,7 @@
 
 namespace glimmer {
 
+// The application the saver's settings are kept under; each platform's store is made for it.
 inline constexpr std::string_view kApplication = "GlimmerQ";
 inline constexpr std::string_view kSectionSettings = "Settings";
 inline constexpr std::string_view kSectionMusic1 = "Music1";
@@ -44,11 +45,10 @@ std::string SongKey(int song);
 std::string_view SongSection(int song);
 
 // The text under the key, or default_value when the key or its section is absent.
-std::string ReadSetting(SettingsStore &store, std::string_view application,
-                        std::string_view section, std::string_view key,
+std::string ReadSetting(SettingsStore &store, std::string_view section, std::string_view key,
                         std::string_view default_value);
-StoreWrite WriteSetting(SettingsStore &store, std::string_view application,
-                        std::string_view section, std::string_view key, std::string_view value);
+StoreWrite WriteSetting(SettingsStore &store, std::string_view section, std::string_view key,
+                        std::string_view value);
 
 // A fault's name as the trace writes it: "disk-full", "read-only", "damaged", "other" ("" for
 // none).
@@ -61,22 +61,18 @@ std::string_view FaultName(StoreFault fault);
 class RunSettingsStore final : public SettingsStore {
   public:
     explicit RunSettingsStore(SettingsStore &store) : store_(store) {}
-    std::optional<std::string> Read(std::string_view application, std::string_view section,
-                                    std::string_view key) override;
-    StoreWrite Write(std::string_view application, std::string_view section, std::string_view key,
+    std::optional<std::string> Read(std::string_view section, std::string_view key) override;
+    StoreWrite Write(std::string_view section, std::string_view key,
                      std::string_view value) override;
-    std::string Location(std::string_view application) const override {
-        return store_.Location(application);
-    }
+    std::string Location() const override { return store_.Location(); }
     // A batch that could not be stored keeps every value written in it for the run.
-    void BeginBatch(std::string_view application) override;
-    StoreWrite CommitBatch(std::string_view application) override;
-    std::optional<std::size_t> HeldInPart(std::string_view application, std::string_view section,
-                                          std::string_view key) override;
+    void BeginBatch() override;
+    StoreWrite CommitBatch() override;
+    std::optional<std::size_t> HeldInPart(std::string_view section, std::string_view key) override;
 
   private:
     SettingsStore &store_;
-    std::map<std::string, std::string, std::less<>> unstored_; // by application/section/key
+    std::map<std::string, std::string, std::less<>> unstored_; // by section/key
     bool batching_ = false;
     std::map<std::string, std::string, std::less<>> batched_; // written in the open batch
 };

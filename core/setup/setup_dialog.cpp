@@ -141,13 +141,13 @@ void SetupDialog::Load() {
         if (!init.ok())
             ReportNotSaved("The saver's first-run settings", init.first_failure);
     }
-    store_.BeginBatch(kApplication);
+    store_.BeginBatch();
     loading_ = true;
     for (const std::string &name : LoadOrder())
         LoadControl(*FindControl(name));
     loading_ = false;
     held_in_part_.reset();
-    const StoreWrite committed = store_.CommitBatch(kApplication);
+    const StoreWrite committed = store_.CommitBatch();
     auto writes = std::move(load_writes_);
     load_writes_.clear();
     for (const LoadWrite &w : writes)
@@ -164,9 +164,8 @@ void SetupDialog::Shown() {
 
 void SetupDialog::LoadControl(const ControlSpec &control) {
     const Binding &b = *control.binding;
-    const std::string stored =
-        ReadSetting(store_, kApplication, b.section, b.key, b.dialog_default);
-    held_in_part_ = store_.HeldInPart(kApplication, b.section, b.key);
+    const std::string stored = ReadSetting(store_, b.section, b.key, b.dialog_default);
+    held_in_part_ = store_.HeldInPart(b.section, b.key);
     switch (control.kind) {
     case ControlKind::CheckBox:
         CheckClicked(control.name, CheckStateFromText(stored));
@@ -194,7 +193,7 @@ void SetupDialog::Write(const ControlSpec &control, std::string_view value) {
                                             {"held", static_cast<long long>(*held_in_part_)}});
         return;
     }
-    const StoreWrite written = WriteSetting(store_, kApplication, b.section, b.key, value);
+    const StoreWrite written = WriteSetting(store_, b.section, b.key, value);
     if (loading_)
         load_writes_.push_back({&control, std::string(value), written});
     else
@@ -222,7 +221,7 @@ void SetupDialog::TraceWrite(const ControlSpec &control, std::string_view value,
 void SetupDialog::ReportNotSaved(const std::string &what, const StoreWrite &failure) {
     if (!reported_.insert(failure.fault).second)
         return;
-    std::string text = NotSavedText(what, failure, store_.Location(kApplication));
+    std::string text = NotSavedText(what, failure, store_.Location());
     if (shown_)
         ShowNotSaved(text, failure.fault);
     else

@@ -259,7 +259,8 @@ struct QtSettingsStore::File {
     std::set<std::string, std::less<>> batched;
 };
 
-QtSettingsStore::QtSettingsStore(const Trace &trace) : trace_(trace) {}
+QtSettingsStore::QtSettingsStore(const Trace &trace, std::string_view application)
+    : trace_(trace), application_(application) {}
 QtSettingsStore::~QtSettingsStore() = default;
 
 QString QtSettingsStore::FilePath(std::string_view application) {
@@ -273,15 +274,13 @@ QString QtSettingsStore::FilePath(std::string_view application) {
     return FolderQtCanOpen(folder, native) + "/Glimmerfall/" + ToQ(application) + ".ini";
 }
 
-std::string QtSettingsStore::Location(std::string_view application) const {
-    return Shown(FilePath(application));
-}
+std::string QtSettingsStore::Location() const { return Shown(FilePath(application_)); }
 
-QtSettingsStore::File &QtSettingsStore::Open(std::string_view application) {
-    if (auto it = files_.find(application); it != files_.end())
-        return *it->second;
+QtSettingsStore::File &QtSettingsStore::Open() {
+    if (file_)
+        return *file_;
     auto file = std::make_unique<File>();
-    const QString path = FilePath(application);
+    const QString path = FilePath(application_);
     long long bytes = -1;
     if (const char *why = Unusable(path, &bytes)) {
         // Reads as empty; no QSettings object, so that nothing ever syncs over the file unseen.
@@ -293,12 +292,12 @@ QtSettingsStore::File &QtSettingsStore::Open(std::string_view application) {
     } else {
         file->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
-    return *files_.emplace(std::string(application), std::move(file)).first->second;
+    file_ = std::move(file);
+    return *file_;
 }
 
-const std::map<std::string, std::string, std::less<>> &
-QtSettingsStore::ValueLines(std::string_view application, File &file) {
-    const QString path = FilePath(application);
+const std::map<std::string, std::string, std::less<>> &QtSettingsStore::ValueLines(File &file) {
+    const QString path = FilePath(application_);
     const FileIdentity now = Identify(path);
     if (now == file.lines_of)
         return file.lines;
@@ -321,12 +320,11 @@ QtSettingsStore::ValueLines(std::string_view application, File &file) {
 
 // What a key holds: QSettings' reading where it takes the line whole, else the line's text as
 // written (a hand-edited message with a ";", quotes or a comma, say, which QSettings would cut).
-std::optional<std::string> QtSettingsStore::ReadValue(std::string_view application, File &file,
-                                                      const std::string &name) {
+std::optional<std::string> QtSettingsStore::ReadValue(File &file, const std::string &name) {
     const QVariant value = file.settings->value(QString::fromStdString(name));
     const bool taken = TakenAsText(value);
     if (!file.batched.contains(name)) {
-        const auto &lines = ValueLines(application, file);
+        const auto &lines = ValueLines(file);
         if (const auto it = lines.find(name); it != lines.end()) {
             // As text QSettings can write back: bytes that are no UTF-8 read as U+FFFD, as its
             // own reading has them.
@@ -343,22 +341,21 @@ std::optional<std::string> QtSettingsStore::ReadValue(std::string_view applicati
     return value.toString().toStdString();
 }
 
-std::optional<std::string> QtSettingsStore::Read(std::string_view application,
-                                                 std::string_view section, std::string_view key) {
-    File &file = Open(application);
+std::optional<std::string> QtSettingsStore::Read(std::string_view section, std::string_view key) {
+    File &file = Open();
     if (!file.settings)
         return std::nullopt;
     if (!file.batching)
         file.settings->sync(); // pick up what another process wrote since
-    return ReadValue(application, file, std::string(section) + "/" + std::string(key));
+    return ReadValue(file, std::string(section) + "/" + std::string(key));
 }
 
 // QSettings writes the whole file from what it read: a value it read only in part would lose the
 // rest with the next write of any key. Each such value is set again, whole, before the file is
 // written, so that QSettings writes it out quoted as it must be.
-void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &file) {
+void QtSettingsStore::KeepHandEditedValues(File &file) {
     std::vector<std::pair<std::string, std::string>> keep;
-    for (const auto &[name, text] : ValueLines(application, file)) {
+    for (const auto &[name, text] : ValueLines(file)) {
         const std::size_t slash = name.find('/');
         if (slash == std::string::npos) // a key of the top level: none of the saver's
             continue;
@@ -380,7 +377,7 @@ void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &f
         if (value.userType() == QMetaType::QStringList && slash != std::string::npos &&
             IsPlainName(std::string_view(key_name).substr(0, slash)) &&
             IsPlainName(std::string_view(key_name).substr(slash + 1)) &&
-            !file.batched.contains(key_name) && !ValueLines(application, file).contains(key_name))
+            !file.batched.contains(key_name) && !ValueLines(file).contains(key_name))
             file.settings->setValue(name, value.toStringList().join(","));
     }
     for (const auto &[name, text] : keep)
@@ -388,12 +385,12 @@ void QtSettingsStore::KeepHandEditedValues(std::string_view application, File &f
 }
 
 // Makes the file writable for this run: a damaged one is moved aside first.
-StoreWrite QtSettingsStore::Prepare(std::string_view application, File &file) {
+StoreWrite QtSettingsStore::Prepare(File &file) {
     if (file.settings)
         return {};
     if (!file.left_alone.ok())
         return file.left_alone;
-    const QString path = FilePath(application);
+    const QString path = FilePath(application_);
     QString aside;
     if (const StoreWrite moved = MoveAside(path, &aside); !moved.ok()) {
         file.left_alone = {StoreFault::Damaged, moved.detail};
@@ -408,8 +405,8 @@ StoreWrite QtSettingsStore::Prepare(std::string_view application, File &file) {
 // Writes what QSettings holds in one atomic replace and says whether the file on disk now holds
 // it. Through a link QSettings replaces the link's target, beside it, so a link to the saver's
 // own file (a dotfile manager's) stays a link.
-StoreWrite QtSettingsStore::Flush(std::string_view application, File &file) {
-    const QString path = FilePath(application);
+StoreWrite QtSettingsStore::Flush(File &file) {
+    const QString path = FilePath(application_);
     // A QSettings object keeps its first error for good, so its status speaks only for a write
     // made while it had none, and only an access error speaks of the write: a format error comes
     // from lines of the old text it could not read (a hand-written "#" comment before the first
@@ -425,10 +422,10 @@ StoreWrite QtSettingsStore::Flush(std::string_view application, File &file) {
     return {};
 }
 
-StoreWrite QtSettingsStore::Write(std::string_view application, std::string_view section,
-                                  std::string_view key, std::string_view value) {
-    File &file = Open(application);
-    if (const StoreWrite prepared = Prepare(application, file); !prepared.ok())
+StoreWrite QtSettingsStore::Write(std::string_view section, std::string_view key,
+                                  std::string_view value) {
+    File &file = Open();
+    if (const StoreWrite prepared = Prepare(file); !prepared.ok())
         return prepared;
     const std::string name = std::string(section) + "/" + std::string(key);
     if (file.batching) {
@@ -436,26 +433,26 @@ StoreWrite QtSettingsStore::Write(std::string_view application, std::string_view
         file.batched.insert(name);
         return {};
     }
-    KeepHandEditedValues(application, file);
+    KeepHandEditedValues(file);
     file.settings->setValue(QString::fromStdString(name), ToQ(value));
-    return Flush(application, file);
+    return Flush(file);
 }
 
-void QtSettingsStore::BeginBatch(std::string_view application) {
-    File &file = Open(application);
+void QtSettingsStore::BeginBatch() {
+    File &file = Open();
     if (file.settings)
         file.settings->sync();
     file.batching = true;
 }
 
-StoreWrite QtSettingsStore::CommitBatch(std::string_view application) {
-    File &file = Open(application);
+StoreWrite QtSettingsStore::CommitBatch() {
+    File &file = Open();
     if (!file.batching)
         return {};
     StoreWrite result;
     if (!file.batched.empty() && file.settings) {
-        KeepHandEditedValues(application, file);
-        result = Flush(application, file);
+        KeepHandEditedValues(file);
+        result = Flush(file);
     }
     file.batching = false;
     file.batched.clear();

@@ -9,12 +9,14 @@
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "settings/settings_schema.hpp"
 
 class QSettings;
 
 namespace glimmer::qt {
 
-// Keeps application "A" in $XDG_CONFIG_HOME/Glimmerfall/A.ini with sections as INI groups. Every
+// Keeps the settings of application "A" (the saver's unless told) in
+// $XDG_CONFIG_HOME/Glimmerfall/A.ini with sections as INI groups. Every
 // write is flushed at once through an atomic replace, so that another process reading the file
 // never sees half of it, and is reported as stored only when the file on disk holds it; writes
 // between BeginBatch and CommitBatch go to the disk together, in one replace. A file that cannot
@@ -27,33 +29,31 @@ namespace glimmer::qt {
 // part reads as written, and is kept whole by every later write.
 class QtSettingsStore final : public SettingsStore {
   public:
-    explicit QtSettingsStore(const Trace &trace);
+    explicit QtSettingsStore(const Trace &trace, std::string_view application = kApplication);
     ~QtSettingsStore() override;
 
-    std::optional<std::string> Read(std::string_view application, std::string_view section,
-                                    std::string_view key) override;
-    StoreWrite Write(std::string_view application, std::string_view section, std::string_view key,
+    std::optional<std::string> Read(std::string_view section, std::string_view key) override;
+    StoreWrite Write(std::string_view section, std::string_view key,
                      std::string_view value) override;
-    std::string Location(std::string_view application) const override;
-    void BeginBatch(std::string_view application) override;
-    StoreWrite CommitBatch(std::string_view application) override;
+    std::string Location() const override;
+    void BeginBatch() override;
+    StoreWrite CommitBatch() override;
 
     // The file that holds an application's settings.
     static QString FilePath(std::string_view application);
 
   private:
     struct File;
-    File &Open(std::string_view application);
-    const std::map<std::string, std::string, std::less<>> &ValueLines(std::string_view application,
-                                                                      File &file);
-    std::optional<std::string> ReadValue(std::string_view application, File &file,
-                                         const std::string &name);
-    void KeepHandEditedValues(std::string_view application, File &file);
-    StoreWrite Prepare(std::string_view application, File &file);
-    StoreWrite Flush(std::string_view application, File &file);
+    File &Open();
+    const std::map<std::string, std::string, std::less<>> &ValueLines(File &file);
+    std::optional<std::string> ReadValue(File &file, const std::string &name);
+    void KeepHandEditedValues(File &file);
+    StoreWrite Prepare(File &file);
+    StoreWrite Flush(File &file);
 
     const Trace &trace_;
-    std::map<std::string, std::unique_ptr<File>, std::less<>> files_;
+    const std::string application_;
+    std::unique_ptr<File> file_; // opened at the first use
 };
 
 } // namespace glimmer::qt

@@ -75,11 +75,10 @@ std::string Win32SettingsStore::KeyPath(std::string_view application, std::strin
     return path;
 }
 
-std::optional<std::string> Win32SettingsStore::Read(std::string_view application,
-                                                    std::string_view section,
+std::optional<std::string> Win32SettingsStore::Read(std::string_view section,
                                                     std::string_view key) {
     Key section_key;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(KeyPath(application, section)).c_str(), 0,
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(KeyPath(application_, section)).c_str(), 0,
                       KEY_QUERY_VALUE, section_key.Out()) != ERROR_SUCCESS)
         return std::nullopt;
     const std::wstring name = Utf8ToWide(key);
@@ -123,11 +122,11 @@ std::optional<std::string> Win32SettingsStore::Read(std::string_view application
     return std::move(value.text);
 }
 
-StoreWrite Win32SettingsStore::Write(std::string_view application, std::string_view section,
-                                     std::string_view key, std::string_view value) {
+StoreWrite Win32SettingsStore::Write(std::string_view section, std::string_view key,
+                                     std::string_view value) {
     Key section_key;
     LONG status = RegCreateKeyExW(
-        HKEY_CURRENT_USER, Utf8ToWide(KeyPath(application, section)).c_str(), 0, nullptr,
+        HKEY_CURRENT_USER, Utf8ToWide(KeyPath(application_, section)).c_str(), 0, nullptr,
         REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, section_key.Out(), nullptr);
     if (status != ERROR_SUCCESS)
         return Failed(status);
@@ -143,9 +142,9 @@ StoreWrite Win32SettingsStore::Write(std::string_view application, std::string_v
     return {};
 }
 
-std::string Win32SettingsStore::Location(std::string_view application) const {
+std::string Win32SettingsStore::Location() const {
     std::string path = std::string("HKEY_CURRENT_USER\\") + kRoot;
-    path += application;
+    path += application_;
     return path;
 }
 
