@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The saver reads a damaged value like an empty one: the value its first start writes.
     OneValueStore store(spec, value.text);
     if (spec.form == ValueForm::Text) {
-        CHECK(ReadSaverText(store, spec.section, spec.key) == value.text);
+        CHECK(ReadSaverText(store, spec.setting) == value.text);
     } else {
-        const std::int16_t read = ReadSaverInt16(store, spec.section, spec.key);
+        const std::int16_t read = ReadSaverInt16(store, spec.setting);
         const auto number = TextToInt16(value.text);
         CHECK(read == (number ? *number : TextToInt16(spec.init).value_or(0)));
     }

@@ -112,10 +112,10 @@ void CheckReadingRules(const std::vector<std::optional<std::string>> &raw) {
         const SettingSpec &spec = table[i];
         const std::string text = raw[i].value_or(spec.missing_saver);
         if (spec.form == ValueForm::Text) {
-            CHECK(ReadSaverText(store, spec.section, spec.key) == text);
+            CHECK(ReadSaverText(store, spec.setting) == text);
             continue;
         }
-        const std::int16_t value = ReadSaverInt16(store, spec.section, spec.key);
+        const std::int16_t value = ReadSaverInt16(store, spec.setting);
         const auto number = TextToInt16(text);
         CHECK(value == (number ? *number : *TextToInt16(spec.init)));
         const int check = setup::CheckStateFromText(raw[i].value_or("1"));

@@ -13,6 +13,7 @@
 
 #include "common/ports.hpp"
 #include "common/random.hpp"
+#include "settings/settings_schema.hpp"
 
 namespace glimmer::test {
 
@@ -126,6 +127,15 @@ class ScriptedRandom : public RandomSource {
     std::size_t next_ = 0;
     FastRandom rest_;
 };
+
+// The setting stored under a section and key as a user would name them; a test that names one
+// the saver does not keep ends.
+inline Setting SettingNamed(std::string_view section, std::string_view key) {
+    const SettingSpec *spec = FindSetting(section, key);
+    if (!spec)
+        throw std::logic_error("no such setting: " + std::string(section) + "/" + std::string(key));
+    return spec->setting;
+}
 
 // The settings store as a map, with a log of every write in order. Set `fail` to make every
 // write fail with it, storing nothing; `fail_after` lets that many writes succeed first.

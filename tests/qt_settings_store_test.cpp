@@ -348,7 +348,8 @@ TEST_F(QtStoreTest, HandEditedValuesReadAsWrittenAndStayWhole) {
     EXPECT_EQ(after.Read("System", "Message"), "Hello; world") << "after the load";
     EXPECT_EQ(after.Read("Settings", "Flakes"), "2,5");
     EXPECT_EQ(after.Read("Settings", "Wind"), "3");
-    EXPECT_EQ(ReadSaverInt16(after, "Settings", "Flakes"), 2000) << "no number, as before";
+    EXPECT_EQ(ReadSaverInt16(after, test::SettingNamed("Settings", "Flakes")), 2000)
+        << "no number, as before";
 }
 
 // Which hand-written value texts QSettings reads whole, and what the line reads as on its own.

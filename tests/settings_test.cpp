@@ -34,12 +34,15 @@ TEST(Settings, EmptyStoreIsInitialisedWithTheDefaultsMarkerLast) {
     EXPECT_FALSE(NeedsInitialisation(store));
 
     for (const auto &d : kDefaults)
-        EXPECT_EQ(ReadSaverInt16(store, d.section, d.key), d.value) << d.section << "/" << d.key;
+        EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed(d.section, d.key)), d.value)
+            << d.section << "/" << d.key;
     for (int n = 1; n <= 30; ++n)
-        EXPECT_EQ(ReadSaverInt16(store, SongSection(n), SongKey(n)), n <= 7 ? 1 : 0) << n;
+        EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed(SongSection(n), SongKey(n))),
+                  n <= 7 ? 1 : 0)
+            << n;
     for (int n = 1; n <= 10; ++n)
-        EXPECT_EQ(ReadSaverInt16(store, "Settings", SceneKey(n)), 1) << n;
-    EXPECT_EQ(ReadSaverText(store, "System", "Message"), "Merry Christmas");
+        EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Settings", SceneKey(n))), 1) << n;
+    EXPECT_EQ(ReadSaverText(store, test::SettingNamed("System", "Message")), "Merry Christmas");
 
     // Every key the saver reads was written, each once, and the marker after all of them.
     ASSERT_FALSE(store.writes.empty());
@@ -115,8 +118,8 @@ TEST(Settings, InitialisationOverwritesEveryUserValue) {
     store.Set("System", "Message", "Hello");
     store.Set("Settings", "SetReg", "1");
     SetRegistry(store, Trace());
-    EXPECT_EQ(ReadSaverInt16(store, "Settings", "Wind"), 3);
-    EXPECT_EQ(ReadSaverText(store, "System", "Message"), "Merry Christmas");
+    EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Settings", "Wind")), 3);
+    EXPECT_EQ(ReadSaverText(store, test::SettingNamed("System", "Message")), "Merry Christmas");
 }
 
 TEST(Settings, MarkerDecidesInitialisation) {
@@ -148,10 +151,10 @@ TEST(Settings, InitialisedStoreReadsMissingKeysAsOne) {
     MapStore store;
     store.Set("Settings", "SetReg", "2");
     EXPECT_FALSE(NeedsInitialisation(store));
-    EXPECT_EQ(ReadSaverText(store, "System", "Message"), "1");
-    EXPECT_EQ(ReadSaverInt16(store, "Settings", "Wind"), 1);
-    EXPECT_EQ(ReadSaverInt16(store, "Music2", "Music20"), 1);
-    EXPECT_EQ(ReadSaverInt16(store, "Settings", "Flakes"), 1);
+    EXPECT_EQ(ReadSaverText(store, test::SettingNamed("System", "Message")), "1");
+    EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Settings", "Wind")), 1);
+    EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Music2", "Music20")), 1);
+    EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Settings", "Flakes")), 1);
 }
 
 TEST(Settings, StoredTextReadAsInteger) {
@@ -175,7 +178,8 @@ TEST(Settings, StoredTextReadAsInteger) {
     for (const auto &c : cases) {
         MapStore store;
         store.Set("Settings", c.key, c.text);
-        EXPECT_EQ(ReadSaverInt16(store, "Settings", c.key), c.value) << c.key << "=" << c.text;
+        EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Settings", c.key)), c.value)
+            << c.key << "=" << c.text;
     }
 }
 
@@ -190,6 +194,31 @@ TEST(Settings, SeriesKeysAndSections) {
     EXPECT_EQ(FindSetting("Settings", "SetReg")->missing_dialog, std::nullopt);
     EXPECT_EQ(FindSetting("Music2", "Music1"), nullptr);
     EXPECT_EQ(FindSetting("Music1", "Music16"), nullptr);
+}
+
+// Each named setting is the one stored under its own section and key, and the series run in
+// order: scene N is "Settings"/"BGN", song N "Music1"/"MusicN" up to 15, then "Music2".
+TEST(Settings, NamedSettingsAreTheirSectionAndKey) {
+    const struct {
+        Setting setting;
+        const char *section, *key;
+    } cases[] = {
+        {Setting::Music1, "Music1", "Music1"},       {SongSetting(1), "Music1", "Music1"},
+        {SongSetting(15), "Music1", "Music15"},      {SongSetting(16), "Music2", "Music16"},
+        {SongSetting(30), "Music2", "Music30"},      {Setting::SoundOff, "Music1", "SoundOff"},
+        {SceneSetting(1), "Settings", "BG1"},        {SceneSetting(10), "Settings", "BG10"},
+        {Setting::CkRotate, "Settings", "CkRotate"}, {Setting::Wind, "Settings", "Wind"},
+        {Setting::Message, "System", "Message"},     {Setting::MouseSen, "System", "MouseSen"},
+        {Setting::SetReg, "Settings", "SetReg"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Spec(c.setting).section, c.section) << c.key;
+        EXPECT_EQ(Spec(c.setting).key, c.key);
+        EXPECT_EQ(FindSetting(c.section, c.key), &Spec(c.setting)) << c.key;
+    }
+    for (const SettingSpec &spec : SettingsTable())
+        EXPECT_EQ(&Spec(spec.setting), &spec) << spec.key;
+    EXPECT_EQ(&SettingsTable().back(), &Spec(Setting::SetReg)); // written last
 }
 
 // What the Windows store makes of the values a user or another program may leave in the registry.

@@ -148,7 +148,7 @@ TEST_F(SetupTest, FirstUseInitialisesTheStoreAsTheSaverWouldThenLoads) {
         // A change made now is what the saver reads at its first start: it initialises nothing.
         dialog.TextChanged("txtNumFlakes", "1234");
         EXPECT_FALSE(NeedsInitialisation(store));
-        EXPECT_EQ(ReadSaverInt16(store, "Settings", "Flakes"), 1234);
+        EXPECT_EQ(ReadSaverInt16(store, test::SettingNamed("Settings", "Flakes")), 1234);
     }
 }
 
@@ -477,7 +477,9 @@ TEST(SetupLayout, BindingsMatchTheSettingsTable) {
         const SettingSpec *spec = FindSetting(c.binding->section, c.binding->key);
         ASSERT_NE(spec, nullptr) << c.name;
         EXPECT_EQ(spec->missing_dialog, std::string(c.binding->dialog_default)) << c.name;
-        EXPECT_TRUE(bound.insert(std::string(c.binding->section) + "/" + c.binding->key).second)
+        EXPECT_TRUE(
+            bound.insert(std::string(c.binding->section) + "/" + std::string(c.binding->key))
+                .second)
             << c.name << " binds a key that another control binds too";
         EXPECT_NE(std::find(LoadOrder().begin(), LoadOrder().end(), c.name), LoadOrder().end())
             << c.name << " is never loaded";

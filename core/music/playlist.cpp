@@ -49,11 +49,11 @@ std::int16_t Playlist::SoundOffSecondsFor(std::int16_t minutes) {
 
 void Playlist::ReadSongFlags() {
     for (int n = 1; n <= 30; ++n)
-        SongEnabled[n] = ReadSaverInt16(store_, SongSection(n), SongKey(n));
+        SongEnabled[n] = ReadSaverInt16(store_, SongSetting(n));
 }
 
 void Playlist::ReadSoundOffMinutes() {
-    SoundOffMinutes = ReadSaverInt16(store_, kSectionMusic1, "SoundOff");
+    SoundOffMinutes = ReadSaverInt16(store_, Setting::SoundOff);
 }
 
 void Playlist::SoundOff() {

@@ -63,28 +63,23 @@ void SaverWindow::Load() {
 
 void SaverWindow::ReadSettings() {
     SettingsStore &store = settings_;
-    const auto setting = [&store](std::string_view key) {
-        return ReadSaverInt16(store, kSectionSettings, key);
-    };
-    const auto system = [&store](std::string_view key) {
-        return ReadSaverInt16(store, kSectionSystem, key);
-    };
-    scenes.RotateEnabled = setting("CkRotate");
-    scenes.RotateInterval = setting("RotateBG");
-    snow.Wind = setting("Wind");
-    snow.Weight = setting("Weight");
-    Intensity = setting("Intense");
-    snow.RandomDirections = setting("Random");
-    snow.FlakeCount = setting("Flakes");
+    const auto read = [&store](Setting setting) { return ReadSaverInt16(store, setting); };
+    scenes.RotateEnabled = read(Setting::CkRotate);
+    scenes.RotateInterval = read(Setting::RotateBG);
+    snow.Wind = read(Setting::Wind);
+    snow.Weight = read(Setting::Weight);
+    Intensity = read(Setting::Intense);
+    snow.RandomDirections = read(Setting::Random);
+    snow.FlakeCount = read(Setting::Flakes);
     playlist.ReadSongFlags();
     playlist.ReadSoundOffMinutes();
-    overlays.ShowMessage = system("ShowMsg");
-    overlays.MessageFontSize = system("FontSize");
-    overlays.MessageText = ReadSaverText(store, kSectionSystem, "Message");
-    MouseSensitivity = system("MouseSen");
-    overlays.ShowCountdown = system("CountD");
-    overlays.ShowCalendar = system("Calendar");
-    overlays.CountdownFontSize = system("FontCD");
+    overlays.ShowMessage = read(Setting::ShowMsg);
+    overlays.MessageFontSize = read(Setting::FontSize);
+    overlays.MessageText = ReadSaverText(store, Setting::Message);
+    MouseSensitivity = read(Setting::MouseSen);
+    overlays.ShowCountdown = read(Setting::CountD);
+    overlays.ShowCalendar = read(Setting::Calendar);
+    overlays.CountdownFontSize = read(Setting::FontCD);
 }
 
 void SaverWindow::OnTimer1() {

@@ -18,7 +18,7 @@ std::string Scenes::ScenePath(std::string_view app_path, int scene) {
 
 void Scenes::ReadSceneFlags(SettingsStore &store) {
     for (int n = 1; n <= 10; ++n)
-        SceneEnabled[n] = ReadSaverInt16(store, kSectionSettings, SceneKey(n));
+        SceneEnabled[n] = ReadSaverInt16(store, SceneSetting(n));
 }
 
 void Scenes::ChooseFirstScene() {

@@ -1,70 +1,99 @@
 // The settings table and the store operations.
 #include "settings/settings_schema.hpp"
 
-#include <stdexcept>
-
 #include "common/convert.hpp"
 
 namespace glimmer {
 
 namespace {
 
-std::vector<SettingSpec> BuildTable() {
-    std::vector<SettingSpec> t;
-    const auto add = [&t](std::string_view section, std::string key, ValueForm form,
-                          std::string init, std::optional<std::string> dialog = "1") {
-        t.push_back(
-            {std::string(section), std::move(key), form, std::move(init), "1", std::move(dialog)});
-    };
-    for (int song = 1; song <= 15; ++song)
-        add(kSectionMusic1, SongKey(song), ValueForm::Flag, song <= 7 ? "1" : "0");
-    add(kSectionMusic1, "SoundOff", ValueForm::Integer, "0", "");
-    for (int song = 16; song <= 30; ++song)
-        add(kSectionMusic2, SongKey(song), ValueForm::Flag, "0");
-    for (int scene = 1; scene <= 10; ++scene)
-        add(kSectionSettings, SceneKey(scene), ValueForm::Flag, "1");
-    add(kSectionSettings, "CkRotate", ValueForm::Flag, "1");
-    add(kSectionSettings, "Flakes", ValueForm::Integer, "2000");
-    add(kSectionSettings, "Intense", ValueForm::Integer, "6");
-    add(kSectionSettings, "Random", ValueForm::Integer, "5");
-    add(kSectionSettings, "RotateBG", ValueForm::Integer, "1");
-    add(kSectionSettings, "Weight", ValueForm::Integer, "5");
-    add(kSectionSettings, "Wind", ValueForm::Integer, "3");
-    add(kSectionSystem, "Calendar", ValueForm::Flag, "0");
-    add(kSectionSystem, "CountD", ValueForm::Flag, "0");
-    add(kSectionSystem, "FontCD", ValueForm::Integer, "14");
-    add(kSectionSystem, "FontSize", ValueForm::Integer, "20");
-    add(kSectionSystem, "Message", ValueForm::Text, "Merry Christmas");
-    add(kSectionSystem, "MouseSen", ValueForm::Integer, "4");
-    add(kSectionSystem, "ShowMsg", ValueForm::Flag, "0");
-    add(kSectionSettings, std::string(kMarkerKey), ValueForm::Integer, "2", std::nullopt);
-    return t;
-}
+// Section, key, form, what SetRegistry writes, what the saver reads when the key is absent, and
+// what the dialog reads then (none for the marker, which it never reads).
+// clang-format off
+constexpr std::array<SettingSpec, kSettingCount> kTable{{
+    {Setting::Music1, kSectionMusic1, "Music1", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music2, kSectionMusic1, "Music2", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music3, kSectionMusic1, "Music3", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music4, kSectionMusic1, "Music4", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music5, kSectionMusic1, "Music5", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music6, kSectionMusic1, "Music6", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music7, kSectionMusic1, "Music7", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Music8, kSectionMusic1, "Music8", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music9, kSectionMusic1, "Music9", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music10, kSectionMusic1, "Music10", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music11, kSectionMusic1, "Music11", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music12, kSectionMusic1, "Music12", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music13, kSectionMusic1, "Music13", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music14, kSectionMusic1, "Music14", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music15, kSectionMusic1, "Music15", ValueForm::Flag, "0", "1", "1"},
+    {Setting::SoundOff, kSectionMusic1, "SoundOff", ValueForm::Integer, "0", "1", ""},
+    {Setting::Music16, kSectionMusic2, "Music16", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music17, kSectionMusic2, "Music17", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music18, kSectionMusic2, "Music18", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music19, kSectionMusic2, "Music19", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music20, kSectionMusic2, "Music20", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music21, kSectionMusic2, "Music21", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music22, kSectionMusic2, "Music22", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music23, kSectionMusic2, "Music23", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music24, kSectionMusic2, "Music24", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music25, kSectionMusic2, "Music25", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music26, kSectionMusic2, "Music26", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music27, kSectionMusic2, "Music27", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music28, kSectionMusic2, "Music28", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music29, kSectionMusic2, "Music29", ValueForm::Flag, "0", "1", "1"},
+    {Setting::Music30, kSectionMusic2, "Music30", ValueForm::Flag, "0", "1", "1"},
+    {Setting::BG1, kSectionSettings, "BG1", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG2, kSectionSettings, "BG2", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG3, kSectionSettings, "BG3", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG4, kSectionSettings, "BG4", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG5, kSectionSettings, "BG5", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG6, kSectionSettings, "BG6", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG7, kSectionSettings, "BG7", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG8, kSectionSettings, "BG8", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG9, kSectionSettings, "BG9", ValueForm::Flag, "1", "1", "1"},
+    {Setting::BG10, kSectionSettings, "BG10", ValueForm::Flag, "1", "1", "1"},
+    {Setting::CkRotate, kSectionSettings, "CkRotate", ValueForm::Flag, "1", "1", "1"},
+    {Setting::Flakes, kSectionSettings, "Flakes", ValueForm::Integer, "2000", "1", "1"},
+    {Setting::Intense, kSectionSettings, "Intense", ValueForm::Integer, "6", "1", "1"},
+    {Setting::Random, kSectionSettings, "Random", ValueForm::Integer, "5", "1", "1"},
+    {Setting::RotateBG, kSectionSettings, "RotateBG", ValueForm::Integer, "1", "1", "1"},
+    {Setting::Weight, kSectionSettings, "Weight", ValueForm::Integer, "5", "1", "1"},
+    {Setting::Wind, kSectionSettings, "Wind", ValueForm::Integer, "3", "1", "1"},
+    {Setting::Calendar, kSectionSystem, "Calendar", ValueForm::Flag, "0", "1", "1"},
+    {Setting::CountD, kSectionSystem, "CountD", ValueForm::Flag, "0", "1", "1"},
+    {Setting::FontCD, kSectionSystem, "FontCD", ValueForm::Integer, "14", "1", "1"},
+    {Setting::FontSize, kSectionSystem, "FontSize", ValueForm::Integer, "20", "1", "1"},
+    {Setting::Message, kSectionSystem, "Message", ValueForm::Text, "Merry Christmas", "1", "1"},
+    {Setting::MouseSen, kSectionSystem, "MouseSen", ValueForm::Integer, "4", "1", "1"},
+    {Setting::ShowMsg, kSectionSystem, "ShowMsg", ValueForm::Flag, "0", "1", "1"},
+    {Setting::SetReg, kSectionSettings, "SetReg", ValueForm::Integer, "2", "1", std::nullopt},
+}};
+// clang-format on
 
-const SettingSpec &Spec(std::string_view section, std::string_view key) {
-    const SettingSpec *spec = FindSetting(section, key);
-    if (!spec)
-        throw std::logic_error("no such setting: " + std::string(section) + "/" + std::string(key));
-    return *spec;
+constexpr bool InSettingOrder() {
+    for (std::size_t i = 0; i < kTable.size(); ++i)
+        if (static_cast<std::size_t>(kTable[i].setting) != i)
+            return false;
+    return true;
 }
+static_assert(InSettingOrder(), "the table lists the settings in the order of Setting");
 
 } // namespace
 
-const std::vector<SettingSpec> &SettingsTable() {
-    static const std::vector<SettingSpec> table = BuildTable();
-    return table;
-}
+const std::array<SettingSpec, kSettingCount> &SettingsTable() { return kTable; }
+
+const SettingSpec &Spec(Setting setting) { return kTable[static_cast<std::size_t>(setting)]; }
 
 const SettingSpec *FindSetting(std::string_view section, std::string_view key) {
-    for (const SettingSpec &spec : SettingsTable())
+    for (const SettingSpec &spec : kTable)
         if (spec.section == section && spec.key == key)
             return &spec;
     return nullptr;
 }
 
-std::string SceneKey(int scene) { return "BG" + std::to_string(scene); }
-std::string SongKey(int song) { return "Music" + std::to_string(song); }
-std::string_view SongSection(int song) { return song <= 15 ? kSectionMusic1 : kSectionMusic2; }
+std::string_view SceneKey(int scene) { return Spec(SceneSetting(scene)).key; }
+std::string_view SongKey(int song) { return Spec(SongSetting(song)).key; }
+std::string_view SongSection(int song) { return Spec(SongSetting(song)).section; }
 
 std::string ReadSetting(SettingsStore &store, std::string_view section, std::string_view key,
                         std::string_view default_value) {
@@ -148,23 +177,24 @@ std::optional<std::size_t> RunSettingsStore::HeldInPart(std::string_view section
     return store_.HeldInPart(section, key);
 }
 
-std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key) {
-    const SettingSpec &spec = Spec(section, key);
-    const std::string text = ReadSetting(store, section, key, spec.missing_saver);
+std::int16_t ReadSaverInt16(SettingsStore &store, Setting setting) {
+    const SettingSpec &spec = Spec(setting);
+    const std::string text = ReadSetting(store, spec.section, spec.key, spec.missing_saver);
     if (const auto value = TextToInt16(text))
         return *value;
     return TextToInt16(spec.init).value_or(0);
 }
 
-std::string ReadSaverText(SettingsStore &store, std::string_view section, std::string_view key) {
-    return ReadSetting(store, section, key, Spec(section, key).missing_saver);
+std::string ReadSaverText(SettingsStore &store, Setting setting) {
+    const SettingSpec &spec = Spec(setting);
+    return ReadSetting(store, spec.section, spec.key, spec.missing_saver);
 }
 
 bool NeedsInitialisation(SettingsStore &store) {
     // Unlike the other integer keys, a marker that is no number does not fall back to the value
     // initialisation writes: only a marker that reads as 2 says the store was filled.
-    const std::string text = ReadSetting(store, kSectionSettings, kMarkerKey,
-                                         Spec(kSectionSettings, kMarkerKey).missing_saver);
+    const SettingSpec &marker = Spec(Setting::SetReg);
+    const std::string text = ReadSetting(store, marker.section, marker.key, marker.missing_saver);
     return TextToInt16(text) != kMarkerInitialised;
 }
 
@@ -178,8 +208,8 @@ Initialisation SetRegistry(SettingsStore &store, const Trace &trace) {
         else if (result.first_failure.ok())
             result.first_failure = written;
     };
-    const SettingSpec &marker = SettingsTable().back(); // the table ends with the marker
-    for (const SettingSpec &spec : SettingsTable())
+    const SettingSpec &marker = Spec(Setting::SetReg); // the table ends with it
+    for (const SettingSpec &spec : kTable)
         if (&spec != &marker)
             write(spec);
     if (result.stored == result.keys - 1)

@@ -2,6 +2,8 @@
 // store operations as the program uses them, and the first-run initialisation.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -20,28 +22,54 @@ inline constexpr std::string_view kSectionSettings = "Settings";
 inline constexpr std::string_view kSectionMusic1 = "Music1";
 inline constexpr std::string_view kSectionMusic2 = "Music2";
 inline constexpr std::string_view kSectionSystem = "System";
-inline constexpr std::string_view kMarkerKey = "SetReg";
 inline constexpr std::int16_t kMarkerInitialised = 2;
 
 enum class ValueForm { Flag, Integer, Text };
 
+// Every setting the saver keeps, named after its key, in the order SetRegistry writes them; the
+// initialisation marker last. Code names a setting by one of these, so a setting that does not
+// exist does not compile.
+// clang-format off
+enum class Setting : std::uint8_t {
+    Music1, Music2, Music3, Music4, Music5, Music6, Music7, Music8, Music9, Music10, Music11, Music12, Music13, Music14, Music15, SoundOff, // "Music1"
+    Music16, Music17, Music18, Music19, Music20, Music21, Music22, Music23, Music24, Music25, Music26, Music27, Music28, Music29, Music30, // "Music2"
+    BG1, BG2, BG3, BG4, BG5, BG6, BG7, BG8, BG9, BG10, CkRotate, Flakes, Intense, Random, RotateBG, Weight, Wind, // "Settings"
+    Calendar, CountD, FontCD, FontSize, Message, MouseSen, ShowMsg, // "System"
+    SetReg, // "Settings": the marker
+};
+// clang-format on
+inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::SetReg) + 1;
+
+// The settings of the numbered series: scene 1..10 ("BG1".."BG10"), song 1..30
+// ("Music1".."Music30", songs 1 to 15 in section "Music1" and 16 to 30 in "Music2").
+constexpr Setting SceneSetting(int scene) {
+    return static_cast<Setting>(static_cast<int>(Setting::BG1) + scene - 1);
+}
+constexpr Setting SongSetting(int song) {
+    return static_cast<Setting>(song <= 15 ? static_cast<int>(Setting::Music1) + song - 1
+                                           : static_cast<int>(Setting::Music16) + song - 16);
+}
+
 struct SettingSpec {
-    std::string section;
-    std::string key;
+    Setting setting;
+    std::string_view section;
+    std::string_view key;
     ValueForm form;
-    std::string init;                          // what SetRegistry writes
-    std::string missing_saver;                 // what the saver reads when the key is absent
-    std::optional<std::string> missing_dialog; // the dialog's; none for a key it never reads
+    std::string_view init;                          // what SetRegistry writes
+    std::string_view missing_saver;                 // what the saver reads when the key is absent
+    std::optional<std::string_view> missing_dialog; // the dialog's; none for a key it never reads
 };
 
-// Every key, in the order SetRegistry writes them; the initialisation marker is last.
-const std::vector<SettingSpec> &SettingsTable();
+// Every setting, in the order of Setting (the order SetRegistry writes them).
+const std::array<SettingSpec, kSettingCount> &SettingsTable();
+const SettingSpec &Spec(Setting setting);
+// The setting stored under a section and key read from outside (a file, a test); nullptr for
+// one the saver does not keep.
 const SettingSpec *FindSetting(std::string_view section, std::string_view key);
 
-// Key names of the numbered series: "BG1".."BG10"; "Music1".."Music30", songs 1 to 15 in
-// section "Music1" and 16 to 30 in "Music2".
-std::string SceneKey(int scene);
-std::string SongKey(int song);
+// Key names of the numbered series.
+std::string_view SceneKey(int scene);
+std::string_view SongKey(int song);
 std::string_view SongSection(int song);
 
 // The text under the key, or default_value when the key or its section is absent.
@@ -77,12 +105,12 @@ class RunSettingsStore final : public SettingsStore {
     std::map<std::string, std::string, std::less<>> batched_; // written in the open batch
 };
 
-// A key of the table read as a 16-bit integer, as the saver reads it: an absent key reads as the
+// A setting read as a 16-bit integer, as the saver reads it: an absent key reads as the
 // saver's default; empty text or text that is not a number reads as the value SetRegistry
 // writes for that key; a number outside the 16-bit range is clamped into it.
-std::int16_t ReadSaverInt16(SettingsStore &store, std::string_view section, std::string_view key);
-// A text key of the table as the saver reads it.
-std::string ReadSaverText(SettingsStore &store, std::string_view section, std::string_view key);
+std::int16_t ReadSaverInt16(SettingsStore &store, Setting setting);
+// A text setting as the saver reads it.
+std::string ReadSaverText(SettingsStore &store, Setting setting);
 
 // True when the marker does not read as 2 (absent, another number, or text that is no number):
 // the store has never been filled with defaults.

@@ -214,7 +214,8 @@ void SetupDialog::TraceWrite(const ControlSpec &control, std::string_view value,
                                   {"ok", false},
                                   {"why", FaultName(written.fault)},
                                   {"detail", written.detail}});
-    ReportNotSaved("The setting \"" + b.key + "\" (section \"" + std::string(b.section) + "\")",
+    ReportNotSaved("The setting \"" + std::string(b.key) + "\" (section \"" +
+                       std::string(b.section) + "\")",
                    written);
 }
 

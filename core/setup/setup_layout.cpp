@@ -7,6 +7,11 @@
 
 namespace glimmer::setup {
 
+Binding BindingOf(Setting setting) {
+    const SettingSpec &spec = Spec(setting);
+    return {setting, spec.section, spec.key, spec.missing_dialog.value_or("")};
+}
+
 namespace {
 
 constexpr FontSpec kFrameSans{"MS Sans Serif", 8.25, true};
@@ -78,19 +83,18 @@ class TableBuilder {
         return c;
     }
     ControlSpec &Check(std::string name, std::string container, std::string caption, int left,
-                       int top, std::string_view section, std::string key) {
+                       int top, Setting setting) {
         ControlSpec &c = Add(std::move(name), ControlKind::CheckBox, std::move(container),
                              std::move(caption), left, top);
-        c.binding = Binding{section, std::move(key), "1"};
+        c.binding = BindingOf(setting);
         return c;
     }
     ControlSpec &Bar(std::string name, std::string container, int left, int top, int width,
-                     int height, int minimum, int maximum, std::string_view section,
-                     std::string key, std::string echo) {
+                     int height, int minimum, int maximum, Setting setting, std::string echo) {
         ControlSpec &c = Add(std::move(name), ControlKind::ScrollBar, std::move(container), "",
                              left, top, width, height);
         c.minimum = minimum, c.maximum = maximum;
-        c.binding = Binding{section, std::move(key), "1"};
+        c.binding = BindingOf(setting);
         c.echo = std::move(echo);
         return c;
     }
@@ -103,11 +107,11 @@ class TableBuilder {
         return c;
     }
     ControlSpec &Text(std::string name, std::string container, int left, int top, int width,
-                      int height, std::string_view section, std::string key) {
+                      int height, Setting setting) {
         ControlSpec &c = Add(std::move(name), ControlKind::TextBox, std::move(container), "", left,
                              top, width, height);
         TextBoxLook(c);
-        c.binding = Binding{section, std::move(key), "1"};
+        c.binding = BindingOf(setting);
         return c;
     }
     ControlSpec &Label(std::string name, std::string container, std::string caption, int left,
@@ -132,21 +136,18 @@ void AddSettingsTab(TableBuilder &b) {
 
     b.Frame("Frame3", tab, "Snow Settings", kFrameSans, 225, 465, 3555, 4605);
     b.Label("Label3", "Frame3", "Wind Direction", 120, 225);
-    b.Bar("hsbWind", "Frame3", 120, 450, 3270, 240, -10, 10, kSectionSettings, "Wind", "txtWind");
+    b.Bar("hsbWind", "Frame3", 120, 450, 3270, 240, -10, 10, Setting::Wind, "txtWind");
     b.Echo("txtWind", "Frame3", 1545, 735, 450, 285);
     b.Label("Label4", "Frame3", "Weight of Snow Flakes", 135, 1200);
-    b.Bar("hsbWeight", "Frame3", 120, 1425, 3270, 240, -10, 10, kSectionSettings, "Weight",
-          "txtWeight");
+    b.Bar("hsbWeight", "Frame3", 120, 1425, 3270, 240, -10, 10, Setting::Weight, "txtWeight");
     b.Echo("txtWeight", "Frame3", 1575, 1710, 450, 285);
     b.Label("Label5", "Frame3", "Storm Intensity", 135, 2175);
-    b.Bar("hsbIntensity", "Frame3", 135, 2385, 3270, 240, 1, 100, kSectionSettings, "Intense",
-          "txtIntensity");
+    b.Bar("hsbIntensity", "Frame3", 135, 2385, 3270, 240, 1, 100, Setting::Intense, "txtIntensity");
     b.Echo("txtIntensity", "Frame3", 1575, 2685, 450, 285);
     b.Label("Label6", "Frame3", "Random Directions", 150, 3165);
-    b.Bar("hsbRandom", "Frame3", 120, 3375, 3270, 240, 0, 20, kSectionSettings, "Random",
-          "txtRandom");
+    b.Bar("hsbRandom", "Frame3", 120, 3375, 3270, 240, 0, 20, Setting::Random, "txtRandom");
     b.Echo("txtRandom", "Frame3", 1590, 3675, 450, 285);
-    b.Text("txtNumFlakes", "Frame3", 585, 4140, 540, 330, kSectionSettings, "Flakes");
+    b.Text("txtNumFlakes", "Frame3", 585, 4140, 540, 330, Setting::Flakes);
     b.Label("Label7", "Frame3", "Number of Snow Flakes", 1260, 4200);
     const int line_tops[] = {1080, 2055, 3030, 4050};
     for (int i = 0; i < 4; ++i)
@@ -154,30 +155,27 @@ void AddSettingsTab(TableBuilder &b) {
               3330 - 165, kTwipsPerPixel);
 
     b.Frame("Frame25", tab, "Show Message", kFrameArial, 4110, 450, 3510, 1620);
-    b.Check("chkShowMessage", "Frame25", "Show Message", 105, 240, kSectionSystem, "ShowMsg");
+    b.Check("chkShowMessage", "Frame25", "Show Message", 105, 240, Setting::ShowMsg);
     b.Label("Label38", "Frame25", "Font Size:", 2085, 255);
-    b.Text("txtFontSizeMsg", "Frame25", 2835, 225, 495, 285, kSectionSystem, "FontSize").align =
+    b.Text("txtFontSizeMsg", "Frame25", 2835, 225, 495, 285, Setting::FontSize).align =
         TextAlign::Center;
     b.Label("Label39", "Frame25", "Type your message below:", 90, 615);
-    b.Text("txtMessage", "Frame25", 90, 825, 3270, 540, kSectionSystem, "Message").font =
-        kDialogFont;
+    b.Text("txtMessage", "Frame25", 90, 825, 3270, 540, Setting::Message).font = kDialogFont;
 
     b.Frame("Frame23", tab, "Mouse Sensitivity", kFrameArial, 4125, 2220, 3495, 855).tooltip =
         "Change the sensitivity of the mouse";
-    b.Bar("hsbMouseS", "Frame23", 75, 300, 2730, 255, 2, 20, kSectionSystem, "MouseSen",
-          "txtMouseS");
+    b.Bar("hsbMouseS", "Frame23", 75, 300, 2730, 255, 2, 20, Setting::MouseSen, "txtMouseS");
     b.Echo("txtMouseS", "Frame23", 2850, 285, 495, 285);
     b.Label("Label32", "Frame23", "Light Touch", 300, 555).font = kSmallArial;
     b.Label("Label33", "Frame23", "HeavyTouch", 2040, 585).font = kSmallArial;
 
     b.Frame("Frame7", tab, "Christmas Countdown", kFrameSans, 3990, 3465, 2085, 1230);
-    b.Check("chkCount", "Frame7", "Yes, show countdown", 405, 360, kSectionSystem, "CountD");
+    b.Check("chkCount", "Frame7", "Yes, show countdown", 405, 360, Setting::CountD);
     b.Label("Label9", "Frame7", "Font Size", 435, 795);
-    b.Text("txtFSCD", "Frame7", 1155, 750, 480, 285, kSectionSystem, "FontCD").align =
-        TextAlign::Center;
+    b.Text("txtFSCD", "Frame7", 1155, 750, 480, 285, Setting::FontCD).align = TextAlign::Center;
 
     b.Frame("Frame6", tab, "Calendar/Clock", kFrameArial, 6255, 3720, 1530, 735);
-    b.Check("chkCalendar", "Frame6", "Show", 405, 315, kSectionSystem, "Calendar");
+    b.Check("chkCalendar", "Frame6", "Show", 405, 315, Setting::Calendar);
 
     ControlSpec &hint = b.Label("Label10", tab,
                                 "Press the UP or DOWN arrows to increase or decrease the number of "
@@ -199,18 +197,16 @@ void AddPicturesTab(TableBuilder &b) {
         const bool right = scene > 5;
         const std::string n = std::to_string(scene);
         b.Check("chkBG(" + std::to_string(scene - 1) + ")", "Frame1", "Picture " + n,
-                right ? 4410 : 105, check_tops[row], kSectionSettings, SceneKey(scene));
+                right ? 4410 : 105, check_tops[row], SceneSetting(scene));
         b.Add("Picture" + std::to_string(scene + 1), ControlKind::PictureBox, "Frame1", "",
               right ? 5535 : 1170, thumb_tops[row], 810, 630)
             .scene = scene;
     }
 
     b.Frame("Frame2", tab, "Rotate Background", kFrameSans, 600, 4560, 6750, 885);
-    b.Check("chkRotate", "Frame2", "Rotate the Background Pictures", 90, 435, kSectionSettings,
-            "CkRotate");
+    b.Check("chkRotate", "Frame2", "Rotate the Background Pictures", 90, 435, Setting::CkRotate);
     b.Label("Label1", "Frame2", "Rotate background every:", 3930, 210);
-    b.Bar("hsbRotate", "Frame2", 3375, 540, 2100, 270, 1, 60, kSectionSettings, "RotateBG",
-          "txtRotate");
+    b.Bar("hsbRotate", "Frame2", 3375, 540, 2100, 270, 1, 60, Setting::RotateBG, "txtRotate");
     b.Echo("txtRotate", "Frame2", 5550, 540, 345, 285);
     b.Label("Label2", "Frame2", "minute(s)", 5970, 555);
 }
@@ -233,7 +229,7 @@ void AddMusicTab(TableBuilder &b) {
             container = "Frame5", left = 3030, top = SnapToPixel(255 + 312 * (i - 19));
         }
         b.Check("chkMidi(" + std::to_string(i) + ")", container, std::string(kSongTitles[i]), left,
-                top, SongSection(i + 1), SongKey(i + 1));
+                top, SongSetting(i + 1));
     }
 
     ControlSpec &stop =
@@ -242,7 +238,7 @@ void AddMusicTab(TableBuilder &b) {
     stop.transparent = true;
     ControlSpec &combo =
         b.Add("cboSoundOff", ControlKind::ComboBox, tab, "", 4560, 4590, 1185, 315);
-    combo.binding = Binding{kSectionMusic1, "SoundOff", ""};
+    combo.binding = BindingOf(Setting::SoundOff);
     combo.items = {"Never", "1",  "2",  "3",   "4",   "5",   "10",  "15",  "20",  "30",
                    "45",    "60", "90", "120", "180", "240", "300", "360", "420", "480"};
     combo.back = {255, 255, 255};

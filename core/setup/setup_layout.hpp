@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/settings_schema.hpp"
+
 namespace glimmer::setup {
 
 enum class ControlKind {
@@ -42,12 +44,14 @@ struct FontSpec {
 enum class TextAlign { Left, Center };
 
 // Where a control's value lives in the settings store, and what the dialog reads when the key is
-// absent.
+// absent, from the settings table.
 struct Binding {
+    Setting setting;
     std::string_view section;
-    std::string key;
+    std::string_view key;
     std::string_view dialog_default;
 };
+Binding BindingOf(Setting setting);
 
 inline constexpr Rgb kNavy{0, 0, 128};
 inline constexpr Rgb kBlack{0, 0, 0};
