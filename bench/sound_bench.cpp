@@ -1,4 +1,4 @@
-// How long the sound player's calls keep the caller waiting: PlayFile must fit easily inside one
+// How long the sound player's calls keep the caller waiting: Play must fit easily inside one
 // 30 ms animation step, whatever is playing.
 //
 // Usage: sound_bench [song.mid]. Without a song it writes a short tune of its own. Without
@@ -91,19 +91,17 @@ int main(int argc, char **argv) {
     const auto nothing = [] {};
     const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
     Measure(
-        "PlayFile, nothing playing", 20, [&] { player.StopPlaying(); },
-        [&] { player.PlayFile(song, 0, -1); });
-    Measure("PlayFile, replacing a song", 40, pause, [&] { player.PlayFile(song, 0, -1); });
+        "Play, nothing playing", 20, [&] { player.StopPlaying(); }, [&] { player.Play(song); });
+    Measure("Play, replacing a song", 40, pause, [&] { player.Play(song); });
     Measure(
-        "StopPlaying, a song playing", 20, [&] { pause(), player.PlayFile(song, 0, -1), pause(); },
+        "StopPlaying, a song playing", 20, [&] { pause(), player.Play(song), pause(); },
         [&] { player.StopPlaying(); });
     Measure("StopPlaying, nothing playing", 20, nothing, [&] { player.StopPlaying(); });
-    player.PlayFile(song, 0, -1);
+    player.Play(song);
     Measure("IsPlaying", 200, nothing, [&] { player.IsPlaying(); });
-    Measure("PlayFile, missing file", 20, nothing,
-            [&] { player.PlayFile(dir + "/none.mid", 0, -1); });
+    Measure("Play, missing file", 20, nothing, [&] { player.Play(dir + "/none.mid"); });
 
-    player.PlayFile(song, 0, -1);
+    player.Play(song);
     pause();
     const auto end = Clock::now();
     held.reset();

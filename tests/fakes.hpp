@@ -227,11 +227,9 @@ class FakeView : public SaverView {
 // A player whose songs play until the test ends them.
 class FakeSound : public SoundPlayer {
   public:
-    void SetVisible(bool v) override { visible = v; }
-    void PlayFile(const std::string &path, std::int32_t a, std::int32_t b) override {
+    void Play(const std::string &path) override {
         played.push_back(path);
         playing = true;
-        args_ok = args_ok && a == 0 && b == -1;
     }
     void StopPlaying() override {
         ++stops;
@@ -240,8 +238,6 @@ class FakeSound : public SoundPlayer {
     bool IsPlaying() override { return playing; }
     std::vector<std::string> played;
     bool playing = false;
-    bool visible = true;
-    bool args_ok = true;
     int stops = 0;
 };
 

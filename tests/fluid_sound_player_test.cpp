@@ -262,7 +262,7 @@ TEST_F(FluidPlayerTest, PlaysASongInTheBackgroundUntilItEnds) {
     EXPECT_EQ(Lines("sound.ready"), 1);
     EXPECT_NE(AllLines().find("soundfont=" + std::string(kSmallSoundFont)), std::string::npos);
 
-    player->PlayFile(song, 0, -1);
+    player->Play(song);
     EXPECT_TRUE(player->IsPlaying()) << "true from the call on, not only once sound starts";
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(player->IsPlaying()) << "the song is half-way through";
@@ -286,7 +286,7 @@ TEST_F(FluidPlayerTest, CallsMadeRightAfterConstructionWaitForTheSetUp) {
     EXPECT_EQ(Lines("sound.ready"), 1) << AllLines();
     sink_.lines.clear();
     FluidSoundPlayer player(trace_);
-    player.PlayFile(song, 0, -1);
+    player.Play(song);
     EXPECT_TRUE(player.IsPlaying()) << AllLines();
     EXPECT_EQ(Lines("sound.ready"), 1) << AllLines();
     player.StopPlaying();
@@ -296,7 +296,7 @@ TEST_F(FluidPlayerTest, StopPlayingSilencesAtOnceAndNoNoteHangs) {
     const std::string song = Write("chord.mid", HeldChord());
     std::optional<FluidSoundPlayer> player(std::in_place, trace_);
     ASSERT_TRUE(player->Available()) << AllLines();
-    player->PlayFile(song, 0, -1);
+    player->Play(song);
     std::this_thread::sleep_for(700ms);
     ASSERT_TRUE(player->IsPlaying());
 
@@ -322,9 +322,9 @@ TEST_F(FluidPlayerTest, PlayFileReplacesTheSongThatPlays) {
     const std::string tune = Write("tune.mid", ShortTune());
     std::optional<FluidSoundPlayer> player(std::in_place, trace_);
     ASSERT_TRUE(player->Available()) << AllLines();
-    player->PlayFile(chord, 0, -1);
+    player->Play(chord);
     std::this_thread::sleep_for(300ms);
-    player->PlayFile(tune, 0, -1);
+    player->Play(tune);
     EXPECT_TRUE(player->IsPlaying());
     std::this_thread::sleep_for(2000ms);
     player.reset();
@@ -348,12 +348,12 @@ TEST_F(FluidPlayerTest, TheSongIsOverWhenItsEventsAreDoneNotWhenItsTailHasDiedAw
     std::optional<FluidSoundPlayer> player(std::in_place, trace_);
     ASSERT_TRUE(player->Available()) << AllLines();
 
-    player->PlayFile(chord, 0, -1);
+    player->Play(chord);
     const auto started = Clock::now();
     ASSERT_TRUE(WaitUntilSilent(*player, 20s));
     const double over = std::chrono::duration<double>(Clock::now() - started).count();
     EXPECT_GE(over, 1.5) << "over before the file's last event";
-    player->PlayFile(tune, 0, -1);
+    player->Play(tune);
     std::this_thread::sleep_for(1500ms);
     player.reset();
 
@@ -379,7 +379,7 @@ TEST_F(FluidPlayerTest, ASongLastsUntilItsFileEndsNotUntilItsLastNote) {
     const std::string song = Write("quiet-end.mid", Song(kPiano, {{0, 200, 72}}, 2000));
     FluidSoundPlayer player(trace_);
     ASSERT_TRUE(player.Available()) << AllLines();
-    player.PlayFile(song, 0, -1);
+    player.Play(song);
     const auto started = Clock::now();
     std::this_thread::sleep_for(1500ms);
     EXPECT_TRUE(player.IsPlaying()) << "over before the file's end";
@@ -394,9 +394,9 @@ TEST_F(FluidPlayerTest, EachSongStartsWithTheSynthesiserAfresh) {
     const std::string plain = Write("plain.mid", Song({}, kTuneNotes));
     std::optional<FluidSoundPlayer> player(std::in_place, trace_);
     ASSERT_TRUE(player->Available()) << AllLines();
-    player->PlayFile(muting, 0, -1);
+    player->Play(muting);
     std::this_thread::sleep_for(200ms);
-    player->PlayFile(plain, 0, -1);
+    player->Play(plain);
     std::this_thread::sleep_for(1200ms);
     player.reset();
 
@@ -418,11 +418,11 @@ TEST_F(FluidPlayerTest, UnplayableFilesGiveFalseAndOneTraceLineEach) {
     FluidSoundPlayer player(trace_);
     ASSERT_TRUE(player.Available()) << AllLines();
     for (const auto &[what, path] : files) {
-        player.PlayFile(good, 0, -1);
+        player.Play(good);
         ASSERT_TRUE(player.IsPlaying());
-        player.PlayFile(path, 0, -1);
+        player.Play(path);
         EXPECT_FALSE(player.IsPlaying()) << what << ": the bad file still replaces the song";
-        player.PlayFile(path, 0, -1);
+        player.Play(path);
         EXPECT_FALSE(player.IsPlaying()) << what;
         int lines = 0;
         for (const std::string &line : sink_.lines)
@@ -430,7 +430,7 @@ TEST_F(FluidPlayerTest, UnplayableFilesGiveFalseAndOneTraceLineEach) {
         EXPECT_EQ(lines, 1) << what << "\n" << AllLines();
     }
     EXPECT_EQ(Lines("sound.failed"), int(files.size()));
-    player.PlayFile(good, 0, -1);
+    player.Play(good);
     EXPECT_TRUE(player.IsPlaying()) << "a failure leaves the player usable";
 }
 
@@ -481,7 +481,7 @@ TEST_F(FluidPlayerTest, WithoutSoundTheSaverGoesOnSilently) {
             FluidSoundPlayer player(trace_, c.soundfonts);
             EXPECT_FALSE(player.Available()) << c.what;
             for (int i = 0; i < 2; ++i) {
-                player.PlayFile(song, 0, -1);
+                player.Play(song);
                 EXPECT_FALSE(player.IsPlaying()) << c.what;
                 player.StopPlaying();
                 EXPECT_FALSE(player.IsPlaying()) << c.what;

@@ -57,7 +57,6 @@ TEST(MusicPlaylist, SequencesOfSongs) {
     for (const auto &c : cases) {
         Rig rig(c.enabled);
         EXPECT_EQ(rig.Songs(c.expected.size()), c.expected) << ::testing::PrintToString(c.enabled);
-        EXPECT_TRUE(rig.sound.args_ok);
     }
     std::vector<int> all(30);
     for (int n = 1; n <= 30; ++n)
@@ -187,7 +186,7 @@ TEST(MusicDaemonSoundGate, ALockSilencesTheRunForGood) {
     Trace trace;
     DaemonSoundGate gate(
         player, [&] { return ++asked, locked; }, trace);
-    gate.PlayFile("a.mid", 0, -1);
+    gate.Play("a.mid");
     EXPECT_TRUE(gate.IsPlaying());
     EXPECT_EQ(player.played.size(), 1u);
     locked = true; // the daemon locks the screen while the song plays
@@ -196,7 +195,7 @@ TEST(MusicDaemonSoundGate, ALockSilencesTheRunForGood) {
     EXPECT_EQ(player.stops, 1);
     locked = false; // and even unlocked again, this run stays silent
     const int asked_before = asked;
-    gate.PlayFile("b.mid", 0, -1);
+    gate.Play("b.mid");
     EXPECT_FALSE(gate.IsPlaying());
     EXPECT_EQ(player.played.size(), 1u);
     EXPECT_EQ(asked, asked_before); // nothing more to ask once silent
@@ -204,7 +203,7 @@ TEST(MusicDaemonSoundGate, ALockSilencesTheRunForGood) {
     FakeSound quiet;
     DaemonSoundGate locked_from_start(
         quiet, [] { return true; }, trace);
-    locked_from_start.PlayFile("a.mid", 0, -1);
+    locked_from_start.Play("a.mid");
     EXPECT_TRUE(quiet.played.empty());
     EXPECT_FALSE(locked_from_start.IsPlaying());
 }

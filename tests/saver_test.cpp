@@ -156,7 +156,6 @@ TEST(SaverLoad, StepsInOrderOnAnEmptyStore) {
         "events",
     };
     EXPECT_EQ(rig.log, expected);
-    EXPECT_FALSE(rig.sound.visible);
     EXPECT_TRUE(rig.timer1.enabled);
     EXPECT_TRUE(rig.timer2.enabled);
     EXPECT_EQ(rig.saver.scenes.RotateInterval, 60);

@@ -267,7 +267,7 @@ TEST(Win32SoundPlayer, WithNoMidiOutputDeviceNoSongCountsAsPlaying) {
     EXPECT_NE(sink.lines[0].find("sound.unavailable why=\"no MIDI output device\""),
               std::string::npos)
         << sink.lines[0];
-    player.PlayFile(GLIMMERFALL_TEST_DATA "/Music/midi1.mid", 0, -1);
+    player.Play(GLIMMERFALL_TEST_DATA "/Music/midi1.mid");
     EXPECT_FALSE(player.IsPlaying()) << "MCI says " << MciMode();
     Sleep(1200);
     EXPECT_FALSE(player.IsPlaying()) << "MCI says " << MciMode();
@@ -285,23 +285,23 @@ TEST(Win32SoundPlayer, WithAMidiOutputDeviceTheSongPlaysUntilStopped) {
     ASSERT_EQ(sink.lines.size(), 1u);
     EXPECT_NE(sink.lines[0].find("sound.ready devices=1"), std::string::npos) << sink.lines[0];
     const std::string song = GLIMMERFALL_TEST_DATA "/Music/midi1.mid";
-    player.PlayFile(song, 0, -1);
+    player.Play(song);
     ASSERT_EQ(MciMode(), "playing");
     EXPECT_TRUE(player.IsPlaying());
     player.StopPlaying();
     EXPECT_FALSE(player.IsPlaying());
     EXPECT_EQ(MciMode().rfind("error ", 0), 0u) << "the song is closed";
 
-    player.PlayFile(song, 0, -1);
+    player.Play(song);
     EXPECT_TRUE(player.IsPlaying());
     devices = 0;
     EXPECT_FALSE(player.IsPlaying()) << "the device is gone";
     devices = 1;
     // A file that cannot be opened replaces the song, counts as not playing, and is traced once.
     const std::string missing = "Z:\\no\\such\\song.mid";
-    player.PlayFile(missing, 0, -1);
+    player.Play(missing);
     EXPECT_FALSE(player.IsPlaying());
-    player.PlayFile(missing, 0, -1);
+    player.Play(missing);
     EXPECT_FALSE(player.IsPlaying());
     int failures = 0;
     for (const std::string &line : sink.lines)

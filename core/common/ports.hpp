@@ -200,14 +200,12 @@ class Clock {
 class SoundPlayer {
   public:
     virtual ~SoundPlayer() = default;
-    // A player with a face of its own shows or hides it; one without ignores this.
-    virtual void SetVisible(bool) {}
-    // Returns at once; the file plays on while the program goes on. The two numbers are passed
-    // as 0 and -1 by every caller.
-    virtual void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) = 0;
+    // Plays the file from its start, once, replacing whatever plays; returns at once, and the
+    // file plays on while the program goes on.
+    virtual void Play(const std::string &path) = 0;
     // Ends any playing at once; harmless when nothing plays.
     virtual void StopPlaying() = 0;
-    // True from PlayFile until the file ends or StopPlaying; false for a file that cannot play.
+    // True from Play until the file ends or StopPlaying; false for a file that cannot play.
     virtual bool IsPlaying() = 0;
 };
 

@@ -108,14 +108,14 @@ void Playlist::MidiSounds() {
         const std::int16_t n = CurrentSong;
         if (SongEnabled[n] == 1) {
             const std::string path = SongPath(AppPath, n);
-            sound_.PlayFile(path, 0, -1);
+            sound_.Play(path);
             trace_.Event("song.started", {{"song", n}, {"file", path}});
         } else if (SongEnabled[n] == 0) {
             CurrentSong = n == 30 ? 1 : Wrap16(n + 1);
         }
     } else {
         const std::string path = DataPath(AppPath, {"midi1.mid"});
-        sound_.PlayFile(path, 0, -1);
+        sound_.Play(path);
         trace_.Event("song.started", {{"song", CurrentSong}, {"file", path}});
     }
     timer_midi_.SetEnabled(true);
@@ -133,9 +133,9 @@ void Playlist::KeyS() {
     MidiSounds();
 }
 
-void DaemonSoundGate::PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) {
+void DaemonSoundGate::Play(const std::string &path) {
     if (Open())
-        player_.PlayFile(path, start, repeat);
+        player_.Play(path);
 }
 
 bool DaemonSoundGate::Open() {

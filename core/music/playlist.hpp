@@ -56,7 +56,7 @@ class Playlist {
 // The sound player of a run that plays no music: it opens no audio output and loads nothing.
 class NoSoundPlayer final : public SoundPlayer {
   public:
-    void PlayFile(const std::string &, std::int32_t, std::int32_t) override {}
+    void Play(const std::string &) override {}
     void StopPlaying() override {}
     bool IsPlaying() override { return false; }
 };
@@ -69,7 +69,7 @@ class DaemonSoundGate final : public SoundPlayer {
   public:
     DaemonSoundGate(SoundPlayer &player, std::function<bool()> screen_locked, const Trace &trace)
         : player_(player), screen_locked_(std::move(screen_locked)), trace_(trace) {}
-    void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) override;
+    void Play(const std::string &path) override;
     void StopPlaying() override { player_.StopPlaying(); }
     bool IsPlaying() override { return Open() && player_.IsPlaying(); }
 

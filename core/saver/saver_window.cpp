@@ -29,7 +29,6 @@ SaverWindow::SaverWindow(const SaverPorts &ports, std::string app_path, const Mo
 
 void SaverWindow::Load() {
     const Trace &trace = ports_.trace;
-    ports_.sound.SetVisible(false);
     scenes.AppPath = playlist.AppPath = AppPath;
     trace.Event("saver.load", {{"data", AppPath}});
 

@@ -373,7 +373,7 @@ bool FluidSoundPlayer::Available() {
     return engine_ != nullptr;
 }
 
-void FluidSoundPlayer::PlayFile(const std::string &path, std::int32_t, std::int32_t) {
+void FluidSoundPlayer::Play(const std::string &path) {
     Ready();
     if (!engine_)
         return;

@@ -33,7 +33,7 @@ class FluidSoundPlayer final : public SoundPlayer {
     FluidSoundPlayer &operator=(const FluidSoundPlayer &) = delete;
 
     // The two numbers are ignored: a song plays once, from its start.
-    void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) override;
+    void Play(const std::string &path) override;
     void StopPlaying() override;
     bool IsPlaying() override;
 

@@ -68,7 +68,7 @@ Win32SoundPlayer::Win32SoundPlayer(const Trace &trace, DeviceCount devices)
 
 Win32SoundPlayer::~Win32SoundPlayer() { Close(); }
 
-void Win32SoundPlayer::PlayFile(const std::string &path, std::int32_t, std::int32_t) {
+void Win32SoundPlayer::Play(const std::string &path) {
     Close();
     const std::string alias = kAlias;
     if (MCIERROR error = Send("open \"" + path + "\" type sequencer alias " + alias); error != 0)

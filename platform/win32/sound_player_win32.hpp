@@ -26,7 +26,7 @@ class Win32SoundPlayer final : public SoundPlayer {
     Win32SoundPlayer &operator=(const Win32SoundPlayer &) = delete;
 
     // The two numbers are ignored: a song plays once, from its start.
-    void PlayFile(const std::string &path, std::int32_t start, std::int32_t repeat) override;
+    void Play(const std::string &path) override;
     void StopPlaying() override;
     bool IsPlaying() override;
 
