@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/convert.hpp"
+#include "common/keys.hpp"
 #include "common/paths.hpp"
 #include "common/random.hpp"
 #include "common/trace.hpp"
@@ -97,6 +98,22 @@ TEST(CommonConvert, ClampToInt32) {
     EXPECT_EQ(ClampToInt32(-1e12), -2147483647 - 1);
     EXPECT_EQ(ClampToInt32(4567.5), 4568);
     EXPECT_EQ(Wrap16(32767 + 100), -32669);
+}
+
+// Of the letters only N, Q and S are keys of their own, in either case; every other letter,
+// and a code that is no letter, is Other.
+TEST(CommonKeys, OnlyNQAndSOfTheLettersAreTheSaversOwn) {
+    const struct {
+        char32_t letter;
+        Key key;
+    } cases[] = {
+        {'N', Key::N},     {'n', Key::N},     {'Q', Key::Q},       {'q', Key::Q},
+        {'S', Key::S},     {'s', Key::S},     {'A', Key::Other},   {'z', Key::Other},
+        {'M', Key::Other}, {'O', Key::Other}, {'R', Key::Other},   {'T', Key::Other},
+        {0, Key::Other},   {'5', Key::Other}, {0x43d, Key::Other}, // Cyrillic en
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KeyOfLetter(c.letter), c.key) << static_cast<unsigned>(c.letter);
 }
 
 TEST(CommonPaths, DataFolderOrder) {

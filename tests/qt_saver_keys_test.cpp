@@ -1,6 +1,7 @@
 // Which letter a key stands for when its own symbol is no Latin letter.
 #include <gtest/gtest.h>
 
+#include "keys_qt.hpp"
 #include "saver_window_qt.hpp"
 
 namespace glimmer::qt {
@@ -30,6 +31,43 @@ TEST(QtSaverKeys, LatinLetterOfAKeyOnAnyLayout) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(LatinLetterKeyOf(c.map), c.code) << c.what;
+}
+
+// Qt's key codes as the saver's keys: letters by their letter, and for keys Qt has no code of
+// the table for (a letter that is not Latin, a media key) nothing, so that the saver asks for the
+// Latin letter the key stands for.
+TEST(QtSaverKeys, QtKeysBecomeTheSaversKeys) {
+    const struct {
+        int qt_key;
+        std::optional<Key> key;
+    } cases[] = {
+        {Qt::Key_Up, Key::Up},
+        {Qt::Key_Down, Key::Down},
+        {Qt::Key_N, Key::N},
+        {Qt::Key_Q, Key::Q},
+        {Qt::Key_S, Key::S},
+        {Qt::Key_Escape, Key::Escape},
+        {Qt::Key_Return, Key::Enter},
+        {Qt::Key_Enter, Key::Enter},
+        {Qt::Key_A, Key::Other},
+        {Qt::Key_Z, Key::Other},
+        {Qt::Key_0, Key::Other},
+        {Qt::Key_F1, Key::Other},
+        {Qt::Key_F24, Key::Other},
+        {Qt::Key_Left, Key::Other},
+        {Qt::Key_Right, Key::Other},
+        {Qt::Key_Space, Key::Other},
+        {Qt::Key_Tab, Key::Other},
+        {Qt::Key_Shift, Key::Other},
+        {Qt::Key_Delete, Key::Other},
+        {Qt::Key_Super_L, Key::Other},
+        {0x41D, std::nullopt} /* Cyrillic En */,
+        {Qt::Key_MediaPlay, std::nullopt},
+        {Qt::Key_unknown, std::nullopt},
+        {0, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KeyOfQtKey(c.qt_key), c.key) << std::hex << c.qt_key;
 }
 
 } // namespace

@@ -228,7 +228,7 @@ TEST(SaverLoad, KeyDuringTheLoadEndsTheSaverAtOnce) {
     // A key released as soon as the window shows, handled at the next event processing.
     std::function<void()> key = [&] {
         if (rig.window.shown)
-            rig.saver.OnKeyUp('X');
+            rig.saver.OnKeyUp(Key::Other);
         else
             rig.window.queue.push_back(key);
     };
@@ -242,13 +242,13 @@ TEST(SaverLoad, KeyDuringTheLoadEndsTheSaverAtOnce) {
 
 TEST(SaverKeys, UpAndDownChangeTheFlakeCount) {
     const struct {
-        int key;
+        Key key;
         std::int16_t before, after;
         std::int32_t particles;
     } cases[] = {
-        {kKeyDown, 150, 100, 100},    {kKeyDown, 250, 150, 150},    {kKeyDown, 201, 101, 101},
-        {kKeyDown, 100, 100, 100},    {kKeyDown, -32768, 100, 100}, {kKeyUp, 2000, 2100, 2100},
-        {kKeyUp, 32700, -32736, 500}, // wraps to a negative count: 500 flakes
+        {Key::Down, 150, 100, 100},    {Key::Down, 250, 150, 150},    {Key::Down, 201, 101, 101},
+        {Key::Down, 100, 100, 100},    {Key::Down, -32768, 100, 100}, {Key::Up, 2000, 2100, 2100},
+        {Key::Up, 32700, -32736, 500}, // wraps to a negative count: 500 flakes
     };
     for (const auto &c : cases) {
         Rig rig;
@@ -262,12 +262,12 @@ TEST(SaverKeys, UpAndDownChangeTheFlakeCount) {
 }
 
 TEST(SaverKeys, EveryOtherKeyEndsTheSaverAndGivesEverythingBack) {
-    for (int key : {0, 27, 32, int('A'), int('Z'), 37, 39, 13}) {
+    for (Key key : {Key::Other, Key::Escape, Key::Enter}) {
         Rig rig;
         rig.Loaded();
         rig.flag.running = true;
         rig.sound.playing = true;
-        EXPECT_THROW(rig.saver.OnKeyUp(key), ProgramEnded) << key;
+        EXPECT_THROW(rig.saver.OnKeyUp(key), ProgramEnded) << static_cast<int>(key);
         EXPECT_FALSE(rig.sound.playing);
         EXPECT_EQ(rig.log, (Log{"pointer shown", "restore", "saver.end cause=key"}));
         EXPECT_FALSE(rig.flag.running);
@@ -361,10 +361,10 @@ TEST(SaverClose, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
         const char *what;
         std::function<void(SaverWindow &)> event;
     } cases[] = {
-        {"a second key", [](SaverWindow &s) { s.OnKeyUp('B'); }},
-        {"Up", [](SaverWindow &s) { s.OnKeyUp(kKeyUp); }},
-        {"N", [](SaverWindow &s) { s.OnKeyUp(kKeyN); }},
-        {"S", [](SaverWindow &s) { s.OnKeyUp(kKeyS); }},
+        {"a second key", [](SaverWindow &s) { s.OnKeyUp(Key::Other); }},
+        {"Up", [](SaverWindow &s) { s.OnKeyUp(Key::Up); }},
+        {"N", [](SaverWindow &s) { s.OnKeyUp(Key::N); }},
+        {"S", [](SaverWindow &s) { s.OnKeyUp(Key::S); }},
         {"a song tick", [](SaverWindow &s) { s.OnTimerMidi(); }},
         {"a snow tick", [](SaverWindow &s) { s.OnTimer1(); }},
         {"a Timer2 tick", [](SaverWindow &s) { s.OnTimer2(); }},
@@ -391,7 +391,7 @@ TEST(SaverClose, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
         const std::int32_t ticks = rig.saver.ArmTicks;
         rig.clock.time_text = "9:05:04 PM"; // a clock step would show it
 
-        EXPECT_THROW(rig.saver.OnKeyUp('A'), ProgramEnded) << c.what;
+        EXPECT_THROW(rig.saver.OnKeyUp(Key::Other), ProgramEnded) << c.what;
         EXPECT_EQ(rig.log, (Log{"pointer shown", "restore", "events", "saver.end cause=key"}))
             << c.what;
         EXPECT_EQ(rig.sound.stops, 1) << c.what;
@@ -487,8 +487,8 @@ TEST(SaverHackMode, InputDoesNotEndIt) {
     rig.saver.MouseSensitivity = 1;
     rig.TickTimer3(10);
     const std::int16_t flakes = rig.saver.snow.FlakeCount;
-    for (int key : {0, 27, int('A'), int(kKeyUp), int(kKeyQ), int(kKeyS)})
-        EXPECT_NO_THROW(rig.saver.OnKeyUp(key)) << key;
+    for (Key key : {Key::Other, Key::Escape, Key::Up, Key::Q, Key::S})
+        EXPECT_NO_THROW(rig.saver.OnKeyUp(key)) << static_cast<int>(key);
     EXPECT_NO_THROW(rig.saver.OnMouseUp());
     EXPECT_NO_THROW(rig.saver.OnClick());
     for (int i = 0; i < 10; ++i)

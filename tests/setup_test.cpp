@@ -446,18 +446,21 @@ TEST_F(SetupTest, HelpAboutAndWebsite) {
 
 TEST_F(SetupTest, EscapeClosesAndEnterPressesTheDefaultButton) {
     const struct {
-        DialogKey key;
+        Key key;
         std::string_view focused_button;
         DialogOutcome outcome;
         std::size_t boxes;
     } cases[] = {
-        {DialogKey::Escape, "", DialogOutcome::Closes, 0},
-        {DialogKey::Escape, "Command2", DialogOutcome::Closes,
-         0},                                              // the focused button is not pressed
-        {DialogKey::Enter, "", DialogOutcome::Closes, 0}, // OK
-        {DialogKey::Enter, "cmdOK", DialogOutcome::Closes, 0},
-        {DialogKey::Enter, "Command2", DialogOutcome::Stays, 1}, // Help shows its box
-        {DialogKey::Enter, "cmdAbout", DialogOutcome::Stays, 2},
+        {Key::Escape, "", DialogOutcome::Closes, 0},
+        {Key::Escape, "Command2", DialogOutcome::Closes, 0}, // the focused button is not pressed
+        {Key::Enter, "", DialogOutcome::Closes, 0},          // OK
+        {Key::Enter, "cmdOK", DialogOutcome::Closes, 0},
+        {Key::Enter, "Command2", DialogOutcome::Stays, 1}, // Help shows its box
+        {Key::Enter, "cmdAbout", DialogOutcome::Stays, 2},
+        // Any other key does nothing, whatever has the focus.
+        {Key::Other, "", DialogOutcome::Stays, 2},
+        {Key::Other, "Command2", DialogOutcome::Stays, 2},
+        {Key::N, "cmdOK", DialogOutcome::Stays, 2},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(dialog_.KeyPressed(c.key, c.focused_button), c.outcome) << c.focused_button;

@@ -1,6 +1,7 @@
-// The keys of a Wayland session: xkbcommon's symbols as the saver's key table knows keys.
+// The keys of a Wayland session: xkbcommon's symbols as the keys the saver knows.
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -9,47 +10,47 @@
 namespace glimmer::wayland {
 namespace {
 
-TEST(WaylandKeys, SymbolsBecomeTheKeyTablesCodes) {
+TEST(WaylandKeys, SymbolsBecomeTheSaversKeys) {
     const struct {
         std::uint32_t symbol;
-        int code;
+        std::optional<Key> key;
     } cases[] = {
-        {XKB_KEY_Up, 38},
-        {XKB_KEY_Down, 40},
-        {XKB_KEY_KP_Up, 38},
-        {XKB_KEY_KP_Down, 40},
-        {XKB_KEY_n, 78},
-        {XKB_KEY_N, 78},
-        {XKB_KEY_q, 81},
-        {XKB_KEY_Q, 81},
-        {XKB_KEY_s, 83},
-        {XKB_KEY_S, 83},
-        {XKB_KEY_a, 'A'},
-        {XKB_KEY_z, 'Z'},
-        {XKB_KEY_0, '0'},
-        {XKB_KEY_9, '9'},
-        {XKB_KEY_F1, 0x70},
-        {XKB_KEY_F24, 0x87},
-        {XKB_KEY_Escape, 0x1B},
-        {XKB_KEY_space, 0x20},
-        {XKB_KEY_Return, 0x0D},
-        {XKB_KEY_KP_Enter, 0x0D},
-        {XKB_KEY_Shift_L, 0x10},
-        {XKB_KEY_Control_R, 0x11},
-        {XKB_KEY_Alt_L, 0x12},
-        {XKB_KEY_Left, 0x25},
-        {XKB_KEY_Right, 0x27},
-        {XKB_KEY_Delete, 0x2E},
-        {XKB_KEY_Super_L, 0x5B},
-        // No code: a key of no row ends the saver like any other; a Cyrillic letter is looked up
-        // by its place on the keyboard instead.
-        {XKB_KEY_Cyrillic_te, 0},
-        {XKB_KEY_Greek_nu, 0},
-        {XKB_KEY_NoSymbol, 0},
-        {XKB_KEY_XF86AudioPlay, 0},
+        {XKB_KEY_Up, Key::Up},
+        {XKB_KEY_Down, Key::Down},
+        {XKB_KEY_KP_Up, Key::Up},
+        {XKB_KEY_KP_Down, Key::Down},
+        {XKB_KEY_n, Key::N},
+        {XKB_KEY_N, Key::N},
+        {XKB_KEY_q, Key::Q},
+        {XKB_KEY_Q, Key::Q},
+        {XKB_KEY_s, Key::S},
+        {XKB_KEY_S, Key::S},
+        {XKB_KEY_a, Key::Other},
+        {XKB_KEY_z, Key::Other},
+        {XKB_KEY_0, Key::Other},
+        {XKB_KEY_9, Key::Other},
+        {XKB_KEY_F1, Key::Other},
+        {XKB_KEY_F24, Key::Other},
+        {XKB_KEY_Escape, Key::Escape},
+        {XKB_KEY_space, Key::Other},
+        {XKB_KEY_Return, Key::Enter},
+        {XKB_KEY_KP_Enter, Key::Enter},
+        {XKB_KEY_Shift_L, Key::Other},
+        {XKB_KEY_Control_R, Key::Other},
+        {XKB_KEY_Alt_L, Key::Other},
+        {XKB_KEY_Left, Key::Other},
+        {XKB_KEY_Right, Key::Other},
+        {XKB_KEY_Delete, Key::Other},
+        {XKB_KEY_Super_L, Key::Other},
+        // None: a key of no row ends the saver like any other; a Cyrillic letter is looked up by
+        // its place on the keyboard instead.
+        {XKB_KEY_Cyrillic_te, std::nullopt},
+        {XKB_KEY_Greek_nu, std::nullopt},
+        {XKB_KEY_NoSymbol, std::nullopt},
+        {XKB_KEY_XF86AudioPlay, std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(VirtualKeyOfSymbol(c.symbol), c.code) << std::hex << c.symbol;
+        EXPECT_EQ(KeyOfSymbol(c.symbol), c.key) << std::hex << c.symbol;
 }
 
 // A keyboard of xkeyboard-config's layouts, as a compositor would send its keymap.
@@ -67,9 +68,9 @@ class Keyboard {
     void ChooseLayout(std::uint32_t group) {
         xkb_state_update_mask(state_.get(), 0, 0, 0, 0, 0, group);
     }
-    int Code(std::uint32_t evdev_code) {
-        return VirtualKeyOfKey(keymap_.get(), state_.get(),
-                               FirstLayoutHasLatinLetters(keymap_.get()), evdev_code + 8);
+    Key KeyOf(std::uint32_t evdev_code) {
+        return KeyOfKey(keymap_.get(), state_.get(), FirstLayoutHasLatinLetters(keymap_.get()),
+                        evdev_code + 8);
     }
 
   private:
@@ -90,25 +91,26 @@ TEST(WaylandKeys, NQAndSActOnEveryLayoutLikeTheirLatinLetters) {
     const struct {
         const char *layouts;
         std::uint32_t group; // the layout in use
-        std::uint32_t key;
-        int code;
+        std::uint32_t evdev;
+        Key key;
     } cases[] = {
-        {"us", 0, kN, 78},    {"us", 0, kQ, 81},          {"us", 0, kS, 83},    {"us", 0, kX, 'X'},
-        {"us", 0, kUp, 38},   {"ru", 0, kN, 78},          {"ru", 0, kQ, 81},    {"ru", 0, kS, 83},
-        {"ru", 0, kX, 'X'},   {"ru", 0, kUp, 38},         {"gr", 0, kN, 78},    {"gr", 0, kQ, 81},
-        {"us,ru", 1, kN, 78}, {"us,ru", 1, kQ, 81},       {"us,ru", 1, kS, 83}, {"fr", 0, kQ, 'A'},
-        {"fr", 0, kA, 'Q'},   {"fr", 0, kSemicolon, 'M'},
+        {"us", 0, kN, Key::N},     {"us", 0, kQ, Key::Q},    {"us", 0, kS, Key::S},
+        {"us", 0, kX, Key::Other}, {"us", 0, kUp, Key::Up},  {"ru", 0, kN, Key::N},
+        {"ru", 0, kQ, Key::Q},     {"ru", 0, kS, Key::S},    {"ru", 0, kX, Key::Other},
+        {"ru", 0, kUp, Key::Up},   {"gr", 0, kN, Key::N},    {"gr", 0, kQ, Key::Q},
+        {"us,ru", 1, kN, Key::N},  {"us,ru", 1, kQ, Key::Q}, {"us,ru", 1, kS, Key::S},
+        {"fr", 0, kQ, Key::Other}, {"fr", 0, kA, Key::Q},    {"fr", 0, kSemicolon, Key::Other},
     };
     for (const auto &c : cases) {
         Keyboard keyboard(c.layouts);
         ASSERT_TRUE(keyboard.Ready()) << c.layouts << ": xkeyboard-config (xkb-data) is missing";
         keyboard.ChooseLayout(c.group);
-        EXPECT_EQ(keyboard.Code(c.key), c.code) << c.layouts << " " << c.group << " " << c.key;
+        EXPECT_EQ(keyboard.KeyOf(c.evdev), c.key) << c.layouts << " " << c.group << " " << c.evdev;
     }
 }
 
-TEST(WaylandKeys, AKeyBeforeAnyKeymapHasNoCode) {
-    EXPECT_EQ(VirtualKeyOfKey(nullptr, nullptr, false, 57), 0);
+TEST(WaylandKeys, AKeyBeforeAnyKeymapIsOther) {
+    EXPECT_EQ(KeyOfKey(nullptr, nullptr, false, 57), Key::Other);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "display_modes_win32.hpp"
 #include "fakes.hpp"
 #include "feedback_window_win32.hpp"
+#include "keys_win32.hpp"
 #include "picture_file_win32.hpp"
 #include "saver_window_win32.hpp"
 #include "settings_store_win32.hpp"
@@ -181,6 +182,37 @@ std::string ScratchFile(const char *name, const std::string &bytes) {
 std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Virtual-key codes as the saver's keys: the letter keys by their letter, which Windows codes
+// alike on every layout.
+TEST(Win32Keys, VirtualKeysBecomeTheSaversKeys) {
+    const struct {
+        unsigned virtual_key;
+        Key key;
+    } cases[] = {
+        {VK_UP, Key::Up},
+        {VK_DOWN, Key::Down},
+        {'N', Key::N},
+        {'Q', Key::Q},
+        {'S', Key::S},
+        {VK_ESCAPE, Key::Escape},
+        {VK_RETURN, Key::Enter},
+        {'A', Key::Other},
+        {'Z', Key::Other},
+        {'0', Key::Other},
+        {VK_F1, Key::Other},
+        {VK_LEFT, Key::Other},
+        {VK_RIGHT, Key::Other},
+        {VK_SPACE, Key::Other},
+        {VK_SHIFT, Key::Other},
+        {VK_LWIN, Key::Other},
+        {VK_NUMPAD8, Key::Other},
+        {0, Key::Other},
+        {VK_DECIMAL, Key::Other}, // the code of a lower-case 'n', and no letter key
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KeyOfVirtualKey(c.virtual_key), c.key) << c.virtual_key;
 }
 
 TEST(Win32Picture, DecodesAScene) {

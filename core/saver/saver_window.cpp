@@ -120,28 +120,28 @@ void SaverWindow::OnTimerMidi() {
         playlist.OnTimerMidi();
 }
 
-void SaverWindow::OnKeyUp(int virtual_key) {
+void SaverWindow::OnKeyUp(Key key) {
     if (closing_ || !rules_.input_acts)
         return;
-    switch (virtual_key) {
-    case kKeyUp:
+    switch (key) {
+    case Key::Up:
         snow.FlakeCount = Wrap16(snow.FlakeCount + 100);
         snow.CommandFallSnowClick();
         return;
-    case kKeyDown: {
+    case Key::Down: {
         // In 32 bits: whatever the count was, a result of 100 or less becomes 100.
         const std::int32_t lowered = snow.FlakeCount - 100;
         snow.FlakeCount = static_cast<std::int16_t>(lowered <= 100 ? 100 : lowered);
         snow.CommandFallSnowClick();
         return;
     }
-    case kKeyN:
+    case Key::N:
         playlist.KeyN();
         return;
-    case kKeyQ:
+    case Key::Q:
         playlist.KeyQ();
         return;
-    case kKeyS:
+    case Key::S:
         playlist.KeyS();
         return;
     default:

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "common/keys.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "music/playlist.hpp"
@@ -27,9 +28,6 @@ class DisplayModeSteps {
     // Puts back the mode in force before the saver, when the saver changed it.
     virtual void RestoreOriginalMode() = 0;
 };
-
-// Virtual-key codes of the keys the saver knows.
-enum VirtualKey : int { kKeyUp = 38, kKeyDown = 40, kKeyN = 78, kKeyQ = 81, kKeyS = 83 };
 
 struct SaverPorts {
     Window &window;
@@ -64,7 +62,7 @@ class SaverWindow {
     void OnTimer2();
     void OnTimer3();
     void OnTimerMidi();
-    void OnKeyUp(int virtual_key);
+    void OnKeyUp(Key key);
     void OnMouseUp();
     void OnClick();
     void OnMouseMove();

@@ -305,9 +305,11 @@ DialogOutcome SetupDialog::ButtonPressed(std::string_view name) {
     return DialogOutcome::Stays;
 }
 
-DialogOutcome SetupDialog::KeyPressed(DialogKey key, std::string_view focused_button) {
-    if (key == DialogKey::Escape)
+DialogOutcome SetupDialog::KeyPressed(Key key, std::string_view focused_button) {
+    if (key == Key::Escape)
         return DialogOutcome::Closes;
+    if (key != Key::Enter)
+        return DialogOutcome::Stays;
     return ButtonPressed(focused_button.empty() ? std::string_view("cmdOK") : focused_button);
 }
 

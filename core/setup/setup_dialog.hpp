@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/keys.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "settings/settings_schema.hpp"
@@ -39,8 +40,6 @@ inline constexpr std::string_view kNotSavedTitle = "Settings not saved";
 std::string NotSavedText(std::string_view what, const StoreWrite &failure,
                          std::string_view location);
 
-// The keys the dialog acts on itself, as each platform reports them.
-enum class DialogKey { Escape, Enter };
 // Whether the dialog stays open after a button or a key.
 enum class DialogOutcome { Stays, Closes };
 
@@ -79,7 +78,8 @@ class SetupDialog {
     // Every change is already stored, so there is nothing to cancel: Escape closes the dialog.
     // Enter presses the default button: the button with the focus, or else OK (an empty
     // `focused_button` means the focus is on no button).
-    DialogOutcome KeyPressed(DialogKey key, std::string_view focused_button = {});
+    // Any other key does nothing here.
+    DialogOutcome KeyPressed(Key key, std::string_view focused_button = {});
 
     int CheckState(std::string_view name) const;
     int BarValue(std::string_view name) const;

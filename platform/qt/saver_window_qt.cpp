@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <string_view>
 
+#include "keys_qt.hpp"
 #include "power_x11.hpp"
 #include "saver/saver_window.hpp"
 #include "scenes/scenes.hpp"
@@ -335,10 +336,11 @@ void QtSaverWindow::keyReleaseEvent(QKeyEvent *event) {
     // made); where a server still sends a release before each repeat, Qt marks what it can tell.
     if (event->isAutoRepeat())
         return;
-    int key = VirtualKeyOf(event->key());
-    if (key == 0)
-        key = LatinLetterKeyOf(x11::X11KeyMapOf(AppX11Connection(), event->nativeScanCode()));
-    Dispatch([key](SaverWindow &core) { core.OnKeyUp(key); });
+    std::optional<Key> key = KeyOfQtKey(event->key());
+    if (!key) // no code of Qt's for it: the Latin letter it stands for, if any
+        key = KeyOfLetter(static_cast<char32_t>(
+            x11::LatinLetterKeyOf(x11::X11KeyMapOf(AppX11Connection(), event->nativeScanCode()))));
+    Dispatch([key = *key](SaverWindow &core) { core.OnKeyUp(key); });
 }
 
 void QtSaverWindow::mouseReleaseEvent(QMouseEvent *) {
@@ -352,82 +354,6 @@ void QtSaverWindow::mouseMoveEvent(QMouseEvent *) {
 void QtSaverWindow::closeEvent(QCloseEvent *event) {
     event->ignore();
     Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("closed"); });
-}
-
-int LatinLetterKeyOf(const x11::X11KeyMap &map) {
-    const std::uint32_t symbol = map.first_group_symbol;
-    if (x11::IsLatinLetterSymbol(symbol)) // a Latin letter's symbol is the letter's code
-        return static_cast<int>(symbol >= 'a' ? symbol - 'a' + 'A' : symbol);
-    if (map.first_group_latin)
-        return 0; // a key that is no letter on a Latin layout
-    static constexpr struct {
-        std::string_view prefix, letters;
-    } kRows[] = {{"AD", "QWERTYUIOP"}, {"AC", "ASDFGHJKL"}, {"AB", "ZXCVBNM"}}; // US, by row
-    const std::string &place = map.place;
-    if (place.size() != 4 || place[2] < '0' || place[2] > '9' || place[3] < '0' || place[3] > '9')
-        return 0;
-    const auto column = static_cast<std::size_t>((place[2] - '0') * 10 + (place[3] - '0'));
-    for (const auto &row : kRows)
-        if (place.starts_with(row.prefix) && column >= 1 && column <= row.letters.size())
-            return row.letters[column - 1];
-    return 0;
-}
-
-int VirtualKeyOf(int qt_key) {
-    if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
-        return 'A' + (qt_key - Qt::Key_A);
-    if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
-        return '0' + (qt_key - Qt::Key_0);
-    if (qt_key >= Qt::Key_F1 && qt_key <= Qt::Key_F24)
-        return 0x70 + (qt_key - Qt::Key_F1);
-    switch (qt_key) {
-    case Qt::Key_Left:
-        return 0x25;
-    case Qt::Key_Up:
-        return 0x26;
-    case Qt::Key_Right:
-        return 0x27;
-    case Qt::Key_Down:
-        return 0x28;
-    case Qt::Key_Backspace:
-        return 0x08;
-    case Qt::Key_Tab:
-        return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 0x0D;
-    case Qt::Key_Shift:
-        return 0x10;
-    case Qt::Key_Control:
-        return 0x11;
-    case Qt::Key_Alt:
-        return 0x12;
-    case Qt::Key_Pause:
-        return 0x13;
-    case Qt::Key_CapsLock:
-        return 0x14;
-    case Qt::Key_Escape:
-        return 0x1B;
-    case Qt::Key_Space:
-        return 0x20;
-    case Qt::Key_PageUp:
-        return 0x21;
-    case Qt::Key_PageDown:
-        return 0x22;
-    case Qt::Key_End:
-        return 0x23;
-    case Qt::Key_Home:
-        return 0x24;
-    case Qt::Key_Insert:
-        return 0x2D;
-    case Qt::Key_Delete:
-        return 0x2E;
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-        return 0x5B;
-    default:
-        return 0; // a key the table has no row for: it ends the saver like any other
-    }
 }
 
 } // namespace glimmer::qt

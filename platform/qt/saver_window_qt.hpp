@@ -128,14 +128,4 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     int pointer_count_ = 0;
 };
 
-// The key's virtual-key code, as the saver's key table knows keys; 0 for a key it has no code
-// for, a letter that is not Latin among them.
-int VirtualKeyOf(int qt_key);
-
-// For a key VirtualKeyOf has no code for, the code of the Latin letter it stands for, so that N, Q
-// and S act on every layout, as Windows gives letter keys the same codes on Cyrillic, Greek and
-// Latin layouts alike: the key's letter in the first layout group; where that group has no Latin
-// letters at all, the letter in the key's place on a US keyboard. 0 when there is none.
-int LatinLetterKeyOf(const x11::X11KeyMap &map);
-
 } // namespace glimmer::qt

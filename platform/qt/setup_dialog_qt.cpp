@@ -3,6 +3,7 @@
 #include "setup_dialog_qt.hpp"
 
 #include "fonts_qt.hpp"
+#include "keys_qt.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,7 +125,7 @@ class ListChoiceCombo final : public QComboBox {
         taking_typed_text_ = false;
     }
     void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (KeyOfQtKey(event->key()) == Key::Enter) {
             event->accept(); // typing, not a choice
             if (on_enter)
                 on_enter();
@@ -171,12 +172,13 @@ class QtSetupWindow final : public QDialog, public setup::SetupView {
 
   protected:
     void keyPressEvent(QKeyEvent *event) override {
-        if (event->key() == Qt::Key_Escape) {
+        const std::optional<Key> key = KeyOfQtKey(event->key());
+        if (key == Key::Escape) {
             event->accept();
-            Outcome(model_.KeyPressed(setup::DialogKey::Escape));
+            Outcome(model_.KeyPressed(Key::Escape));
             return;
         }
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (key == Key::Enter) {
             event->accept();
             EnterPressed();
             return;
@@ -406,8 +408,7 @@ class QtSetupWindow final : public QDialog, public setup::SetupView {
     // Enter in the combo box's edit field is typing, not a choice from its list.
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (KeyOfQtKey(static_cast<QKeyEvent *>(event)->key()) == Key::Enter) {
                 EnterPressed();
                 return true;
             }
@@ -419,7 +420,7 @@ class QtSetupWindow final : public QDialog, public setup::SetupView {
     void EnterPressed() {
         auto *button = qobject_cast<QPushButton *>(focusWidget());
         const std::string focused = button ? button->objectName().toStdString() : std::string();
-        Outcome(model_.KeyPressed(setup::DialogKey::Enter, focused));
+        Outcome(model_.KeyPressed(Key::Enter, focused));
     }
     void Outcome(setup::DialogOutcome outcome) {
         if (outcome == setup::DialogOutcome::Closes)

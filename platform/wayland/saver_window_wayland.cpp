@@ -311,9 +311,9 @@ struct Listeners {
         if (state != WL_KEYBOARD_KEY_STATE_RELEASED)
             return; // keys act on their release; a held key repeats nothing on Wayland
         // Evdev codes, as xkbcommon numbers them; a key with no keymap yet ends the saver.
-        const int virtual_key =
-            VirtualKeyOfKey(self.xkb_keymap_, self.xkb_state_, self.keymap_latin_, key + 8);
-        self.Dispatch([virtual_key](SaverWindow &core) { core.OnKeyUp(virtual_key); });
+        const Key pressed =
+            KeyOfKey(self.xkb_keymap_, self.xkb_state_, self.keymap_latin_, key + 8);
+        self.Dispatch([pressed](SaverWindow &core) { core.OnKeyUp(pressed); });
     }
     static void KeyboardModifiers(void *data, wl_keyboard *, std::uint32_t, std::uint32_t depressed,
                                   std::uint32_t latched, std::uint32_t locked,

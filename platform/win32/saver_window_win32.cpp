@@ -1,6 +1,7 @@
 // The saver window on Windows.
 #include "saver_window_win32.hpp"
 
+#include "keys_win32.hpp"
 #include "text_win32.hpp"
 
 #include <algorithm>
@@ -386,7 +387,7 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYUP:
     case WM_SYSKEYUP: {
         // A held key repeats its WM_KEYDOWN only: the one release is the key's one action.
-        const int key = static_cast<int>(wparam);
+        const Key key = KeyOfVirtualKey(static_cast<unsigned>(wparam));
         Dispatch([key](SaverWindow &core) { core.OnKeyUp(key); });
         return 0;
     }

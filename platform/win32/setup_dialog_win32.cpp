@@ -524,8 +524,7 @@ void Win32SetupWindow::Command(HWND control, int id, int code) {
     // The dialog's keys: Escape, and Enter wherever the focus is not on another button (there
     // the system presses that button).
     if (id == IDCANCEL || (id == IDOK && code == BN_CLICKED)) {
-        Outcome(
-            model_.KeyPressed(id == IDCANCEL ? setup::DialogKey::Escape : setup::DialogKey::Enter));
+        Outcome(model_.KeyPressed(id == IDCANCEL ? Key::Escape : Key::Enter));
         return;
     }
     const ControlSpec *spec = SpecOf(control);

@@ -33,6 +33,12 @@ inline bool IsLatinLetterSymbol(std::uint32_t symbol) {
 }
 X11KeyMap X11KeyMapOf(const X11Connection &x11, std::uint32_t keycode);
 
+// The Latin letter, 'A' to 'Z', that a key stands for, so that N, Q and S act on every layout, as
+// Windows gives letter keys the same codes on Cyrillic, Greek and Latin layouts alike: the key's
+// letter in the first layout group; where that group has no Latin letters at all, the letter in
+// the key's place on a US keyboard. 0 when there is none. Wayland's keyboard follows the same rule.
+int LatinLetterKeyOf(const X11KeyMap &map);
+
 // What the X server answered to a grab of the keyboard or the pointer for a window.
 enum class X11Grab {
     Taken,
