@@ -472,6 +472,42 @@ TEST_F(SetupTest, EscapeClosesAndEnterPressesTheDefaultButton) {
     EXPECT_TRUE(store_.writes.empty());
 }
 
+// A check box's caption, measured at 6 pixels a character, in a container 100 pixels wide whose
+// etched edge takes 2: at left 8 the box has 90 pixels, of which its box and gaps take 20 and
+// the text the other 70 (11 characters).
+TEST(SetupLayout, ACheckCaptionTooWideForItsContainerBreaksAtBlanks) {
+    const setup::TextWidth six_a_letter = [](std::string_view text) {
+        return static_cast<int>(text.size()) * 6;
+    };
+    const auto one_line = [&](std::string_view caption) { return 20 + six_a_letter(caption); };
+    const struct {
+        const char *caption;
+        int left;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"Show", 8, {"Show"}},
+        {"Exactly 11!", 8, {"Exactly 11!"}},            // 20 + 66 = 86 of 90: fits
+        {"Twelve chars", 26, {"Twelve", "chars"}},      // 20 + 72 = 92 of 72: no longer
+        {"Fifteen letters", 8, {"Fifteen", "letters"}}, // 110 of 90
+        {"Rotate the Background Pictures", 8, {"Rotate the", "Background", "Pictures"}},
+        {"Yes, show countdown", 8, {"Yes, show", "countdown"}},
+        {"a b c d e f g h i j k l", 8, {"a b c d e f", "g h i j k l"}}, // 11 to a line
+        {"Unbreakablewordhere ok", 8, {"Unbreakablewordhere", "ok"}},   // a word too long alone
+        {"Tranquil  night ", 8, {"Tranquil ", "night "}},               // blanks kept as typed
+    };
+    for (const auto &c : cases) {
+        const setup::CheckCaption fit =
+            setup::FitCheckCaption(c.caption, 100, c.left, one_line(c.caption), six_a_letter);
+        EXPECT_EQ(fit.lines, c.lines) << c.caption;
+        EXPECT_EQ(fit.room, 100 - 2 - c.left) << c.caption;
+        EXPECT_EQ(fit.Wrapped(), c.lines.size() > 1) << c.caption;
+    }
+    // The lines grow around the one line's middle.
+    EXPECT_EQ(setup::CheckCaptionRise(39, 13), 13);
+    EXPECT_EQ(setup::CheckCaptionRise(26, 13), 6);
+    EXPECT_EQ(setup::CheckCaptionRise(13, 13), 0);
+}
+
 TEST(SetupLayout, BindingsMatchTheSettingsTable) {
     std::set<std::string> bound;
     for (const ControlSpec &c : DialogControls()) {

@@ -337,4 +337,38 @@ std::string WindowCaption() {
 
 int TwipsToPixels(int twips) { return NearestInt(static_cast<double>(twips) / kTwipsPerPixel); }
 
+CheckCaption FitCheckCaption(std::string_view caption, int container_width, int left,
+                             int one_line_width, const TextWidth &text_width) {
+    constexpr int kContainerEdge = 2; // a frame's etched edge
+    CheckCaption fit;
+    fit.room = container_width - kContainerEdge - left;
+    if (one_line_width <= fit.room) {
+        fit.lines.emplace_back(caption);
+        return fit;
+    }
+    // The box and the gaps beside the text keep their width; the text gets what is left.
+    const int text_room = fit.room - (one_line_width - text_width(caption));
+    std::string line;
+    for (std::size_t start = 0;;) {
+        const std::size_t blank = caption.find(' ', start);
+        const std::string_view word = caption.substr(start, blank - start);
+        std::string longer = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+        if (!line.empty() && text_width(longer) > text_room) {
+            fit.lines.push_back(std::move(line));
+            line = std::string(word);
+        } else {
+            line = std::move(longer);
+        }
+        if (blank == std::string_view::npos)
+            break;
+        start = blank + 1;
+    }
+    fit.lines.push_back(std::move(line));
+    return fit;
+}
+
+int CheckCaptionRise(int wrapped_height, int one_line_height) {
+    return (wrapped_height - one_line_height) / 2;
+}
+
 } // namespace glimmer::setup

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -109,5 +110,27 @@ std::string WindowCaption();
 
 // Twips to pixels at 96 dots per inch, to the nearest pixel.
 int TwipsToPixels(int twips);
+
+// The width in pixels of a text set in the font of the control it is for, as the platform
+// measures it.
+using TextWidth = std::function<int(std::string_view text)>;
+
+// How a check box sized to its caption fits its container: a caption that would run past the
+// container's inner edge (a frame's etched edge lies inside it) breaks at blanks onto further
+// lines, each as long as the room beside the box allows, as the classic multi-line check box
+// does; a word longer than that room keeps a line of its own.
+struct CheckCaption {
+    std::vector<std::string> lines; // the caption's lines; one when it fits as it is
+    int room = 0;                   // pixels from the check box's left edge to the inner edge
+    bool Wrapped() const { return lines.size() > 1; }
+};
+// `container_width` and `left` are the container's inside width and the check box's left edge in
+// it, in pixels; `one_line_width` is the check box's width with its caption on one line: the box,
+// the gaps beside the text and the text.
+CheckCaption FitCheckCaption(std::string_view caption, int container_width, int left,
+                             int one_line_width, const TextWidth &text_width);
+// How far a wrapped check box's top rises above its place in the table so that its box stays
+// where one line would have put it: the lines grow up and down around that line's middle.
+int CheckCaptionRise(int wrapped_height, int one_line_height);
 
 } // namespace glimmer::setup

@@ -227,35 +227,23 @@ class QtSetupWindow final : public QDialog, public setup::SetupView {
         w->setGeometry(Px(spec.left), Px(spec.top) - raised, width, height);
     }
 
-    // A check box whose caption would run past its container's inner edge breaks the caption at
-    // blanks onto further lines, as the classic multi-line check box does. Its box stays centred
-    // beside the text, and where one line would have put it: the lines grow up and down around
-    // that line's middle. Returns how far the check box's top rises for that.
+    // A check box whose caption would run past its container's inner edge takes the lines the
+    // core breaks it into. Returns how far the check box's top rises for them.
     static int WrapCaption(QCheckBox *box, const ControlSpec &spec) {
-        constexpr int kContainerBorder = 2; // a frame's etched edge
-        const int room = box->parentWidget()->width() - kContainerBorder - Px(spec.left);
         box->adjustSize();
-        if (box->width() <= room)
+        const QFontMetrics metrics(box->font());
+        const setup::CheckCaption fit = setup::FitCheckCaption(
+            spec.caption, box->parentWidget()->width(), Px(spec.left), box->width(),
+            [&metrics](std::string_view text) { return metrics.horizontalAdvance(ToQ(text)); });
+        if (!fit.Wrapped())
             return 0;
         const int one_line = box->height();
-        const QFontMetrics metrics(box->font());
-        const QString caption = ToQ(spec.caption);
-        const int text_room = room - (box->width() - metrics.horizontalAdvance(caption));
         QStringList lines;
-        QString line;
-        for (const QString &word : caption.split(' ')) {
-            const QString longer = line.isEmpty() ? word : line + ' ' + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > text_room) {
-                lines.append(line);
-                line = word;
-            } else {
-                line = longer;
-            }
-        }
-        lines.append(line);
+        for (const std::string &line : fit.lines)
+            lines.append(ToQ(line));
         box->setText(lines.join('\n'));
         box->adjustSize();
-        return (box->height() - one_line) / 2;
+        return setup::CheckCaptionRise(box->height(), one_line);
     }
 
     void Build(const ControlSpec &spec) {

@@ -298,27 +298,33 @@ void Win32SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
             width = std::max(width, static_cast<int>(TextExtent(spec, text).cx));
     }
     if (spec.kind == ControlKind::CheckBox && spec.width == 0) {
-        // A caption that would run past its container's inner edge breaks at blanks onto further
-        // lines, its box centred beside them where one line would have put it.
-        constexpr int kContainerBorder = 2; // a frame's etched edge
+        // A caption that would run past its container's inner edge gets the height of the lines
+        // the core breaks it into and the multi-line style, whose drawing breaks it at blanks
+        // within the same room; its box stays centred beside them where one line would have put
+        // it.
         RECT inner;
         GetClientRect(container.hwnd, &inner);
-        const int room = inner.right - kContainerBorder - left;
+        const setup::CheckCaption fit = setup::FitCheckCaption(
+            text, inner.right, left, width, [this, &spec](std::string_view line) {
+                return static_cast<int>(TextExtent(spec, std::string(line)).cx);
+            });
         LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_MULTILINE);
-        if (width > room) {
-            const int text_room = room - (width - TextExtent(spec, text).cx);
+        if (fit.Wrapped()) {
+            std::string joined;
+            for (const std::string &line : fit.lines)
+                joined += (joined.empty() ? "" : "\n") + line;
             HDC dc = GetDC(dialog_);
             HGDIOBJ old = SelectObject(dc, Font(spec.font));
-            RECT lines{0, 0, text_room, 0};
-            const std::wstring wide = Utf8ToWide(text);
+            RECT lines{0, 0, 0, 0};
+            const std::wstring wide = Utf8ToWide(joined);
             DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &lines,
-                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+                      DT_CALCRECT | DT_NOPREFIX);
             SelectObject(dc, old);
             ReleaseDC(dialog_, dc);
             const int one_line = height;
-            width = room;
+            width = fit.room;
             height = lines.bottom + Px(60);
-            top -= (height - one_line) / 2;
+            top -= setup::CheckCaptionRise(height, one_line);
             style |= BS_MULTILINE;
         }
         SetWindowLongPtrW(hwnd, GWL_STYLE, style);
