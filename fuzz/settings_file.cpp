@@ -110,7 +110,7 @@ void CheckReadingRules(const std::vector<std::optional<std::string>> &raw) {
     const auto &table = SettingsTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const SettingSpec &spec = table[i];
-        const std::string text = raw[i].value_or(spec.missing_saver);
+        const std::string text = raw[i].value_or(std::string(spec.missing_saver));
         if (spec.form == ValueForm::Text) {
             CHECK(ReadSaverText(store, spec.setting) == text);
             continue;
