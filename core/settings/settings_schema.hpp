@@ -31,11 +31,19 @@ enum class ValueForm { Flag, Integer, Text };
 // exist does not compile.
 // clang-format off
 enum class Setting : std::uint8_t {
-    Music1, Music2, Music3, Music4, Music5, Music6, Music7, Music8, Music9, Music10, Music11, Music12, Music13, Music14, Music15, SoundOff, // "Music1"
-    Music16, Music17, Music18, Music19, Music20, Music21, Music22, Music23, Music24, Music25, Music26, Music27, Music28, Music29, Music30, // "Music2"
-    BG1, BG2, BG3, BG4, BG5, BG6, BG7, BG8, BG9, BG10, CkRotate, Flakes, Intense, Random, RotateBG, Weight, Wind, // "Settings"
-    Calendar, CountD, FontCD, FontSize, Message, MouseSen, ShowMsg, // "System"
-    SetReg, // "Settings": the marker
+    // "Music1"
+    Music1, Music2, Music3, Music4, Music5, Music6, Music7, Music8, Music9, Music10, Music11,
+    Music12, Music13, Music14, Music15, SoundOff,
+    // "Music2"
+    Music16, Music17, Music18, Music19, Music20, Music21, Music22, Music23, Music24, Music25,
+    Music26, Music27, Music28, Music29, Music30,
+    // "Settings"
+    BG1, BG2, BG3, BG4, BG5, BG6, BG7, BG8, BG9, BG10,
+    CkRotate, Flakes, Intense, Random, RotateBG, Weight, Wind,
+    // "System"
+    Calendar, CountD, FontCD, FontSize, Message, MouseSen, ShowMsg,
+    // "Settings": the initialisation marker
+    SetReg,
 };
 // clang-format on
 inline constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::SetReg) + 1;
