@@ -9,6 +9,7 @@
 #include "common/keys.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "display/saver_display_modes.hpp"
 #include "music/playlist.hpp"
 #include "scenes/scenes.hpp"
 #include "settings/settings_schema.hpp"
@@ -17,17 +18,6 @@
 
 namespace glimmer {
 
-// The display-mode steps of the load sequence and of the close-down.
-class DisplayModeSteps {
-  public:
-    virtual ~DisplayModeSteps() = default;
-    virtual void FillDisplayModeList() = 0;
-    virtual void OrigSetting() = 0;
-    virtual void SelectFromList() = 0;
-    virtual void ClickButton() = 0;
-    // Puts back the mode in force before the saver, when the saver changed it.
-    virtual void RestoreOriginalMode() = 0;
-};
 
 struct SaverPorts {
     Window &window;
