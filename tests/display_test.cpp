@@ -439,6 +439,91 @@ TEST(DisplayLeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenIt
     }
 }
 
+// A screen whose configuration and answer to a restore the test sets.
+class FakeGuardedScreen : public GuardedScreen {
+  public:
+    std::optional<std::string> CurrentConfiguration() override {
+        ++reads;
+        return now;
+    }
+    bool Apply(const std::string &configuration) override {
+        applied.push_back(configuration);
+        return apply_works;
+    }
+    std::optional<std::string> now;
+    bool apply_works = true;
+    int reads = 0;
+    std::vector<std::string> applied;
+};
+
+// The trace line without its time and program.
+std::string EventOf(const std::string &line) {
+    const auto program = line.find(" glimmerfall ");
+    return program == std::string::npos ? line : line.substr(program + 13);
+}
+
+// The supervisor's verdict once the saver's reports have ended: what it reads, what it puts back,
+// what it traces (the same fields on every system, the exit code where the system tells it), and
+// whether the record may go.
+TEST(DisplayGuard, TheVerdictTreeAndItsTrace) {
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175",
+                      C = "crtc=1 mode=30;mm=200x150";
+    const std::vector<std::string> none,
+        switched = {ModeSwitchLedger::StartingLine(A, B), ModeSwitchLedger::FinishedLine(true)};
+    const std::string ours = RunLine(42), record = ours + switched[0] + "\n" + switched[1] + "\n";
+    const struct {
+        const char *name;
+        std::vector<std::string> reports;
+        std::optional<std::string> record;
+        std::optional<long long> status;
+        std::optional<std::string> now;
+        bool apply_works;
+        bool reads, applies, settled;
+        std::string traced;
+    } cases[] = {
+        {"no switch", none, record, std::nullopt, B, true, false, false, true,
+         "display.guard restore=0 why=no-switch"},
+        {"no switch, the exit code known", none, std::nullopt, 0, B, true, false, false, true,
+         "display.guard status=0 restore=0 why=no-switch"},
+        {"a newer run wrote the record", switched, RunLine(43) + switched[0] + "\n", 3, B, true,
+         false, false, false, "display.guard status=3 restore=0 why=newer-run"},
+        {"a newer run's record names no switch yet", switched, RunLine(420), std::nullopt, B, true,
+         false, false, false, "display.guard restore=0 why=newer-run"},
+        {"the screen cannot be read", switched, record, std::nullopt, std::nullopt, true, true,
+         false, false, "display.guard restore=0 why=no-screen"},
+        {"the user's mode is back", switched, record, -1, A, true, true, false, true,
+         "display.guard status=-1 restore=0 why=in-force now=\"crtc=1 mode=10\""},
+        {"the user chose another mode", switched, record, std::nullopt, C, true, true, false, true,
+         "display.guard restore=0 why=changed now=\"crtc=1 mode=30\""},
+        {"the saver's mode is left", switched, record, std::nullopt, B, true, true, true, true,
+         "display.guard restore=1 ok=1 mode=\"crtc=1 mode=10\""},
+        {"the restore fails", switched, record, 1, B, false, true, true, false,
+         "display.guard status=1 restore=1 ok=0 mode=\"crtc=1 mode=10\""},
+        {"no record at all", switched, std::nullopt, std::nullopt, B, true, true, true, true,
+         "display.guard restore=1 ok=1 mode=\"crtc=1 mode=10\""},
+        {"a record that names no run", switched, switched[0] + "\n", std::nullopt, B, true, true,
+         true, true, "display.guard restore=1 ok=1 mode=\"crtc=1 mode=10\""},
+    };
+    for (const auto &c : cases) {
+        ModeSwitchLedger ledger;
+        for (const auto &line : c.reports)
+            ASSERT_TRUE(ledger.Take(line)) << c.name;
+        FakeGuardedScreen screen;
+        screen.now = c.now;
+        screen.apply_works = c.apply_works;
+        test::MemoryTraceSink sink;
+        const Trace trace{&sink, "glimmerfall"};
+        const bool settled = GiveDisplayBack(ledger, {c.record, ours, c.status}, screen, trace);
+        EXPECT_EQ(settled, c.settled) << c.name;
+        EXPECT_EQ(screen.reads > 0, c.reads) << c.name;
+        EXPECT_EQ(screen.applied,
+                  c.applies ? std::vector<std::string>{A} : std::vector<std::string>{})
+            << c.name;
+        ASSERT_EQ(sink.lines.size(), 1u) << c.name;
+        EXPECT_EQ(EventOf(sink.lines[0]), c.traced + "\n") << c.name;
+    }
+}
+
 TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     using Plan = MonitorPlan;
     const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},

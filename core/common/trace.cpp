@@ -49,6 +49,10 @@ std::string Trace::QuoteValue(std::string_view value) {
 }
 
 void Trace::Event(std::string_view name, std::initializer_list<TraceField> fields) const {
+    Event(name, std::span<const TraceField>(fields.begin(), fields.size()));
+}
+
+void Trace::Event(std::string_view name, std::span<const TraceField> fields) const {
     if (!sink_)
         return;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(

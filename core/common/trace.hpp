@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,6 +42,8 @@ class Trace {
 
     bool Enabled() const { return sink_ != nullptr; }
     void Event(std::string_view name, std::initializer_list<TraceField> fields = {}) const;
+    // For an event whose fields depend on what the platform knows.
+    void Event(std::string_view name, std::span<const TraceField> fields) const;
 
     // Quotes a value as the line format asks (exposed for tests and readers of the format).
     static std::string QuoteValue(std::string_view value);

@@ -1,6 +1,8 @@
 // The supervisor's account of the saver's display-mode switches.
 #include "display/mode_guard.hpp"
 
+#include <vector>
+
 namespace glimmer {
 
 std::string_view ConfigurationKey(std::string_view configuration) {
@@ -66,6 +68,45 @@ std::optional<std::string> ModeSwitchLedger::RestoreNeeded(std::string_view now)
     if (!saver_left_it)
         return std::nullopt;
     return original_;
+}
+
+std::string RunLine(long long saver) { return "run\t" + std::to_string(saver) + "\n"; }
+
+bool GiveDisplayBack(const ModeSwitchLedger &ledger, const SaverEnd &end, GuardedScreen &screen,
+                     const Trace &trace) {
+    std::vector<TraceField> fields;
+    if (end.status)
+        fields.emplace_back("status", *end.status);
+    const auto verdict = [&](std::initializer_list<TraceField> more) {
+        fields.insert(fields.end(), more);
+        trace.Event("display.guard", fields);
+    };
+    if (!ledger.Original()) {
+        verdict({{"restore", false}, {"why", "no-switch"}});
+        return true;
+    }
+    // A newer run that has written its record since owns the display now: it repaired what this
+    // saver left, before its own switch, and whatever the screen shows is that run's.
+    if (end.record && end.record->starts_with("run\t") && !end.record->starts_with(end.run_line)) {
+        verdict({{"restore", false}, {"why", "newer-run"}});
+        return false;
+    }
+    const std::optional<std::string> now = screen.CurrentConfiguration();
+    if (!now) {
+        verdict({{"restore", false}, {"why", "no-screen"}});
+        return false;
+    }
+    const std::optional<std::string> original = ledger.RestoreNeeded(*now);
+    if (!original) {
+        const bool back = ConfigurationKey(*now) == ConfigurationKey(*ledger.Original());
+        verdict({{"restore", false},
+                 {"why", back ? "in-force" : "changed"},
+                 {"now", ConfigurationKey(*now)}});
+        return true;
+    }
+    const bool ok = screen.Apply(*original);
+    verdict({{"restore", true}, {"ok", ok}, {"mode", ConfigurationKey(*original)}});
+    return ok;
 }
 
 LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now) {

@@ -52,6 +52,40 @@ class ModeSwitchLedger {
     std::optional<std::string> pending_from_, pending_to_;
 };
 
+// The first line of a run's record: it names the run that wrote it (the saver's process id). It
+// is no report, so the ledger passes over it.
+std::string RunLine(long long saver);
+
+// The screen the supervisor gives back, read only when the verdict needs it.
+class GuardedScreen {
+  public:
+    virtual ~GuardedScreen() = default;
+    // The configuration in force; nothing when the screen cannot be read.
+    virtual std::optional<std::string> CurrentConfiguration() = 0;
+    // Sets the configuration; true when the screen shows it then.
+    virtual bool Apply(const std::string &configuration) = 0;
+};
+
+// What the supervisor knows of the saver's end besides its reports.
+struct SaverEnd {
+    // The record as it reads now; nothing when there is none or it cannot be read.
+    std::optional<std::string> record;
+    // The line that opened this run's record (RunLine of the saver's process id).
+    std::string run_line;
+    // The saver's exit code, -1 when it could not be learnt; nothing where the supervisor is not
+    // the saver's parent and cannot learn it at all (Linux).
+    std::optional<long long> status;
+};
+
+// The supervisor's verdict once the saver's reports have ended, traced as `display.guard`: nothing
+// is put back when the saver switched nothing ("no-switch"), when a newer run has written the
+// record since and owns the display ("newer-run"), when the screen cannot be read ("no-screen"),
+// when the mode from before the saver is in force ("in-force") or the user has chosen another one
+// since ("changed"); otherwise the configuration in force before the first switch goes back
+// through screen. True when the display is settled and the record may go.
+bool GiveDisplayBack(const ModeSwitchLedger &ledger, const SaverEnd &end, GuardedScreen &screen,
+                     const Trace &trace);
+
 // What a start decides about the record an earlier run left behind: a record outlives a run whose
 // saver and supervisor both died before the display was given back.
 struct LeftModeDecision {

@@ -17,9 +17,6 @@ namespace {
 
 constexpr char kReady = 'R';
 
-// The record's first line names the run that wrote it: the saver's process id. It is no report,
-// so the ledger passes over it.
-std::string RunLine(pid_t saver) { return "run\t" + std::to_string(saver) + "\n"; }
 constexpr int kReadyWaitMs = 5000;
 
 // The saver's side: each line goes to the record first, then to the supervisor.
@@ -68,8 +65,7 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
                             SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL};
 
 [[noreturn]] void Supervise(int socket, pid_t saver, std::optional<PosixModeRecord> &record,
-                            const std::function<bool(const ModeSwitchLedger &)> &give_back,
-                            const Trace &trace) {
+                            GuardedScreen &screen, const Trace &trace) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -108,16 +104,8 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
         }
     }
     close(socket);
-    // A newer run that has written its record since owns the display now: it repaired what the
-    // saver here left, before its own switch, and whatever the screen shows is that run's.
-    if (record && ledger.Original()) {
-        const auto now = record->Read();
-        if (now && now->rfind("run\t", 0) == 0 && now->rfind(RunLine(saver), 0) != 0) {
-            trace.Event("display.guard", {{"restore", false}, {"why", "newer-run"}});
-            _exit(0);
-        }
-    }
-    if (give_back(ledger) && record)
+    const SaverEnd end{record ? record->Read() : std::nullopt, RunLine(saver), std::nullopt};
+    if (GiveDisplayBack(ledger, end, screen, trace) && record)
         record->RemoveIfHolding(text);
     _exit(0);
 }
@@ -142,8 +130,7 @@ bool SupervisorReady(int socket) {
 } // namespace
 
 int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
-                  std::optional<PosixModeRecord> record,
-                  const std::function<bool(const ModeSwitchLedger &)> &give_back,
+                  std::optional<PosixModeRecord> record, GuardedScreen &screen,
                   const Trace &trace) {
     PosixModeRecord *kept = record ? &*record : nullptr;
     int sockets[2];
@@ -162,7 +149,7 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
             _exit(1);
         const pid_t supervisor = fork();
         if (supervisor == 0)
-            Supervise(sockets[0], saver, record, give_back, trace);
+            Supervise(sockets[0], saver, record, screen, trace);
         _exit(supervisor < 0 ? 1 : 0);
     }
     close(sockets[0]);

@@ -15,8 +15,8 @@ namespace glimmer::posix {
 // supervisor lives in a session of its own, so that nothing sent to the saver's job reaches it
 // (Ctrl+C, Ctrl+\, Ctrl+Z, `kill -KILL -<group>`), and it ignores the termination and job-control
 // signals sent to it by name. It reads the saver's switch reports until their end, which comes
-// when the saver has ended however it ended, then calls give_back with what they told; give_back
-// says whether the display is settled (the record may go).
+// when the saver has ended however it ended, then gives the display back through screen as the
+// core's GiveDisplayBack decides, and removes the record once the display is settled.
 //
 // Each report is first written to record, when there is one, then sent: the record survives the
 // supervisor too. saver_main gets the reporter to hand to its display-mode port.
@@ -24,8 +24,6 @@ namespace glimmer::posix {
 // Call it before any thread is started or any X or Qt connection is opened. When no supervisor
 // can be started, saver_main runs with the record alone.
 int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
-                  std::optional<PosixModeRecord> record,
-                  const std::function<bool(const ModeSwitchLedger &)> &give_back,
-                  const Trace &trace);
+                  std::optional<PosixModeRecord> record, GuardedScreen &screen, const Trace &trace);
 
 } // namespace glimmer::posix

@@ -33,10 +33,6 @@ HANDLE InheritedHandle(const char *variable) {
     return handle;
 }
 
-// The record's first line names the run that wrote it: the saver's process id. It is no report,
-// so the ledger passes over it.
-std::string RunLine(DWORD saver) { return "run\t" + std::to_string(saver) + "\n"; }
-
 std::optional<Win32ModeRecord> DisplayRecord(const Trace &trace) {
     std::string why;
     auto record = Win32ModeRecord::InLocalAppData(why);
@@ -78,35 +74,15 @@ class PipeReporter final : public ModeSwitchReporter {
     bool record_failed_ = false;
 };
 
-// True when the display is settled: nothing is left to put back.
-// status: the saver's exit code, -1 when it could not be learnt.
-bool GiveDisplayBack(const ModeSwitchLedger &ledger, long long status, const Trace &trace) {
-    if (!ledger.Original()) {
-        trace.Event("display.guard",
-                    {{"status", status}, {"restore", false}, {"why", "no-switch"}});
-        return true;
+class Win32GuardedScreen final : public GuardedScreen {
+  public:
+    std::optional<std::string> CurrentConfiguration() override {
+        return Win32DisplayModes::CurrentConfiguration();
     }
-    const auto now = Win32DisplayModes::CurrentConfiguration();
-    if (!now) {
-        trace.Event("display.guard",
-                    {{"status", status}, {"restore", false}, {"why", "no-screen"}});
-        return false;
+    bool Apply(const std::string &configuration) override {
+        return Win32DisplayModes::ApplyConfiguration(configuration);
     }
-    const auto original = ledger.RestoreNeeded(*now);
-    if (!original) {
-        const bool back = ConfigurationKey(*now) == ConfigurationKey(*ledger.Original());
-        trace.Event("display.guard", {{"status", status},
-                                      {"restore", false},
-                                      {"why", back ? "in-force" : "changed"},
-                                      {"now", ConfigurationKey(*now)}});
-        return true;
-    }
-    const bool ok = Win32DisplayModes::ApplyConfiguration(*original);
-    trace.Event(
-        "display.guard",
-        {{"status", status}, {"restore", true}, {"ok", ok}, {"mode", ConfigurationKey(*original)}});
-    return ok;
-}
+};
 
 // This program again with its command line and the inheritable handles, out of the caller's job
 // where the job allows it (a job that ends its processes with it would end the supervisor too).
@@ -172,17 +148,9 @@ UINT Supervise(const Trace &trace) {
         CloseHandle(saver);
     }
     auto record = DisplayRecord(trace);
-    // A newer run that has written its record since owns the display now: it repaired what the
-    // saver here left, before its own switch, and whatever the screen shows is that run's.
-    if (record && ledger.Original()) {
-        const auto now = record->Read();
-        if (now && now->rfind("run\t", 0) == 0 && now->rfind(RunLine(saver_id), 0) != 0) {
-            trace.Event("display.guard",
-                        {{"status", status}, {"restore", false}, {"why", "newer-run"}});
-            return 0;
-        }
-    }
-    if (GiveDisplayBack(ledger, status, trace) && record)
+    const SaverEnd end{record ? record->Read() : std::nullopt, RunLine(saver_id), status};
+    Win32GuardedScreen screen;
+    if (GiveDisplayBack(ledger, end, screen, trace) && record)
         record->RemoveIfHolding(text);
     return 0;
 }

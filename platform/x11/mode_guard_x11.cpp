@@ -20,36 +20,27 @@ std::optional<posix::PosixModeRecord> DisplayRecord(const Trace &trace) {
     return record;
 }
 
-// True when the display is settled: nothing is left to put back.
-bool GiveDisplayBack(const ModeSwitchLedger &ledger, const Trace &trace) {
-    if (!ledger.Original()) {
-        trace.Event("display.guard", {{"restore", false}, {"why", "no-switch"}});
-        return true;
+// The screen through a connection of its own, opened when the verdict first needs it.
+class RandrGuardedScreen final : public GuardedScreen {
+  public:
+    std::optional<std::string> CurrentConfiguration() override {
+        screen_ = X11RandrScreen::Open();
+        return screen_ ? screen_->CurrentConfiguration() : std::nullopt;
     }
-    const auto screen = X11RandrScreen::Open();
-    const auto now = screen ? screen->CurrentConfiguration() : std::nullopt;
-    if (!now) {
-        trace.Event("display.guard", {{"restore", false}, {"why", "no-screen"}});
-        return false;
+    bool Apply(const std::string &configuration) override {
+        return screen_ && screen_->Apply(configuration);
     }
-    const auto original = ledger.RestoreNeeded(*now);
-    if (!original) {
-        const bool back = ConfigurationKey(*now) == ConfigurationKey(*ledger.Original());
-        trace.Event("display.guard", {{"restore", false}, {"why", back ? "in-force" : "changed"}});
-        return true;
-    }
-    const bool ok = screen->Apply(*original);
-    trace.Event("display.guard", {{"restore", true}, {"ok", ok}});
-    return ok;
-}
+
+  private:
+    std::unique_ptr<X11RandrScreen> screen_;
+};
 
 } // namespace
 
 int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main,
                       const Trace &trace) {
-    return posix::RunSupervised(
-        saver_main, DisplayRecord(trace),
-        [&trace](const ModeSwitchLedger &ledger) { return GiveDisplayBack(ledger, trace); }, trace);
+    RandrGuardedScreen screen;
+    return posix::RunSupervised(saver_main, DisplayRecord(trace), screen, trace);
 }
 
 void RepairLeftMode(const Trace &trace) {
