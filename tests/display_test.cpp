@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/maker.hpp"
@@ -547,6 +548,120 @@ TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(PlanMonitors(c.monitors, c.cover_others), c.plan) << c.what;
+}
+
+// Which covers stay, move, come and go when the monitors are planned again.
+TEST(DisplayMonitorCovers, KeepMoveAddRemove) {
+    using A = CoverStep::Action;
+    const NamedMonitor left{"LEFT", {0, 0, 1024, 768, true}},
+        right{"RIGHT", {1024, 0, 1024, 768, false}}, right_moved{"RIGHT", {800, 0, 1024, 768}},
+        below{"BELOW", {0, 768, 1920, 1080, false}}, mirror{"MIRROR", {0, 0, 1024, 768, false}},
+        right_primary{"RIGHT", {1024, 0, 1024, 768, true}},
+        left_plain{"LEFT", {0, 0, 1024, 768, false}};
+    const struct {
+        const char *what;
+        std::vector<NamedMonitor> monitors, held;
+        bool cover_others;
+        CoverPlan plan;
+    } cases[] = {
+        {"the first plan", {left, right, below}, {}, true, {0, {{A::kAdd, 1}, {A::kAdd, 2}}}},
+        {"nothing changed", {left, right}, {right}, true, {0, {{A::kKeep, 1, 0}}}},
+        {"a monitor moved", {left, right_moved}, {right}, true, {0, {{A::kMove, 1, 0}}}},
+        {"a monitor went, another came",
+         {left, below},
+         {right},
+         true,
+         {0, {{A::kAdd, 1}, {A::kRemove, 0, 0}}}},
+        {"held in another order",
+         {left, right, below},
+         {below, right},
+         true,
+         {0, {{A::kKeep, 1, 1}, {A::kKeep, 2, 0}}}},
+        {"a mirror gets none, and its cover goes",
+         {left, mirror},
+         {mirror},
+         true,
+         {0, {{A::kRemove, 0, 0}}}},
+        {"the primary moved to the covered monitor",
+         {left_plain, right_primary},
+         {right},
+         true,
+         {1, {{A::kAdd, 0}, {A::kRemove, 0, 0}}}},
+        {"hack mode covers nothing", {left, right}, {}, false, {0, {}}},
+        {"no monitor left",
+         {},
+         {right, below},
+         true,
+         {std::nullopt, {{A::kRemove, 0, 0}, {A::kRemove, 0, 1}}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlanCovers(c.monitors, c.held, c.cover_others), c.plan) << c.what;
+}
+
+// Cover windows that note what they are asked for; a window can be refused.
+class FakeCoverWindows : public CoverWindows {
+  public:
+    Id MakeCover(std::size_t monitor, const MonitorArea &area) override {
+        calls.push_back("make " + std::to_string(monitor) + " at " + std::to_string(area.left));
+        return refuse ? 0 : next++;
+    }
+    void PlaceCover(Id cover, const MonitorArea &area) override {
+        calls.push_back("place " + std::to_string(cover) + " at " + std::to_string(area.left));
+    }
+    void DestroyCover(Id cover) override { calls.push_back("destroy " + std::to_string(cover)); }
+    std::vector<std::string> calls;
+    bool refuse = false;
+    Id next = 1;
+};
+
+// The set applies each plan: new covers are made before old ones go, and each cover is traced
+// where it appears and wherever it moves; one that could not be made is neither held nor traced,
+// and the next plan asks for it again.
+TEST(DisplayMonitorCovers, TheSetMakesPlacesDestroysAndTraces) {
+    using Lines = std::vector<std::string>;
+    const NamedMonitor main{"DUMMY0", {0, 0, 800, 600, true}},
+        side{"DUMMY1", {1024, 0, 1024, 768, false}}, side_moved{"DUMMY1", {800, 0, 1024, 768}},
+        third{"DUMMY2", {0, 600, 640, 480, false}};
+    FakeCoverWindows windows;
+    test::MemoryTraceSink sink;
+    const Trace trace{&sink, "glimmerfall"};
+    MonitorCoverSet set(windows, true, trace);
+    const auto step = [&](const std::vector<NamedMonitor> &monitors) {
+        windows.calls.clear();
+        sink.lines.clear();
+        const auto saver = set.Plan(monitors);
+        Lines traced;
+        for (const auto &line : sink.lines)
+            traced.push_back(EventOf(line));
+        return std::make_tuple(saver, windows.calls, traced);
+    };
+    const auto cover = [](const char *rest) { return std::string("saver.cover ") + rest + "\n"; };
+
+    EXPECT_EQ(step({main, side}),
+              std::make_tuple(std::optional<std::size_t>(0), Lines{"make 1 at 1024"},
+                              Lines{cover("monitor=DUMMY1 x=1024 y=0 width=1024 height=768")}));
+    EXPECT_EQ(step({main, side}), std::make_tuple(std::optional<std::size_t>(0), Lines{}, Lines{}));
+    EXPECT_EQ(step({main, side_moved}),
+              std::make_tuple(std::optional<std::size_t>(0), Lines{"place 1 at 800"},
+                              Lines{cover("monitor=DUMMY1 x=800 y=0 width=1024 height=768")}));
+    EXPECT_EQ(set.Covers(), std::vector<CoverWindows::Id>{1});
+    EXPECT_EQ(step({main, third}),
+              std::make_tuple(std::optional<std::size_t>(0), Lines{"make 1 at 0", "destroy 1"},
+                              Lines{cover("monitor=DUMMY2 x=0 y=600 width=640 height=480")}));
+    EXPECT_EQ(set.Covers(), std::vector<CoverWindows::Id>{2});
+
+    windows.refuse = true;
+    EXPECT_EQ(step({main, third, side}),
+              std::make_tuple(std::optional<std::size_t>(0), Lines{"make 2 at 1024"}, Lines{}));
+    EXPECT_EQ(set.Covers(), std::vector<CoverWindows::Id>{2});
+    windows.refuse = false;
+    EXPECT_EQ(step({main, third, side}),
+              std::make_tuple(std::optional<std::size_t>(0), Lines{"make 2 at 1024"},
+                              Lines{cover("monitor=DUMMY1 x=1024 y=0 width=1024 height=768")}));
+    EXPECT_EQ(set.Covers(), (std::vector<CoverWindows::Id>{2, 3}));
+    EXPECT_EQ(step({}), std::make_tuple(std::optional<std::size_t>(),
+                                        Lines{"destroy 2", "destroy 3"}, Lines{}));
+    EXPECT_TRUE(set.Covers().empty());
 }
 
 } // namespace

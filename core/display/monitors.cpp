@@ -1,4 +1,5 @@
-// The plan of which monitor the saver takes and which ones it covers.
+// The plan of which monitor the saver takes and which ones it covers, and the cover windows that
+// follow it.
 #include "display/monitors.hpp"
 
 #include <algorithm>
@@ -40,6 +41,78 @@ MonitorPlan PlanMonitors(const std::vector<MonitorArea> &monitors, bool cover_ot
         taken.push_back(m);
     }
     return plan;
+}
+
+CoverPlan PlanCovers(const std::vector<NamedMonitor> &monitors,
+                     const std::vector<NamedMonitor> &held, bool cover_others) {
+    std::vector<MonitorArea> areas;
+    for (const NamedMonitor &m : monitors)
+        areas.push_back(m.area);
+    const MonitorPlan monitor_plan = PlanMonitors(areas, cover_others);
+    CoverPlan plan{monitor_plan.saver, {}};
+    std::vector<bool> taken(held.size(), false);
+    for (const std::size_t i : monitor_plan.covered) {
+        std::size_t h = 0;
+        while (h < held.size() && (taken[h] || held[h].name != monitors[i].name))
+            ++h;
+        if (h == held.size()) {
+            plan.steps.push_back({CoverStep::Action::kAdd, i, 0});
+            continue;
+        }
+        taken[h] = true;
+        const bool moved = !SameArea(held[h].area, monitors[i].area);
+        plan.steps.push_back({moved ? CoverStep::Action::kMove : CoverStep::Action::kKeep, i, h});
+    }
+    for (std::size_t h = 0; h < held.size(); ++h)
+        if (!taken[h])
+            plan.steps.push_back({CoverStep::Action::kRemove, 0, h});
+    return plan;
+}
+
+std::optional<std::size_t> MonitorCoverSet::Plan(const std::vector<NamedMonitor> &monitors) {
+    std::vector<NamedMonitor> held;
+    for (const Held &h : held_)
+        held.push_back(h.at);
+    const CoverPlan plan = PlanCovers(monitors, held, cover_others_);
+    const auto traced = [this](const NamedMonitor &m) {
+        trace_.Event("saver.cover", {{"monitor", m.name},
+                                     {"x", m.area.left},
+                                     {"y", m.area.top},
+                                     {"width", m.area.width},
+                                     {"height", m.area.height}});
+    };
+    std::vector<Held> kept;
+    for (const CoverStep &step : plan.steps) {
+        switch (step.action) {
+        case CoverStep::Action::kKeep:
+            kept.push_back(held_[step.held]);
+            break;
+        case CoverStep::Action::kMove:
+            kept.push_back({monitors[step.monitor], held_[step.held].window});
+            windows_.PlaceCover(kept.back().window, kept.back().at.area);
+            traced(kept.back().at);
+            break;
+        case CoverStep::Action::kAdd:
+            if (const CoverWindows::Id window =
+                    windows_.MakeCover(step.monitor, monitors[step.monitor].area)) {
+                kept.push_back({monitors[step.monitor], window});
+                traced(kept.back().at);
+            }
+            break;
+        case CoverStep::Action::kRemove:
+            windows_.DestroyCover(held_[step.held].window);
+            break;
+        }
+    }
+    held_ = std::move(kept);
+    return plan.saver;
+}
+
+std::vector<CoverWindows::Id> MonitorCoverSet::Covers() const {
+    std::vector<CoverWindows::Id> windows;
+    for (const Held &h : held_)
+        windows.push_back(h.window);
+    return windows;
 }
 
 } // namespace glimmer

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "common/trace.hpp"
 
 namespace glimmer {
 
@@ -29,5 +32,75 @@ struct MonitorPlan {
 // switch takes the primary output, else the first lit one). With cover_others false only the
 // saver's monitor is named.
 MonitorPlan PlanMonitors(const std::vector<MonitorArea> &monitors, bool cover_others);
+
+// A monitor with the name the platform knows it by (an X output, a display device): a cover stays
+// over the monitor of its name from one plan to the next.
+struct NamedMonitor {
+    std::string name;
+    MonitorArea area;
+    friend bool operator==(const NamedMonitor &, const NamedMonitor &) = default;
+};
+
+// What becomes of one cover window when the monitors are planned again.
+struct CoverStep {
+    enum class Action { kKeep, kMove, kAdd, kRemove };
+    Action action;
+    // keep, move, add: the monitor it covers, in the list planned; remove: unused.
+    std::size_t monitor = 0;
+    // keep, move, remove: the cover it was, in the list held; add: unused.
+    std::size_t held = 0;
+    friend bool operator==(const CoverStep &, const CoverStep &) = default;
+};
+
+struct CoverPlan {
+    // The saver's monitor, as PlanMonitors chooses it.
+    std::optional<std::size_t> saver;
+    // The covers of the plan in the monitors' order (a cover that stays keeps its window, so its
+    // monitor never shows the desktop between two plans), then the ones that go: a new cover is
+    // shown before an old one goes.
+    std::vector<CoverStep> steps;
+    friend bool operator==(const CoverPlan &, const CoverPlan &) = default;
+};
+
+// Plans the covers over monitors, given the ones held now (each with the monitor it covers and
+// the area it stands at): a held cover over a monitor of the same name stays, moved where that
+// monitor's area has changed.
+CoverPlan PlanCovers(const std::vector<NamedMonitor> &monitors,
+                     const std::vector<NamedMonitor> &held, bool cover_others);
+
+// The platform's black cover windows, each shown whenever the saver window is.
+class CoverWindows {
+  public:
+    using Id = std::uintptr_t; // the platform's window; 0 is none
+    virtual ~CoverWindows() = default;
+    // A new cover over monitor (its index in the list being planned); 0 when none can be made.
+    virtual Id MakeCover(std::size_t monitor, const MonitorArea &area) = 0;
+    virtual void PlaceCover(Id cover, const MonitorArea &area) = 0;
+    virtual void DestroyCover(Id cover) = 0;
+};
+
+// The cover windows of one saver window: planned again whenever the platform's monitors change,
+// each cover traced as `saver.cover` where it appears and wherever the desktop moves it. The
+// platform destroys the windows still held when it goes.
+class MonitorCoverSet {
+  public:
+    MonitorCoverSet(CoverWindows &windows, bool cover_others, const Trace &trace)
+        : windows_(windows), cover_others_(cover_others), trace_(trace) {}
+
+    // Applies the plan over monitors as the platform lists them now; gives the saver's monitor.
+    std::optional<std::size_t> Plan(const std::vector<NamedMonitor> &monitors);
+    // The windows held, in the order of the monitors they cover.
+    std::vector<CoverWindows::Id> Covers() const;
+
+  private:
+    struct Held {
+        NamedMonitor at;
+        CoverWindows::Id window;
+    };
+    CoverWindows &windows_;
+    bool cover_others_;
+    const Trace &trace_;
+    std::vector<Held> held_;
+};
 
 } // namespace glimmer

@@ -7,7 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <algorithm>
+#include <vector>
 
 namespace glimmer::qt {
 
@@ -18,7 +18,7 @@ namespace {
 // twice.
 class CoverWindow final : public QWidget {
   public:
-    CoverWindow(QWidget &saver, QScreen *screen) : saver_(saver) {
+    CoverWindow(QWidget &saver, QScreen *screen, const QRect &area) : saver_(saver) {
         setWindowFlags(saver.windowFlags());
         setWindowTitle("Snow");
         setAttribute(Qt::WA_OpaquePaintEvent);
@@ -28,7 +28,7 @@ class CoverWindow final : public QWidget {
         setFocusPolicy(Qt::NoFocus);
         setCursor(saver.cursor());
         setScreen(screen);
-        setGeometry(screen->geometry());
+        setGeometry(area);
     }
 
   protected:
@@ -54,20 +54,23 @@ class CoverWindow final : public QWidget {
     QWidget &saver_;
 };
 
+QRect RectOf(const MonitorArea &a) { return {a.left, a.top, a.width, a.height}; }
+
 } // namespace
 
-std::vector<MonitorArea> ListMonitors() {
-    std::vector<MonitorArea> monitors;
+std::vector<NamedMonitor> ListMonitors() {
+    std::vector<NamedMonitor> monitors;
     const QScreen *primary = QGuiApplication::primaryScreen();
     for (const QScreen *screen : QGuiApplication::screens()) {
         const QRect g = screen->geometry();
-        monitors.push_back({g.x(), g.y(), g.width(), g.height(), screen == primary});
+        monitors.push_back({screen->name().toStdString(),
+                            {g.x(), g.y(), g.width(), g.height(), screen == primary}});
     }
     return monitors;
 }
 
 QtMonitorCovers::QtMonitorCovers(QWidget &saver_window, const Trace &trace)
-    : saver_(saver_window), trace_(trace) {
+    : saver_(saver_window), set_(*this, true, trace) {
     saver_.installEventFilter(this);
     const auto replan = [this] { Plan(); };
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen *screen) {
@@ -84,33 +87,26 @@ QtMonitorCovers::QtMonitorCovers(QWidget &saver_window, const Trace &trace)
 QtMonitorCovers::~QtMonitorCovers() { saver_.removeEventFilter(this); }
 
 void QtMonitorCovers::Plan() {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const MonitorPlan plan = PlanMonitors(ListMonitors(), true);
-    saver_screen_ = plan.saver ? screens[static_cast<qsizetype>(*plan.saver)] : nullptr;
-    // A cover that stays keeps its window, so that its monitor never shows the desktop between
-    // two plans; a new one is shown before an old one goes.
-    std::vector<std::pair<QScreen *, std::unique_ptr<QWidget>>> kept;
-    for (const std::size_t i : plan.covered) {
-        QScreen *screen = screens[static_cast<qsizetype>(i)];
-        const auto old = std::find_if(covers_.begin(), covers_.end(),
-                                      [&](const auto &cover) { return cover.first == screen; });
-        if (old != covers_.end()) {
-            old->second->setGeometry(screen->geometry());
-            kept.push_back(std::move(*old));
-            covers_.erase(old);
-            continue;
-        }
-        kept.emplace_back(screen, std::make_unique<CoverWindow>(saver_, screen));
-        const QRect g = screen->geometry();
-        trace_.Event("saver.cover", {{"monitor", screen->name().toStdString()},
-                                     {"x", g.x()},
-                                     {"y", g.y()},
-                                     {"width", g.width()},
-                                     {"height", g.height()}});
-        if (saver_.isVisible())
-            kept.back().second->show();
-    }
-    covers_ = std::move(kept);
+    screens_ = QGuiApplication::screens();
+    const auto saver = set_.Plan(ListMonitors());
+    saver_screen_ = saver ? screens_[static_cast<qsizetype>(*saver)] : nullptr;
+}
+
+CoverWindows::Id QtMonitorCovers::MakeCover(std::size_t monitor, const MonitorArea &area) {
+    auto &cover = covers_.emplace_back(std::make_unique<CoverWindow>(
+        saver_, screens_[static_cast<qsizetype>(monitor)], RectOf(area)));
+    if (saver_.isVisible())
+        cover->show();
+    return reinterpret_cast<Id>(cover.get());
+}
+
+void QtMonitorCovers::PlaceCover(Id cover, const MonitorArea &area) {
+    reinterpret_cast<QWidget *>(cover)->setGeometry(RectOf(area));
+}
+
+void QtMonitorCovers::DestroyCover(Id cover) {
+    std::erase_if(covers_,
+                  [cover](const auto &c) { return reinterpret_cast<Id>(c.get()) == cover; });
 }
 
 bool QtMonitorCovers::eventFilter(QObject *watched, QEvent *event) {
@@ -118,15 +114,15 @@ bool QtMonitorCovers::eventFilter(QObject *watched, QEvent *event) {
         switch (event->type()) {
         case QEvent::Show:
             for (auto &cover : covers_)
-                cover.second->show();
+                cover->show();
             break;
         case QEvent::Hide:
             for (auto &cover : covers_)
-                cover.second->hide();
+                cover->hide();
             break;
         case QEvent::CursorChange:
             for (auto &cover : covers_)
-                cover.second->setCursor(saver_.cursor());
+                cover->setCursor(saver_.cursor());
             break;
         default:
             break;

@@ -2,10 +2,10 @@
 // saver window, hide the pointer as it does, and pass their input on to it.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QWidget>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "common/trace.hpp"
@@ -16,9 +16,10 @@ class QScreen;
 namespace glimmer::qt {
 
 // The desktop's monitors as the core plans with them, in QGuiApplication::screens() order.
-std::vector<MonitorArea> ListMonitors();
+std::vector<NamedMonitor> ListMonitors();
 
-class QtMonitorCovers final : public QObject {
+// The cover windows the core's MonitorCoverSet asks for, over QScreens.
+class QtMonitorCovers final : public QObject, private CoverWindows {
   public:
     // Plans the monitors at once and again whenever one is added, removed or changes size.
     QtMonitorCovers(QWidget &saver_window, const Trace &trace);
@@ -32,11 +33,15 @@ class QtMonitorCovers final : public QObject {
 
   private:
     void Plan();
+    Id MakeCover(std::size_t monitor, const MonitorArea &area) override;
+    void PlaceCover(Id cover, const MonitorArea &area) override;
+    void DestroyCover(Id cover) override;
 
     QWidget &saver_;
-    const Trace &trace_;
+    MonitorCoverSet set_;
+    QList<QScreen *> screens_; // as listed for the plan being applied
     QScreen *saver_screen_ = nullptr;
-    std::vector<std::pair<QScreen *, std::unique_ptr<QWidget>>> covers_;
+    std::vector<std::unique_ptr<QWidget>> covers_;
 };
 
 } // namespace glimmer::qt

@@ -3,8 +3,6 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-
 namespace glimmer::win32 {
 
 namespace {
@@ -17,7 +15,7 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
     if (!GetMonitorInfoA(monitor, &info))
         return TRUE;
     const RECT &r = info.rcMonitor;
-    reinterpret_cast<std::vector<Win32Monitor> *>(list)->push_back(
+    reinterpret_cast<std::vector<NamedMonitor> *>(list)->push_back(
         {info.szDevice,
          {r.left, r.top, r.right - r.left, r.bottom - r.top,
           (info.dwFlags & MONITORINFOF_PRIMARY) != 0}});
@@ -26,18 +24,19 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 
 RECT RectOf(const MonitorArea &a) { return {a.left, a.top, a.left + a.width, a.top + a.height}; }
 
+HWND WindowOf(CoverWindows::Id cover) { return reinterpret_cast<HWND>(cover); }
+
 } // namespace
 
-std::vector<Win32Monitor> ListMonitors() {
-    std::vector<Win32Monitor> monitors;
+std::vector<NamedMonitor> ListMonitors() {
+    std::vector<NamedMonitor> monitors;
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
     return monitors;
 }
 
 Win32MonitorCovers::Win32MonitorCovers(HINSTANCE instance, HWND saver, bool cover_others,
                                        bool topmost, const Trace &trace)
-    : instance_(instance), saver_(saver), cover_others_(cover_others), topmost_(topmost),
-      trace_(trace) {
+    : instance_(instance), saver_(saver), topmost_(topmost), set_(*this, cover_others, trace) {
     WNDCLASSEXA window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = Procedure;
@@ -49,69 +48,46 @@ Win32MonitorCovers::Win32MonitorCovers(HINSTANCE instance, HWND saver, bool cove
 }
 
 Win32MonitorCovers::~Win32MonitorCovers() {
-    for (const Cover &cover : covers_)
-        DestroyWindow(cover.window);
+    for (const Id cover : set_.Covers())
+        DestroyWindow(WindowOf(cover));
 }
 
 RECT Win32MonitorCovers::Plan() {
-    const std::vector<Win32Monitor> monitors = ListMonitors();
-    std::vector<MonitorArea> areas;
-    for (const Win32Monitor &m : monitors)
-        areas.push_back(m.area);
-    const MonitorPlan plan = PlanMonitors(areas, cover_others_);
-    // A cover that stays keeps its window, so that its monitor never shows the desktop between
-    // two plans; a new one is shown before an old one goes.
-    std::vector<Cover> kept;
-    for (const std::size_t i : plan.covered) {
-        const Win32Monitor &monitor = monitors[i];
-        const RECT r = RectOf(monitor.area);
-        const auto old = std::find_if(covers_.begin(), covers_.end(),
-                                      [&](const Cover &c) { return c.device == monitor.device; });
-        if (old != covers_.end()) {
-            kept.push_back(*old);
-            covers_.erase(old);
-            if (EqualRect(&kept.back().area, &r))
-                continue;
-            kept.back().area = r;
-        } else {
-            // No taskbar button, never the keyboard's: keys stay with the saver window.
-            const DWORD extended =
-                WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topmost_ ? WS_EX_TOPMOST : 0);
-            const HWND window = CreateWindowExA(extended, kCoverClass, "Snow", WS_POPUP, r.left,
-                                                r.top, r.right - r.left, r.bottom - r.top, nullptr,
-                                                nullptr, instance_, saver_);
-            if (!window)
-                continue;
-            kept.push_back({monitor.device, window, r});
-        }
-        // Traced where it appears and wherever the desktop moves it.
-        trace_.Event("saver.cover", {{"monitor", monitor.device},
-                                     {"x", monitor.area.left},
-                                     {"y", monitor.area.top},
-                                     {"width", monitor.area.width},
-                                     {"height", monitor.area.height}});
-        SetWindowPos(kept.back().window, topmost_ ? HWND_TOPMOST : HWND_TOP, r.left, r.top,
-                     r.right - r.left, r.bottom - r.top,
-                     SWP_NOACTIVATE | (shown_ ? SWP_SHOWWINDOW : 0));
-    }
-    for (const Cover &gone : covers_)
-        DestroyWindow(gone.window);
-    covers_ = std::move(kept);
-    if (!plan.saver)
+    const std::vector<NamedMonitor> monitors = ListMonitors();
+    const auto saver = set_.Plan(monitors);
+    if (!saver)
         return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return RectOf(monitors[*plan.saver].area);
+    return RectOf(monitors[*saver].area);
 }
+
+CoverWindows::Id Win32MonitorCovers::MakeCover(std::size_t, const MonitorArea &area) {
+    // No taskbar button, never the keyboard's: keys stay with the saver window.
+    const DWORD extended = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topmost_ ? WS_EX_TOPMOST : 0);
+    const HWND window =
+        CreateWindowExA(extended, kCoverClass, "Snow", WS_POPUP, area.left, area.top, area.width,
+                        area.height, nullptr, nullptr, instance_, saver_);
+    if (window)
+        PlaceCover(reinterpret_cast<Id>(window), area);
+    return reinterpret_cast<Id>(window);
+}
+
+void Win32MonitorCovers::PlaceCover(Id cover, const MonitorArea &area) {
+    SetWindowPos(WindowOf(cover), topmost_ ? HWND_TOPMOST : HWND_TOP, area.left, area.top,
+                 area.width, area.height, SWP_NOACTIVATE | (shown_ ? SWP_SHOWWINDOW : 0));
+}
+
+void Win32MonitorCovers::DestroyCover(Id cover) { DestroyWindow(WindowOf(cover)); }
 
 void Win32MonitorCovers::SetShown(bool shown) {
     if (shown == shown_)
         return;
     shown_ = shown;
-    for (const Cover &cover : covers_) {
+    for (const Id cover : set_.Covers()) {
         if (shown)
-            SetWindowPos(cover.window, topmost_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
+            SetWindowPos(WindowOf(cover), topmost_ ? HWND_TOPMOST : HWND_TOP, 0, 0, 0, 0,
                          SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         else
-            ShowWindow(cover.window, SW_HIDE);
+            ShowWindow(WindowOf(cover), SW_HIDE);
     }
 }
 
