@@ -440,6 +440,27 @@ TEST(DisplayLeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenIt
     }
 }
 
+// The supervisor's side of the reports: pieces of any size, lines split between two of them, and a
+// last line cut off by the saver's death, which counts for nothing.
+TEST(DisplayReportStream, TakesWholeLinesFromPiecesOfAnySize) {
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175";
+    const std::string whole = ModeSwitchLedger::StartingLine(A, B) + "\n" +
+                              ModeSwitchLedger::FinishedLine(true) + "\n",
+                      cut = ModeSwitchLedger::StartingLine(A, B);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        for (const bool finished : {true, false}) {
+            const std::string &reports = finished ? whole : cut;
+            ReportStream stream(RunLine(42));
+            for (std::size_t at = 0; at < reports.size(); at += piece)
+                stream.Receive(std::string_view(reports).substr(at, piece));
+            EXPECT_EQ(stream.Text(), RunLine(42) + reports) << piece;
+            EXPECT_EQ(stream.Ledger().Original(),
+                      finished ? std::optional<std::string>(A) : std::nullopt)
+                << piece;
+        }
+    }
+}
+
 // A screen whose configuration and answer to a restore the test sets.
 class FakeGuardedScreen : public GuardedScreen {
   public:

@@ -72,6 +72,15 @@ std::optional<std::string> ModeSwitchLedger::RestoreNeeded(std::string_view now)
 
 std::string RunLine(long long saver) { return "run\t" + std::to_string(saver) + "\n"; }
 
+void ReportStream::Receive(std::string_view bytes) {
+    text_ += bytes;
+    partial_ += bytes;
+    for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+        ledger_.Take(std::string_view(partial_).substr(0, end));
+        partial_.erase(0, end + 1);
+    }
+}
+
 bool GiveDisplayBack(const ModeSwitchLedger &ledger, const SaverEnd &end, GuardedScreen &screen,
                      const Trace &trace) {
     std::vector<TraceField> fields;

@@ -56,6 +56,24 @@ class ModeSwitchLedger {
 // is no report, so the ledger passes over it.
 std::string RunLine(long long saver);
 
+// The reports as the supervisor receives them, in pieces of any size: each whole line goes to
+// the ledger as it arrives.
+class ReportStream {
+  public:
+    // run_line: the line that opened the saver's record (RunLine of its process id).
+    explicit ReportStream(std::string run_line) : text_(std::move(run_line)) {}
+    void Receive(std::string_view bytes);
+    const ModeSwitchLedger &Ledger() const { return ledger_; }
+    // The run line and every byte received: what the saver's record holds, unless a newer run
+    // has written it since.
+    const std::string &Text() const { return text_; }
+
+  private:
+    ModeSwitchLedger ledger_;
+    std::string text_;
+    std::string partial_;
+};
+
 // The screen the supervisor gives back, read only when the verdict needs it.
 class GuardedScreen {
   public:

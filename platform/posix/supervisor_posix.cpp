@@ -87,8 +87,7 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
     while (send(socket, &ready, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
 
-    ModeSwitchLedger ledger;
-    std::string text = RunLine(saver), partial;
+    ReportStream reports(RunLine(saver));
     char buffer[4096];
     for (;;) {
         const ssize_t got = recv(socket, buffer, sizeof buffer, 0);
@@ -96,17 +95,12 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
             continue;
         if (got <= 0)
             break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        partial.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
-            ledger.Take(std::string_view(partial).substr(0, end));
-            partial.erase(0, end + 1);
-        }
+        reports.Receive({buffer, static_cast<std::size_t>(got)});
     }
     close(socket);
     const SaverEnd end{record ? record->Read() : std::nullopt, RunLine(saver), std::nullopt};
-    if (GiveDisplayBack(ledger, end, screen, trace) && record)
-        record->RemoveIfHolding(text);
+    if (GiveDisplayBack(reports.Ledger(), end, screen, trace) && record)
+        record->RemoveIfHolding(reports.Text());
     _exit(0);
 }
 

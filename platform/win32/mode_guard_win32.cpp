@@ -126,18 +126,11 @@ UINT Supervise(const Trace &trace) {
     trace.Event("display.supervisor", {{"started", true},
                                        {"pid", static_cast<long long>(GetCurrentProcessId())},
                                        {"saver", static_cast<long long>(saver_id)}});
-    ModeSwitchLedger ledger;
-    std::string text = RunLine(saver_id), partial;
+    ReportStream received(RunLine(saver_id));
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(reports, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        text.append(buffer, got);
-        partial.append(buffer, got);
-        for (std::size_t end; (end = partial.find('\n')) != std::string::npos;) {
-            ledger.Take(std::string_view(partial).substr(0, end));
-            partial.erase(0, end + 1);
-        }
-    }
+    while (ReadFile(reports, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        received.Receive({buffer, got});
     CloseHandle(reports);
     long long status = -1;
     if (saver) {
@@ -150,8 +143,8 @@ UINT Supervise(const Trace &trace) {
     auto record = DisplayRecord(trace);
     const SaverEnd end{record ? record->Read() : std::nullopt, RunLine(saver_id), status};
     Win32GuardedScreen screen;
-    if (GiveDisplayBack(ledger, end, screen, trace) && record)
-        record->RemoveIfHolding(text);
+    if (GiveDisplayBack(received.Ledger(), end, screen, trace) && record)
+        record->RemoveIfHolding(received.Text());
     return 0;
 }
 
