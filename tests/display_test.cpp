@@ -440,6 +440,66 @@ TEST(DisplayLeftModeRecord, TheRepairTracesItsVerdictAndKeepsTheRecordOnlyWhenIt
     }
 }
 
+// The trace line without its time and program.
+std::string EventOf(const std::string &line) {
+    const auto program = line.find(" glimmerfall ");
+    return program == std::string::npos ? line : line.substr(program + 13);
+}
+
+// A reporter whose record and supervisor the test watches; the record can be absent or failing.
+class WatchedReporter final : public RecordFirstReporter {
+  public:
+    WatchedReporter(const Trace &trace, std::optional<bool> record_works)
+        : RecordFirstReporter(42, trace), record_works_(record_works) {}
+    std::vector<std::string> records, sent;
+
+  private:
+    std::optional<bool> WriteRecord(std::string_view text) override {
+        if (record_works_)
+            records.emplace_back(text);
+        return record_works_;
+    }
+    TraceField RecordPlace() const override { return {"name", "the-record"}; }
+    void Send(std::string_view message) override { sent.emplace_back(message); }
+    std::optional<bool> record_works_;
+};
+
+// The saver's side of the reports: the record gets the whole text first, then the supervisor the
+// line; a record that cannot be written is traced once, and the reports still go out.
+TEST(DisplayReporter, TheRecordFirstThenTheSupervisor) {
+    const std::string one = ModeSwitchLedger::StartingLine("a", "b"),
+                      two = ModeSwitchLedger::FinishedLine(true);
+    // Each write replaces the record's whole text, and is tried again after one failed.
+    const std::vector<std::string> texts = {RunLine(42) + one + "\n",
+                                            RunLine(42) + one + "\n" + two + "\n"};
+    const struct {
+        const char *name;
+        std::optional<bool> record_works;
+        std::vector<std::string> records, traced;
+    } cases[] = {
+        {"a record kept", true, texts, {}},
+        {"a record that cannot be written",
+         false,
+         texts,
+         {"display.record ok=0 name=the-record\n"}},
+        {"no record", std::nullopt, {}, {}},
+    };
+    for (const auto &c : cases) {
+        test::MemoryTraceSink sink;
+        const Trace trace{&sink, "glimmerfall"};
+        WatchedReporter reporter(trace, c.record_works);
+        ModeSwitchReporter &port = reporter;
+        port.Report(one);
+        port.Report(two);
+        EXPECT_EQ(reporter.records, c.records) << c.name;
+        EXPECT_EQ(reporter.sent, (std::vector<std::string>{one + "\n", two + "\n"})) << c.name;
+        std::vector<std::string> traced;
+        for (const auto &line : sink.lines)
+            traced.push_back(EventOf(line));
+        EXPECT_EQ(traced, c.traced) << c.name;
+    }
+}
+
 // The supervisor's side of the reports: pieces of any size, lines split between two of them, and a
 // last line cut off by the saver's death, which counts for nothing.
 TEST(DisplayReportStream, TakesWholeLinesFromPiecesOfAnySize) {
@@ -477,12 +537,6 @@ class FakeGuardedScreen : public GuardedScreen {
     int reads = 0;
     std::vector<std::string> applied;
 };
-
-// The trace line without its time and program.
-std::string EventOf(const std::string &line) {
-    const auto program = line.find(" glimmerfall ");
-    return program == std::string::npos ? line : line.substr(program + 13);
-}
 
 // The supervisor's verdict once the saver's reports have ended: what it reads, what it puts back,
 // what it traces (the same fields on every system, the exit code where the system tells it), and

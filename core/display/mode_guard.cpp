@@ -72,6 +72,18 @@ std::optional<std::string> ModeSwitchLedger::RestoreNeeded(std::string_view now)
 
 std::string RunLine(long long saver) { return "run\t" + std::to_string(saver) + "\n"; }
 
+void RecordFirstReporter::Report(std::string_view line) {
+    std::string message(line);
+    message += '\n';
+    text_ += message;
+    const std::optional<bool> written = WriteRecord(text_);
+    if (written && !*written && !record_failed_) {
+        record_failed_ = true;
+        trace_.Event("display.record", {{"ok", false}, RecordPlace()});
+    }
+    Send(message);
+}
+
 void ReportStream::Receive(std::string_view bytes) {
     text_ += bytes;
     partial_ += bytes;

@@ -56,6 +56,33 @@ class ModeSwitchLedger {
 // is no report, so the ledger passes over it.
 std::string RunLine(long long saver);
 
+// The saver's side of the reports: each line goes to the record first (it outlives both the saver
+// and the supervisor), then to the supervisor. A record that cannot be written is traced once per
+// run, as `display.record ok=0`, and the saver goes on.
+class RecordFirstReporter : public ModeSwitchReporter {
+  public:
+    void Report(std::string_view line) final;
+
+  protected:
+    // saver: this process's id, which the record's first line names.
+    RecordFirstReporter(long long saver, const Trace &trace)
+        : trace_(trace), text_(RunLine(saver)) {}
+
+  private:
+    // Replaces the record's text; false when it is not safely in place, nothing when no record is
+    // kept.
+    virtual std::optional<bool> WriteRecord(std::string_view text) = 0;
+    // Where the record lies, for the trace of a write that failed.
+    virtual TraceField RecordPlace() const = 0;
+    // One line with its line end to the supervisor; nothing happens when there is none or it is
+    // gone.
+    virtual void Send(std::string_view message) = 0;
+
+    const Trace &trace_;
+    std::string text_;
+    bool record_failed_ = false;
+};
+
 // The reports as the supervisor receives them, in pieces of any size: each whole line goes to
 // the ledger as it arrives.
 class ReportStream {

@@ -19,26 +19,23 @@ constexpr char kReady = 'R';
 
 constexpr int kReadyWaitMs = 5000;
 
-// The saver's side: each line goes to the record first, then to the supervisor.
-class RecordingReporter final : public ModeSwitchReporter {
+// The saver's side: the record in the runtime folder, then the socket to the supervisor.
+class RecordingReporter final : public RecordFirstReporter {
   public:
     RecordingReporter(PosixModeRecord *record, int socket, const Trace &trace)
-        : record_(record), socket_(socket), trace_(trace), text_(RunLine(getpid())) {}
-
-    void Report(std::string_view line) override {
-        text_ += line;
-        text_ += '\n';
-        if (record_ && !record_->Write(text_) && !record_failed_) {
-            record_failed_ = true;
-            trace_.Event("display.record", {{"ok", false}, {"name", record_->Name()}});
-        }
-        if (socket_ >= 0)
-            Send(std::string(line) + '\n');
-    }
+        : RecordFirstReporter(getpid(), trace), record_(record), socket_(socket) {}
 
   private:
+    std::optional<bool> WriteRecord(std::string_view text) override {
+        if (!record_)
+            return std::nullopt;
+        return record_->Write(text);
+    }
+    TraceField RecordPlace() const override { return {"name", record_->Name()}; }
     // A line is far below the socket's buffer; a supervisor that is gone costs no SIGPIPE.
-    void Send(const std::string &message) {
+    void Send(std::string_view message) override {
+        if (socket_ < 0)
+            return;
         const char *at = message.data();
         std::size_t left = message.size();
         while (left > 0) {
@@ -54,9 +51,6 @@ class RecordingReporter final : public ModeSwitchReporter {
 
     PosixModeRecord *record_;
     int socket_;
-    const Trace &trace_;
-    std::string text_;
-    bool record_failed_ = false;
 };
 
 // Signals that end or stop a process by default and may reach the supervisor by its own id.

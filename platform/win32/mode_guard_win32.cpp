@@ -41,37 +41,37 @@ std::optional<Win32ModeRecord> DisplayRecord(const Trace &trace) {
     return record;
 }
 
-// Each line goes to the record first, then to the supervisor: the record outlives both.
-class PipeReporter final : public ModeSwitchReporter {
+// The saver's side: the record in the local application-data folder, then the pipe to the
+// supervisor.
+class PipeReporter final : public RecordFirstReporter {
   public:
-    PipeReporter(HANDLE pipe, const Trace &trace) : pipe_(pipe), trace_(trace) {}
+    PipeReporter(HANDLE pipe, const Trace &trace)
+        : RecordFirstReporter(GetCurrentProcessId(), trace), pipe_(pipe),
+          record_(DisplayRecord(trace)) {}
     ~PipeReporter() override {
         if (pipe_)
             CloseHandle(pipe_);
     }
     PipeReporter(const PipeReporter &) = delete;
     PipeReporter &operator=(const PipeReporter &) = delete;
+
+  private:
+    std::optional<bool> WriteRecord(std::string_view text) override {
+        if (!record_)
+            return std::nullopt;
+        return record_->Write(text);
+    }
+    TraceField RecordPlace() const override { return {"path", record_->Path()}; }
     // A line is far below the pipe's buffer; a supervisor that is gone makes the write fail, and
     // the saver goes on.
-    void Report(std::string_view line) override {
-        std::string message(line);
-        message += '\n';
-        text_ += message;
-        if (record_ && !record_->Write(text_) && !record_failed_) {
-            record_failed_ = true;
-            trace_.Event("display.record", {{"ok", false}, {"path", record_->Path()}});
-        }
+    void Send(std::string_view message) override {
         DWORD written = 0;
         if (pipe_)
             WriteFile(pipe_, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
     }
 
-  private:
     HANDLE pipe_;
-    const Trace &trace_;
-    std::optional<Win32ModeRecord> record_ = DisplayRecord(trace_);
-    std::string text_ = RunLine(GetCurrentProcessId());
-    bool record_failed_ = false;
+    std::optional<Win32ModeRecord> record_;
 };
 
 class Win32GuardedScreen final : public GuardedScreen {
