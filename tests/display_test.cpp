@@ -600,6 +600,25 @@ TEST(DisplayGuard, TheVerdictTreeAndItsTrace) {
     }
 }
 
+// The repair over the screen port reads the screen once and sets it only where the record says.
+TEST(DisplayLeftModeRecord, TheRepairOverTheScreenReadsItOnce) {
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175";
+    const std::string record =
+        ModeSwitchLedger::StartingLine(A, B) + "\n" + ModeSwitchLedger::FinishedLine(true) + "\n";
+    const struct {
+        std::optional<std::string> now;
+        bool goes;
+        std::vector<std::string> applied;
+    } cases[] = {{B, true, {A}}, {A, true, {}}, {std::nullopt, false, {}}};
+    for (const auto &c : cases) {
+        FakeGuardedScreen screen;
+        screen.now = c.now;
+        EXPECT_EQ(RepairLeftMode(record, screen, Trace{}), c.goes) << c.now.value_or("none");
+        EXPECT_EQ(screen.reads, 1) << c.now.value_or("none");
+        EXPECT_EQ(screen.applied, c.applied) << c.now.value_or("none");
+    }
+}
+
 TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     using Plan = MonitorPlan;
     const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},

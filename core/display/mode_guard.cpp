@@ -164,4 +164,10 @@ bool RepairLeftMode(std::string_view record, const std::optional<std::string> &n
     return ok;
 }
 
+bool RepairLeftMode(std::string_view record, GuardedScreen &screen, const Trace &trace) {
+    return RepairLeftMode(
+        record, screen.CurrentConfiguration(),
+        [&screen](const std::string &configuration) { return screen.Apply(configuration); }, trace);
+}
+
 } // namespace glimmer

@@ -152,5 +152,7 @@ LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now);
 // was left to repair, or the repair took.
 bool RepairLeftMode(std::string_view record, const std::optional<std::string> &now,
                     const std::function<bool(const std::string &)> &apply, const Trace &trace);
+// The same over the screen itself: read once, set where the record's mode must go back.
+bool RepairLeftMode(std::string_view record, GuardedScreen &screen, const Trace &trace);
 
 } // namespace glimmer

@@ -204,10 +204,8 @@ void RepairLeftMode(const Trace &trace) {
     const auto text = record ? record->Read() : std::nullopt;
     if (!text)
         return;
-    const auto now = Win32DisplayModes::CurrentConfiguration();
-    if (glimmer::RepairLeftMode(
-            *text, now,
-            [](const std::string &c) { return Win32DisplayModes::ApplyConfiguration(c); }, trace))
+    Win32GuardedScreen screen;
+    if (glimmer::RepairLeftMode(*text, screen, trace))
         record->Remove();
 }
 

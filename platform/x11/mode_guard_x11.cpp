@@ -49,10 +49,8 @@ void RepairLeftMode(const Trace &trace) {
     const auto text = record ? record->Read() : std::nullopt;
     if (!text)
         return;
-    const auto screen = X11RandrScreen::Open();
-    const auto now = screen ? screen->CurrentConfiguration() : std::nullopt;
-    if (glimmer::RepairLeftMode(
-            *text, now, [&](const std::string &c) { return screen->Apply(c); }, trace))
+    RandrGuardedScreen screen;
+    if (glimmer::RepairLeftMode(*text, screen, trace))
         record->Remove();
 }
 
