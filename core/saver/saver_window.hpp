@@ -18,7 +18,6 @@
 
 namespace glimmer {
 
-
 struct SaverPorts {
     Window &window;
     SaverView &view;
