@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "saver_window_qt.hpp"
+#include "timer_qt.hpp"
 
 namespace glimmer::qt {
 namespace {

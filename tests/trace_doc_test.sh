@@ -49,8 +49,9 @@ for my $file (@files) {
             }
         }
     }
-    # The saver window ends through CloseDown or OnClosedFromOutside with its cause.
-    while ($text =~ /\b(?:CloseDown|OnClosedFromOutside)\s*\(\s*$literal/g) {
+    # The saver window ends through CloseDown or OnClosedFromOutside with its cause, or through
+    # EndFromOutside of the session, which hands its cause on to OnClosedFromOutside.
+    while ($text =~ /\b(?:CloseDown|OnClosedFromOutside|EndFromOutside)\s*\(\s*$literal/g) {
         $causes{"saver.end"}{$1} //= "$short:" . $line_of->($-[0]);
     }
 }

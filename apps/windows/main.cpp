@@ -3,9 +3,10 @@
 
 #include "common/trace.hpp"
 #include "mode_guard_win32.hpp"
-#include "saver_app.hpp"
+#include "resource_ids.h"
+#include "saver/saver_session.hpp"
+#include "saver_parts_win32.hpp"
 #include "startup/command_line.hpp"
-#include "startup/main_flow.hpp"
 #include "system_library_win32.hpp"
 #include "trace_file_win32.hpp"
 
@@ -16,18 +17,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     const auto sink = TraceSinkFromEnvironment(win32::OpenTraceFile);
     const Trace trace(sink.get(), "glimmerfall");
     const StartRequest request = ParseCommandLine(command_line ? command_line : "");
-
+    const ModeRules rules = RunRules(request, false);
     const auto run = [&](win32::ModeSwitchReporter *reporter, HANDLE supervisor) {
-        windows_saver::SaverApp saver(instance, trace, request.mode, reporter, supervisor);
-        if (Main(request, saver, trace) == AfterMain::End) {
-            trace.Event("end", {{"cause", "mode-done"}});
-            return 0;
-        }
-        return saver.Exec();
+        win32::Win32SaverParts parts(instance,
+                                     {IDB_START, IDB_PREVIEW, IDI_GLIMMERFALL, IDB_THUMB1}, trace,
+                                     reporter, supervisor);
+        return SaverSession(request, rules, parts, trace).Run();
     };
     // Nothing gives a display mode back when its process dies: a saver that switches modes runs
     // under a parent that does, should the saver die without doing so.
-    if (request.mode == StartMode::FullScreen || request.mode == StartMode::Password)
+    if (rules.switch_display)
         return win32::RunUnderModeGuard(run, trace);
     return run(nullptr, nullptr);
 }

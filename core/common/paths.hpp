@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace glimmer {
 
@@ -38,6 +39,36 @@ inline std::string ChooseDataFolder(std::optional<std::string_view> from_environ
         if (exists(folder))
             return folder;
     return candidates.empty() ? std::string() : candidates.back();
+}
+
+// What a platform knows of where its data may be; the choice among them is DataFolder's.
+struct DataFolderFacts {
+    std::optional<std::string> from_environment; // GLIMMERFALL_DATA_DIR, when it is set
+    std::vector<std::string> candidates;         // in order of preference
+    std::function<bool(const std::string &)> is_folder;
+    // The system's own spelling of a chosen folder (dots and doubled separators resolved); the
+    // folder as it is when there is none.
+    std::function<std::string(const std::string &)> normalise;
+    // The platform's folder separators: a folder ending in none of them gets the first.
+    std::string_view separators = "/";
+};
+
+// The installation's data folder, as AppPath: chosen as ChooseDataFolder does, in the system's
+// spelling, with its trailing separator.
+inline std::string DataFolder(const DataFolderFacts &facts) {
+    const auto is_folder = [&facts](const std::string &folder) {
+        return facts.is_folder && facts.is_folder(folder);
+    };
+    std::optional<std::string_view> named;
+    if (facts.from_environment)
+        named = *facts.from_environment;
+    std::string folder = ChooseDataFolder(named, facts.candidates, is_folder);
+    if (facts.normalise)
+        folder = facts.normalise(folder);
+    if (!facts.separators.empty() &&
+        (folder.empty() || facts.separators.find(folder.back()) == std::string_view::npos))
+        folder += facts.separators.front();
+    return folder;
 }
 
 } // namespace glimmer

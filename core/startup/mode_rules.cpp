@@ -18,22 +18,23 @@ ModeRules RulesFor(const StartRequest &request) {
     case StartMode::Hack:
         // The daemon owns the session: its grabs, its lock, its pointer; a lock screen plays no
         // song unless asked to.
-        rules = {request.host_handle != 0 ? WindowPlacement::InsideHost
-                                          : WindowPlacement::CoverRootBelow,
-                 false,
-                 false,
-                 false,
-                 false,
-                 request.music,
-                 PictureFit::Cover,
-                 true,
-                 false,
-                 true};
+        rules = {
+            .placement = request.host_handle != 0 ? WindowPlacement::InsideHost
+                                                  : WindowPlacement::CoverRootBelow,
+            .music = request.music,
+            .fit = PictureFit::Cover,
+            .follow_size = true,
+            .daemon_music = true,
+        };
         break;
     case StartMode::Window:
         // To try the saver: it takes nothing, no input acts on it, and it ends when closed.
-        rules = {WindowPlacement::OwnWindow, false, false, false, false, request.music,
-                 PictureFit::Cover,          true,  false};
+        rules = {
+            .placement = WindowPlacement::OwnWindow,
+            .music = request.music,
+            .fit = PictureFit::Cover,
+            .follow_size = true,
+        };
         break;
     case StartMode::Preview:
     case StartMode::Configure:

@@ -40,16 +40,18 @@ struct ModeRules {
 };
 
 // The full-screen saver's: it takes everything a run may take.
-inline constexpr ModeRules kFullScreenRules{WindowPlacement::CoverScreenOnTop,
-                                            true,
-                                            true,
-                                            true,
-                                            true,
-                                            true,
-                                            PictureFit::OwnSize,
-                                            false,
-                                            true,
-                                            false};
+inline constexpr ModeRules kFullScreenRules{
+    .placement = WindowPlacement::CoverScreenOnTop,
+    .switch_display = true,
+    .take_input = true,
+    .hide_pointer = true,
+    .input_acts = true,
+    .music = true,
+    .fit = PictureFit::OwnSize,
+    .follow_size = false,
+    .cover_other_monitors = true,
+    .daemon_music = false,
+};
 
 // The rules of a mode that shows the saver window; the other modes take nothing.
 ModeRules RulesFor(const StartRequest &request);

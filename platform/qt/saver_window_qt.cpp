@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtMath>
 #include <malloc.h>
@@ -22,19 +23,6 @@
 namespace glimmer::qt {
 
 namespace {} // namespace
-
-QtTimer::QtTimer(int interval_ms, std::function<void()> on_tick) {
-    timer_.setInterval(interval_ms);
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, std::move(on_tick));
-}
-
-void QtTimer::SetEnabled(bool enabled) {
-    if (enabled && !timer_.isActive())
-        timer_.start();
-    else if (!enabled)
-        timer_.stop();
-}
 
 QtSaverWindow::QtSaverWindow(std::function<QImage()> builtin_picture, const ModeRules &rules)
     : placement_(rules.placement), canvas_(std::move(builtin_picture), rules.fit) {

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QRegion>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -28,17 +27,6 @@ class SaverWindow;
 }
 
 namespace glimmer::qt {
-
-// A window timer: its ticks call the handler on the UI thread.
-class QtTimer final : public Timer {
-  public:
-    QtTimer(int interval_ms, std::function<void()> on_tick);
-    void SetEnabled(bool enabled) override;
-    bool IsEnabled() const override { return timer_.isActive(); }
-
-  private:
-    QTimer timer_;
-};
 
 class QtSaverWindow final : public QWidget, public Window, public SaverView {
   public:

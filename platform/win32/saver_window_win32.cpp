@@ -3,6 +3,7 @@
 
 #include "keys_win32.hpp"
 #include "text_win32.hpp"
+#include "window_object_win32.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -17,11 +18,8 @@ namespace glimmer::win32 {
 namespace {
 
 constexpr const char *kSaverClass = "GlimmerfallSaver";
-constexpr const char *kPreviewClass = "GlimmerfallPreview";
 constexpr COLORREF kBackColor = RGB(0, 0, 128);
 constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
-constexpr UINT_PTR kFollowHostTimer = 1;
-constexpr UINT kFollowHostMs = 500;
 
 // The saver runs at the scenes' own size here, so a label sits at its layout's place unscaled.
 RECT LabelRect(const OverlayLayout &layout) {
@@ -53,17 +51,6 @@ COLORREF LabelColor(ColorValue c) {
     return c < 0 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(c);
 }
 
-// The object a window was created for (CreateWindowEx's last argument), kept in its user data from
-// WM_NCCREATE on; nullptr for the few messages before it.
-template <class T> T *WindowObject(HWND window, UINT message, LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    return reinterpret_cast<T *>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
 BITMAPINFO TopDown32(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -76,15 +63,6 @@ BITMAPINFO TopDown32(int width, int height) {
 }
 
 } // namespace
-
-void Win32Timer::SetEnabled(bool enabled) {
-    if (enabled && !enabled_)
-        enabled_ = SetTimer(window_, id_, interval_ms_, nullptr) != 0;
-    else if (!enabled && enabled_) {
-        KillTimer(window_, id_);
-        enabled_ = false;
-    }
-}
 
 Picture PictureFromBitmap(HBITMAP bitmap) {
     Picture picture;
@@ -170,9 +148,9 @@ void Win32SaverWindow::Attach(SaverWindow *core, std::function<void()> end_progr
     end_program_ = std::move(end_program);
 }
 
-void Win32SaverWindow::SetTimerHandler(UINT_PTR id, std::function<void(SaverWindow &)> handler) {
+void Win32SaverWindow::SetTimerHandler(UINT_PTR id, std::function<void()> on_tick) {
     if (id < timer_handlers_.size())
-        timer_handlers_[id] = std::move(handler);
+        timer_handlers_[id] = std::move(on_tick);
 }
 
 void Win32SaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
@@ -382,7 +360,7 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_TIMER:
         if (wparam < timer_handlers_.size() && timer_handlers_[wparam])
-            Dispatch(timer_handlers_[wparam]);
+            timer_handlers_[wparam]();
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP: {
@@ -436,98 +414,6 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     default:
         return DefWindowProcA(window_, message, wparam, lparam);
-    }
-}
-
-Win32PreviewWindow::Win32PreviewWindow(HINSTANCE instance, HBITMAP picture, const Trace &trace)
-    : trace_(trace), picture_(picture) {
-    WNDCLASSEXA window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = Procedure;
-    window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window_class.lpszClassName = kPreviewClass;
-    RegisterClassExA(&window_class);
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, kPreviewClass, "Form2", WS_POPUP, 0, 0, 0, 0,
-                              nullptr, nullptr, instance, this);
-}
-
-Win32PreviewWindow::~Win32PreviewWindow() {
-    if (window_ && IsWindow(window_))
-        DestroyWindow(window_);
-}
-
-bool Win32PreviewWindow::PlaceInto(HWND host) {
-    if (!window_ || !host || !IsWindow(host))
-        return false;
-    host_ = host;
-    RECT client{};
-    GetClientRect(host, &client);
-    SetWindowTextA(window_, "Preview");
-    const LONG style = GetWindowLongA(window_, GWL_STYLE);
-    SetWindowLongA(window_, GWL_STYLE, (style & ~static_cast<LONG>(WS_POPUP)) | WS_CHILD);
-    SetParent(window_, host);
-    SetWindowLongPtrA(window_, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(host));
-    SetWindowPos(window_, nullptr, 0, 0, client.right, client.bottom,
-                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    SetTimer(window_, kFollowHostTimer, kFollowHostMs, nullptr);
-    return true;
-}
-
-void Win32PreviewWindow::FollowHost() {
-    if (!IsWindow(host_)) {
-        trace_.Event("preview.end", {{"cause", "host-gone"}});
-        PostQuitMessage(0);
-        return;
-    }
-    RECT client{}, mine{};
-    GetClientRect(host_, &client);
-    GetClientRect(window_, &mine);
-    if (client.right != mine.right || client.bottom != mine.bottom)
-        SetWindowPos(window_, nullptr, 0, 0, client.right, client.bottom,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM wparam,
-                                               LPARAM lparam) {
-    auto *self = WindowObject<Win32PreviewWindow>(window, message, lparam);
-    if (!self)
-        return DefWindowProcA(window, message, wparam, lparam);
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ previous = SelectObject(source, self->picture_);
-        BITMAP info{};
-        GetObjectA(self->picture_, sizeof info, &info);
-        const BOOL painted =
-            BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), source, 0, 0, SRCCOPY);
-        if (painted && !self->painted_) {
-            self->painted_ = true;
-            self->trace_.Event("preview.painted", {{"width", static_cast<int>(info.bmWidth)},
-                                                   {"height", static_cast<int>(info.bmHeight)}});
-        }
-        SelectObject(source, previous);
-        DeleteDC(source);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wparam == kFollowHostTimer)
-            self->FollowHost();
-        return 0;
-    case WM_DESTROY:
-        // Destroyed with its host: the program has nothing left to show.
-        if (self->host_) {
-            self->trace_.Event("preview.end", {{"cause", "destroyed"}});
-            PostQuitMessage(0);
-        }
-        self->window_ = nullptr;
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wparam, lparam);
     }
 }
 

@@ -1,6 +1,6 @@
 // The saver window on Windows: a borderless window covering the screen, with its persistent image
 // (picture and labels) and its screen image (what the user sees, snow included), both 32-bit DIB
-// sections; and the window timers that drive it.
+// sections. Its timers are Win32Timer's (timer_win32.hpp), its ticks handed on here.
 #pragma once
 
 #include <windows.h>
@@ -21,24 +21,6 @@ class SaverWindow;
 
 namespace glimmer::win32 {
 
-// A window timer (SetTimer) of the saver window; its WM_TIMER ticks call the handler.
-class Win32Timer final : public Timer {
-  public:
-    Win32Timer(HWND window, UINT_PTR id, UINT interval_ms)
-        : window_(window), id_(id), interval_ms_(interval_ms) {}
-    ~Win32Timer() override { SetEnabled(false); }
-    Win32Timer(const Win32Timer &) = delete;
-    Win32Timer &operator=(const Win32Timer &) = delete;
-    void SetEnabled(bool enabled) override;
-    bool IsEnabled() const override { return enabled_; }
-
-  private:
-    HWND window_;
-    UINT_PTR id_;
-    UINT interval_ms_;
-    bool enabled_ = false;
-};
-
 class Win32SaverWindow final : public Window, public SaverView {
   public:
     // topmost: above every window that is not topmost itself. The window is made hidden, with
@@ -53,9 +35,10 @@ class Win32SaverWindow final : public Window, public SaverView {
     static constexpr UINT kSupervisorGoneMessage = WM_APP + 1;
 
     HWND Handle() const { return window_; }
-    // Where the window's input, its timers' ticks and its end go. Timer ids are 1 to 4.
+    // Where the window's input and its end go.
     void Attach(SaverWindow *core, std::function<void()> end_program);
-    void SetTimerHandler(UINT_PTR id, std::function<void(SaverWindow &)> handler);
+    // What the WM_TIMER of a window timer (Win32Timer, id 1 to 4) calls.
+    void SetTimerHandler(UINT_PTR id, std::function<void()> on_tick);
     // Calls into the core from an event, then presents what the snow changed.
     void Dispatch(const std::function<void(SaverWindow &)> &call);
     // Stops every call into the core: the program is ending.
@@ -113,7 +96,7 @@ class Win32SaverWindow final : public Window, public SaverView {
     HDC window_dc_ = nullptr;
     SaverWindow *core_ = nullptr;
     std::function<void()> end_program_;
-    std::array<std::function<void(SaverWindow &)>, 5> timer_handlers_{};
+    std::array<std::function<void()>, 5> timer_handlers_{};
     bool covers_screen_ = false;
     Win32MonitorCovers *monitors_ = nullptr;
     bool moved_ = false;
@@ -134,30 +117,6 @@ class Win32SaverWindow final : public Window, public SaverView {
         return lengths;
     }();
     std::uint64_t label_characters_drawn_ = 0;
-};
-
-// The static preview inside a host window (the display settings dialog's little screen): the
-// built-in picture at its top-left corner, unscaled, over the default background.
-class Win32PreviewWindow {
-  public:
-    Win32PreviewWindow(HINSTANCE instance, HBITMAP picture, const Trace &trace);
-    ~Win32PreviewWindow();
-    Win32PreviewWindow(const Win32PreviewWindow &) = delete;
-    Win32PreviewWindow &operator=(const Win32PreviewWindow &) = delete;
-
-    // Puts the preview inside host, fitted to its client area, and follows its size; the message
-    // loop ends (WM_QUIT) when the host goes. False when host is no window.
-    bool PlaceInto(HWND host);
-
-  private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-    void FollowHost();
-
-    const Trace &trace_;
-    HWND window_ = nullptr;
-    HWND host_ = nullptr;
-    HBITMAP picture_;
-    bool painted_ = false;
 };
 
 // A picture of the program's resources (a BMP) as a 32-bit image.

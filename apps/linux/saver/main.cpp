@@ -5,12 +5,10 @@
 
 #include "common/trace.hpp"
 #include "mode_guard_x11.hpp"
-#include "saver_app.hpp"
+#include "saver/saver_session.hpp"
+#include "saver_parts_linux.hpp"
 #include "saver_window_wayland.hpp"
 #include "startup/command_line.hpp"
-#include "startup/main_flow.hpp"
-#include "startup/mode_rules.hpp"
-#include "startup/window_system.hpp"
 #include "trace_file_posix.hpp"
 
 int main(int argc, char **argv) {
@@ -25,33 +23,12 @@ int main(int argc, char **argv) {
     const StartRequest request = ParseArguments(args, kX11Dialect, daemon_window);
     // A Wayland session's own saver, where its compositor answers; a stale WAYLAND_DISPLAY leaves
     // the choice to X11.
-    SessionFacts facts;
-    if (const char *platform = std::getenv("QT_QPA_PLATFORM"))
-        facts.qt_platform = platform;
-    if (const char *type = std::getenv("XDG_SESSION_TYPE"))
-        facts.session_type = type;
-    const char *wayland_display = std::getenv("WAYLAND_DISPLAY");
-    facts.wayland = wayland_display && *wayland_display;
-    const bool wayland = WantsWaylandSaver(facts, request.mode) && wayland::CompositorAnswers();
-    const ModeRules rules = wayland ? ForWaylandSession(RulesFor(request)) : RulesFor(request);
-
+    const bool wayland = WantsWaylandSaver(linux::SessionFactsFromEnvironment(), request.mode) &&
+                         wayland::CompositorAnswers();
+    const ModeRules rules = RunRules(request, wayland);
     const auto run = [&](x11::ModeSwitchReporter *reporter) {
-        linux_saver::SaverApp saver(argc, argv, trace, request, rules, wayland);
-        saver.SetModeSwitchReporter(reporter);
-        switch (Main(request, saver, trace)) {
-        case AfterMain::RunEventLoop:
-            return saver.Exec();
-        case AfterMain::End:
-            trace.Event("end", {{"cause", "mode-done"}});
-            return 0;
-        case AfterMain::Failed:
-            trace.Event("end", {{"cause", "failed"}});
-            return 1;
-        case AfterMain::BadUsage:
-            trace.Event("end", {{"cause", "bad-usage"}});
-            return 2;
-        }
-        return 0;
+        linux::LinuxSaverParts parts(argc, argv, trace, rules, wayland, reporter);
+        return SaverSession(request, rules, parts, trace).Run();
     };
     // A display mode set by a process outlives it: a saver that switches modes runs beside a
     // supervisor that gives the user's mode back should the saver die without doing so.

@@ -1,23 +1,19 @@
-// The saver program on Linux.
-#include "saver_app.hpp"
+// The saver's parts on Linux.
+#include "saver_parts_linux.hpp"
 
 #include <QFile>
 #include <QIcon>
-#include <QLabel>
 #include <QWindow>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
-#include "common/paths.hpp"
-#include "display/saver_display_modes.hpp"
 #include "display_modes_x11.hpp"
 #include "fonts_qt.hpp"
 #include "keyboard_x11.hpp"
@@ -25,11 +21,11 @@
 #include "sound_player_fluidsynth.hpp"
 #include "startup/daemon_programs.hpp"
 #include "text_file_posix.hpp"
+#include "timer_qt.hpp"
 #include "window_system_qt.hpp"
-#include "windows_x11.hpp"
 #include "x11_connection_qt.hpp"
 
-namespace glimmer::linux_saver {
+namespace glimmer::linux {
 
 namespace {
 
@@ -57,14 +53,25 @@ std::string HomeFolder() {
 
 } // namespace
 
-SaverApp::SaverApp(int &argc, char **argv, const Trace &trace, const StartRequest &,
-                   const ModeRules &rules, bool wayland)
-    : argc_(argc), argv_(argv), trace_(trace), rules_(rules), wayland_(wayland), store_(trace),
-      random_(FastRandom::FreshSeed()) {}
+SessionFacts SessionFactsFromEnvironment() {
+    SessionFacts facts;
+    if (const char *platform = std::getenv("QT_QPA_PLATFORM"))
+        facts.qt_platform = platform;
+    if (const char *type = std::getenv("XDG_SESSION_TYPE"))
+        facts.session_type = type;
+    const char *wayland_display = std::getenv("WAYLAND_DISPLAY");
+    facts.wayland = wayland_display && *wayland_display;
+    return facts;
+}
 
-SaverApp::~SaverApp() = default;
+LinuxSaverParts::LinuxSaverParts(int &argc, char **argv, const Trace &trace, const ModeRules &rules,
+                                 bool wayland, x11::ModeSwitchReporter *reporter)
+    : argc_(argc), argv_(argv), trace_(trace), rules_(rules), wayland_(wayland),
+      mode_reporter_(reporter), store_(trace) {}
 
-void SaverApp::EnsureApplication() {
+LinuxSaverParts::~LinuxSaverParts() = default;
+
+void LinuxSaverParts::EnsureApplication() {
     if (app_)
         return;
     if (wayland_) {
@@ -87,83 +94,61 @@ void SaverApp::EnsureApplication() {
     WatchTerminationSignals();
 }
 
-int SaverApp::Exec() { return app_ ? QApplication::exec() : 0; }
+int LinuxSaverParts::RunEventLoop() { return app_ ? QApplication::exec() : 0; }
 
 // In the system's own bytes throughout: a folder's name need not be valid UTF-8, and a QString
 // would turn such bytes into U+FFFD, naming another folder.
-std::string SaverApp::DataFolder() {
+DataFolderFacts LinuxSaverParts::DataFolderPlaces() {
     namespace fs = std::filesystem;
-    std::optional<std::string> named;
+    DataFolderFacts facts;
     if (const char *value = std::getenv("GLIMMERFALL_DATA_DIR"))
-        named = value;
+        facts.from_environment = value;
     std::error_code error;
     fs::path program_folder = fs::read_symlink("/proc/self/exe", error).parent_path();
     if (error || program_folder.empty())
         program_folder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-    const std::string candidates[] = {
-        (program_folder / "../share/glimmerfall").native(),
-        GLIMMERFALL_INSTALLED_DATA_DIR,
+    facts.candidates = {(program_folder / "../share/glimmerfall").native(),
+                        GLIMMERFALL_INSTALLED_DATA_DIR};
+    facts.is_folder = [](const std::string &candidate) {
+        std::error_code unused;
+        return fs::is_directory(candidate, unused);
     };
-    std::string folder = fs::path(ChooseDataFolder(named, candidates,
-                                                   [](const std::string &candidate) {
-                                                       std::error_code unused;
-                                                       return fs::is_directory(candidate, unused);
-                                                   }))
-                             .lexically_normal()
-                             .native();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
+    facts.normalise = [](const std::string &folder) {
+        return fs::path(folder).lexically_normal().native();
+    };
+    facts.separators = "/";
+    return facts;
 }
 
-bool SaverApp::DisplayPropertiesOpen() {
+bool LinuxSaverParts::DisplayPropertiesOpen() {
     // No X11 window of a Wayland session's saver is asked about: X11 is not used there at all.
     return !wayland_ && x11::TopLevelWindowTitled("Display Properties");
 }
 
-bool SaverApp::OtherInstanceRunning() {
+bool LinuxSaverParts::OtherInstanceRunning() {
     if (!instance_lock_)
         instance_lock_.emplace();
     return instance_lock_->OtherInstanceRunning();
 }
 
-void SaverApp::LoadSaverWindow() {
-    // A run that died with its supervisor may have left the screen in its mode: put the user's
-    // back before anything measures the screen. Never under another copy that runs now.
-    if (rules_.switch_display && !OtherInstanceRunning())
-        x11::RepairLeftMode(trace_);
+bool LinuxSaverParts::WatchHost(std::int32_t host) {
     EnsureApplication();
-    CreateSaverWindow();
-    Dispatch([](SaverWindow &s) { s.Load(); });
+    host_watch_ = std::make_unique<x11::X11WindowWatch>(static_cast<unsigned long>(host));
+    return host_watch_->Watching();
 }
 
-void SaverApp::Dispatch(const std::function<void(SaverWindow &)> &call) {
-    if (wayland_window_)
-        wayland_window_->Dispatch(call);
-    else if (window_)
-        window_->Dispatch(call);
+void LinuxSaverParts::EmbedInHost(std::int32_t host) {
+    host_.reset(QWindow::fromWinId(static_cast<WId>(host)));
+    window_->EmbedIn(host_.get(), *host_watch_->CurrentSize());
+    FollowHost();
 }
 
-bool SaverApp::LoadSaverWindowIn(std::int32_t host) {
-    EnsureApplication();
-    if (host != 0) {
-        host_watch_ = std::make_unique<x11::X11WindowWatch>(static_cast<unsigned long>(host));
-        if (!host_watch_->Watching())
-            return false;
-    }
-    CreateSaverWindow();
-    if (host != 0) {
-        host_.reset(QWindow::fromWinId(static_cast<WId>(host)));
-        window_->EmbedIn(host_.get(), *host_watch_->CurrentSize());
-        FollowHost();
-    }
-    window_->Dispatch([](SaverWindow &s) { s.Load(); });
+void LinuxSaverParts::PlacedInHost(std::int32_t host) {
     trace_.Event("saver.placed",
                  {{"host", host}, {"width", window_->width()}, {"height", window_->height()}});
-    return true;
 }
 
-void SaverApp::FollowHost() {
+void LinuxSaverParts::FollowHost() {
     host_notifier_ =
         std::make_unique<QSocketNotifier>(host_watch_->Descriptor(), QSocketNotifier::Read);
     QObject::connect(host_notifier_.get(), &QSocketNotifier::activated, [this] {
@@ -181,10 +166,11 @@ void SaverApp::FollowHost() {
         window_->ResizeToDevicePixels(*host_watch_->CurrentSize());
 }
 
-void SaverApp::CreateSaverWindow() {
+SaverWindowParts LinuxSaverParts::CreateSaverWindow(const ModeRules &rules) {
+    EnsureApplication();
     if (wayland_) {
         wayland_window_ = wayland::WaylandSaverWindow::Create(
-            [] { return BuiltinPicture("start.bmp"); }, rules_, trace_);
+            [] { return BuiltinPicture("start.bmp"); }, rules, trace_);
         if (!wayland_window_) {
             std::fprintf(stderr, "Glimmerfall could not cover the screen: the Wayland compositor "
                                  "named by WAYLAND_DISPLAY did not let it.\n");
@@ -192,14 +178,11 @@ void SaverApp::CreateSaverWindow() {
             std::_Exit(1);
         }
         trace_.Event("display.fixed", {{"reason", "wayland"}, {"fit", "cover"}});
-        grab_ = wayland_window_.get();
-        CreateSaverCore(*wayland_window_, *wayland_window_);
-        wayland_window_->Attach(saver_.get(), [this] { EndNow(); });
-        return;
+        return {*wayland_window_, *wayland_window_, *wayland_window_};
     }
     window_ =
-        std::make_unique<qt::QtSaverWindow>([] { return BuiltinPicture("start.bmp"); }, rules_);
-    if (rules_.cover_other_monitors) {
+        std::make_unique<qt::QtSaverWindow>([] { return BuiltinPicture("start.bmp"); }, rules);
+    if (rules.cover_other_monitors) {
         covers_ = std::make_unique<qt::QtMonitorCovers>(*window_, trace_);
         if (covers_->SaverScreen())
             window_->setScreen(covers_->SaverScreen());
@@ -209,51 +192,51 @@ void SaverApp::CreateSaverWindow() {
                  {{"held_keys_as_presses", x11::SendHeldKeysAsPresses(qt::AppX11Connection())}});
     boxes_.SetOwner(nullptr);
     // Grabs that another client keeps would leave a full-screen window that no input reaches.
-    x11_grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_, [this] {
-        window_->Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("no-input"); });
-        EndNow();
-    });
-    grab_ = x11_grab_.get();
-    CreateSaverCore(*window_, *window_);
-    window_->Attach(saver_.get(), [this] { EndNow(); });
+    x11_grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_,
+                                                 [this] { session_->EndFromOutside("no-input"); });
+    return {*window_, *window_, *x11_grab_};
 }
 
-void SaverApp::CreateSaverCore(Window &window, SaverView &view) {
-    auto tick = [this](void (SaverWindow::*handler)()) {
-        return [this, handler] { Dispatch([handler](SaverWindow &s) { (s.*handler)(); }); };
-    };
-    for (std::size_t i = 0; i < kSaverTimerCount; ++i)
-        timers_[i] =
-            std::make_unique<qt::QtTimer>(kSaverTimers[i].period_ms, tick(kSaverTimers[i].handler));
-    // The sound player loads its SoundFont once, here, before the window shows; a run without
-    // music opens no audio output at all.
-    if (rules_.daemon_music && rules_.music) {
-        music_lock_ = std::make_unique<posix::PosixMusicLock>();
-        if (!music_lock_->Held())
-            trace_.Event("music.silenced", {{"cause", "other-saver"}});
-    }
-    if (RunPlaysSongs(rules_.music, rules_.daemon_music, music_lock_ && music_lock_->Held()))
-        player_ = std::make_unique<fluid::FluidSoundPlayer>(trace_);
-    else
-        player_ = std::make_unique<NoSoundPlayer>();
-    SoundPlayer *sound = player_.get();
-    if (rules_.daemon_music) {
+std::unique_ptr<Timer> LinuxSaverParts::MakeTimer(std::size_t, int period_ms,
+                                                  std::function<void()> on_tick) {
+    return std::make_unique<qt::QtTimer>(period_ms, std::move(on_tick));
+}
+
+std::unique_ptr<SoundPlayer> LinuxSaverParts::MakeSoundPlayer() {
+    // The player loads its SoundFont once, here, before the window shows.
+    return std::make_unique<fluid::FluidSoundPlayer>(trace_);
+}
+
+bool LinuxSaverParts::TakeMusicLock() {
+    music_lock_ = std::make_unique<posix::PosixMusicLock>();
+    return music_lock_->Held();
+}
+
+bool LinuxSaverParts::ScreenLocked() {
+    if (!daemon_status_)
         daemon_status_ = std::make_unique<x11::X11DaemonStatus>();
-        sound_gate_ = std::make_unique<DaemonSoundGate>(
-            *player_, [this] { return daemon_status_->ScreenLocked(); }, trace_);
-        sound = sound_gate_.get();
-    }
-    if (rules_.switch_display) {
-        display_port_ = std::make_unique<x11::X11DisplayModes>(mode_reporter_);
-        display_ = std::make_unique<SaverDisplayModes>(*display_port_, boxes_, trace_);
-    }
-    const SaverPorts ports{window,      view,           *timers_[0], *timers_[1], *timers_[2],
-                           *timers_[3], store_,         random_,     clock_,      *sound,
-                           *grab_,      display_.get(), trace_};
-    saver_ = std::make_unique<SaverWindow>(ports, DataFolder(), rules_);
+    return daemon_status_->ScreenLocked();
 }
 
-void SaverApp::PlaceSaverFullScreen(std::int32_t) {
+std::unique_ptr<DisplayModePort> LinuxSaverParts::MakeDisplayModes() {
+    return std::make_unique<x11::X11DisplayModes>(mode_reporter_);
+}
+
+void LinuxSaverParts::Attach(SaverWindow &core, std::function<void()> end_program) {
+    if (wayland_window_)
+        wayland_window_->Attach(&core, std::move(end_program));
+    else if (window_)
+        window_->Attach(&core, std::move(end_program));
+}
+
+void LinuxSaverParts::Dispatch(const std::function<void(SaverWindow &)> &call) {
+    if (wayland_window_)
+        wayland_window_->Dispatch(call);
+    else if (window_)
+        window_->Dispatch(call);
+}
+
+void LinuxSaverParts::PlaceSaverFullScreen(std::int32_t) {
     if (wayland_window_) {
         // The surfaces lie on the compositor's overlay layer (or full screen) from the start.
         trace_.Event("saver.placed", {{"width", wayland_window_->ClientSize().width},
@@ -268,60 +251,49 @@ void SaverApp::PlaceSaverFullScreen(std::int32_t) {
                                   {"height", window_->ClientSize().height}});
 }
 
-void SaverApp::SetScreenSaverRunning(bool running) { grab_->SetRunning(running); }
-
-bool SaverApp::ShowPreview(std::int32_t host) {
+bool LinuxSaverParts::ShowPreview(std::int32_t host) {
     EnsureApplication();
     const auto host_size = x11::X11WindowSize(static_cast<unsigned long>(host));
     if (!host_size) {
         trace_.Event("preview.nohost", {{"host", host}});
         return false;
     }
-    preview_ = std::make_unique<QWidget>();
-    preview_->setWindowTitle("Preview");
-    auto *picture = new QLabel(preview_.get());
-    picture->setPixmap(QPixmap::fromImage(BuiltinPicture("preview.bmp")));
-    picture->setGeometry(0, 0, 153, 115);
-    preview_->winId(); // a native window, to put inside the host
-    preview_->windowHandle()->setParent(QWindow::fromWinId(static_cast<WId>(host)));
-    preview_->setGeometry(0, 0, host_size->width, host_size->height);
-    preview_->show();
+    preview_host_ = host;
+    preview_ = std::make_unique<qt::QtPreviewWindow>(BuiltinPicture("preview.bmp"),
+                                                     static_cast<WId>(host), *host_size);
     trace_.Event("preview.shown",
                  {{"host", host}, {"width", host_size->width}, {"height", host_size->height}});
-    // The preview lives as long as its host: follow its size, and end when it is gone.
-    preview_watch_.setInterval(500);
-    QObject::connect(&preview_watch_, &QTimer::timeout, [this, host] {
-        const auto size = x11::X11WindowSize(static_cast<unsigned long>(host));
-        if (!size) {
-            trace_.Event("preview.end", {{"cause", "host-gone"}});
-            EndNow();
-        }
-        if (preview_->size() != QSize(size->width, size->height))
-            preview_->resize(size->width, size->height);
-    });
-    preview_watch_.start();
     return true;
 }
 
-void SaverApp::RunSetupDialog() {
+std::optional<Size> LinuxSaverParts::PreviewHostSize() {
+    return x11::X11WindowSize(static_cast<unsigned long>(preview_host_));
+}
+
+std::unique_ptr<Timer> LinuxSaverParts::MakePreviewTimer(int period_ms,
+                                                         std::function<void()> on_tick) {
+    return std::make_unique<qt::QtTimer>(period_ms, std::move(on_tick));
+}
+
+void LinuxSaverParts::RunSetupDialog() {
     EnsureApplication();
     qt::RunSetupDialog(store_, boxes_, shell_open_, trace_);
 }
 
-void SaverApp::ShowPasswordDialog() {
+void LinuxSaverParts::ShowPasswordDialog() {
     boxes_.SetOwner(window_.get());
     boxes_.Show("Glimmerfall has no password of its own on Linux. To keep others out while you "
                 "are away, lock the screen with your desktop's screen locker.",
                 "Glimmerfall", MessageIcon::Information, MessageButtons::Ok);
 }
 
-void SaverApp::Print(std::string_view text, bool complaint) {
+void LinuxSaverParts::Print(std::string_view text, bool complaint) {
     std::FILE *stream = complaint ? stderr : stdout;
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
 
-bool SaverApp::AddToDaemonPrograms() {
+bool LinuxSaverParts::AddToDaemonPrograms() {
     const auto fail = [this](const std::string &what) {
         Print("glimmerfall: " + what + "\n", true);
         trace_.Event("daemon.programs", {{"ok", false}, {"why", what}});
@@ -373,7 +345,7 @@ bool SaverApp::AddToDaemonPrograms() {
     return true;
 }
 
-void SaverApp::WatchTerminationSignals() {
+void LinuxSaverParts::WatchTerminationSignals() {
     if (pipe2(g_signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     struct sigaction action {};
@@ -381,7 +353,7 @@ void SaverApp::WatchTerminationSignals() {
     sigemptyset(&action.sa_mask);
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         sigaction(s, &action, nullptr);
-    if (rules_.switch_display || rules_.take_input) {
+    if (StopEndsRun(rules_)) {
         // A stopped saver would keep the switched display and the grabs, frozen over the
         // desktop: Ctrl+Z ends it as SIGTERM does. Its output to a terminal it runs in the
         // background of must not stop it either.
@@ -394,39 +366,29 @@ void SaverApp::WatchTerminationSignals() {
         char byte = 0;
         [[maybe_unused]] const auto got = read(g_signal_pipe[0], &byte, 1);
         trace_.Event("signal", {{"number", static_cast<int>(byte)}});
-        if (saver_)
-            Dispatch([](SaverWindow &s) { s.OnClosedFromOutside("signal"); });
-        EndNow();
+        session_->EndFromOutside("signal");
     });
 }
 
-void SaverApp::EndNow() {
-    // The program ends here, and nothing of the saver may run once it has begun giving things
-    // back: no event is handled from now on, and no tick or input reaches the saver, so none can
-    // meet the sound player after it is gone.
+void LinuxSaverParts::StopEvents() {
     if (window_)
         window_->Detach();
     if (wayland_window_)
         wayland_window_->Detach();
-    for (const auto &timer : timers_)
-        if (timer)
-            timer->SetEnabled(false);
-    preview_watch_.stop();
-    // The grabs go back through the flag (CloseDown cleared it already), and the window leaves
-    // the screen; both reach the X server at once, before the sound player takes its time to stop.
-    if (grab_)
-        grab_->SetRunning(false);
+}
+
+void LinuxSaverParts::Withdraw() {
+    // The window leaves the screen, and the grabs CloseDown gave back reach the X server, at once.
     if (window_)
         window_->hide();
     if (wayland_window_)
         wayland_window_->Withdraw();
     if (preview_)
-        preview_->hide();
+        preview_->Hide();
     if (!wayland_)
         x11::FlushX11Requests(qt::AppX11Connection());
-    sound_gate_.reset();
-    player_.reset(); // stops the song and closes the audio output
-    std::_Exit(0);
 }
 
-} // namespace glimmer::linux_saver
+void LinuxSaverParts::ExitProgram() { std::_Exit(0); }
+
+} // namespace glimmer::linux
