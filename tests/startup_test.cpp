@@ -1,8 +1,11 @@
 // The command line: switch, host handle and the single-instance decision.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "startup/command_line.hpp"
 #include "startup/daemon_programs.hpp"
@@ -290,6 +293,164 @@ TEST(StartupDaemonPrograms, ANewFileStartsFromTheDaemonsDefaults) {
                              kEntryLine.substr(0, kEntryLine.size() - 1) + "\n"),
               std::string::npos)
         << bare.text;
+}
+
+// The user's files as a map of paths to texts, with what was asked of them in order.
+class FakeDaemonFiles : public DaemonFiles {
+  public:
+    std::string HomeFolder() override { return home; }
+    std::optional<std::string> ResolvedPath(const std::string &path) override {
+        if (path == dangling)
+            return std::nullopt;
+        return path == link ? link_target : path;
+    }
+    std::optional<std::string> ReadText(const std::string &path, std::size_t,
+                                        std::string &why) override {
+        why.clear();
+        if (path == unreadable) {
+            why = "Permission denied";
+            return std::nullopt;
+        }
+        const auto it = texts.find(path);
+        if (it == texts.end())
+            return std::nullopt;
+        return it->second;
+    }
+    unsigned Permissions(const std::string &, unsigned) override { return 0600; }
+    bool ReplaceText(const std::string &path, const std::string &text, unsigned mode,
+                     std::string &why) override {
+        log.push_back(path + " " + std::to_string(mode));
+        if (path == refused) {
+            why = "No space left on device";
+            return false;
+        }
+        texts[path] = text;
+        return true;
+    }
+    std::string home = "/home/u";
+    std::string dangling, link, link_target, unreadable, refused;
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> log; // each replacement: path and permission bits
+};
+
+// Every way the addition goes, and what it prints: the old text is on the disk as .bak before the
+// file is replaced, and a failure leaves the user's file as it was.
+TEST(StartupDaemonPrograms, TheUsersFileIsKeptBeforeItIsReplaced) {
+    const std::string user = "/home/u/.xscreensaver";
+    const std::string defaults(kDaemonDefaultsFile);
+    const std::string listed = AddToDaemonPrograms(std::nullopt, kDefaults).text;
+    const struct {
+        const char *name;
+        std::function<void(FakeDaemonFiles &)> set_up;
+        bool ok;
+        std::vector<std::string> replaced;
+        std::string printed; // the start of what is printed
+        bool complaint;
+    } cases[] = {
+        {"no home",
+         [](FakeDaemonFiles &f) { f.home.clear(); },
+         false,
+         {},
+         "glimmerfall: no home folder (HOME is not set)\n",
+         true},
+        {"a link that leads nowhere",
+         [&](FakeDaemonFiles &f) { f.dangling = user; },
+         false,
+         {},
+         "glimmerfall: " + user + " is a link that leads nowhere\n",
+         true},
+        {"unreadable",
+         [&](FakeDaemonFiles &f) { f.unreadable = user; },
+         false,
+         {},
+         "glimmerfall: cannot read " + user + ": Permission denied\n",
+         true},
+        {"no daemon",
+         [](FakeDaemonFiles &) {},
+         false,
+         {},
+         "glimmerfall: cannot read XScreenSaver's defaults in " + defaults +
+             ": is XScreenSaver installed?\n",
+         true},
+        {"a new file",
+         [&](FakeDaemonFiles &f) { f.texts[defaults] = std::string(kDefaults); },
+         true,
+         {user + " 420"},
+         "Added Glimmerfall to the programs of " + user + ".\n",
+         false},
+        {"listed already",
+         [&](FakeDaemonFiles &f) { f.texts[user] = listed; },
+         true,
+         {},
+         "Glimmerfall is in the programs of " + user + " already.\n",
+         false},
+        {"an old file",
+         [&](FakeDaemonFiles &f) { f.texts[user] = "mode: one\n"; },
+         true,
+         {user + ".bak 384", user + " 384"},
+         "Added Glimmerfall to the programs of " + user + " (the old file is kept as " + user +
+             ".bak).\n",
+         false},
+        {"through a link",
+         [&](FakeDaemonFiles &f) {
+             f.link = user;
+             f.link_target = "/home/u/dots/xscreensaver";
+             f.texts[f.link_target] = "mode: one\n";
+         },
+         true,
+         {"/home/u/dots/xscreensaver.bak 384", "/home/u/dots/xscreensaver 384"},
+         "Added Glimmerfall to the programs of /home/u/dots/xscreensaver (",
+         false},
+        {"no room for the copy",
+         [&](FakeDaemonFiles &f) {
+             f.texts[user] = "mode: one\n";
+             f.refused = user + ".bak";
+         },
+         false,
+         {user + ".bak 384"},
+         "glimmerfall: cannot keep a copy of " + user + " as " + user +
+             ".bak: No space left on device\n",
+         true},
+        {"no room for the file",
+         [&](FakeDaemonFiles &f) {
+             f.texts[user] = "mode: one\n";
+             f.refused = user;
+         },
+         false,
+         {user + ".bak 384", user + " 384"},
+         "glimmerfall: cannot write " + user + ": No space left on device\n",
+         true},
+    };
+    for (const auto &c : cases) {
+        FakeDaemonFiles files;
+        c.set_up(files);
+        const std::string before = files.texts.count(user) ? files.texts[user] : "";
+        std::string printed;
+        bool complaint = false;
+        const auto print = [&](std::string_view text, bool is_complaint) {
+            printed += text;
+            complaint = is_complaint;
+        };
+        const Trace trace(nullptr, "t");
+        EXPECT_EQ(AddToUserDaemonFile(files, print, trace), c.ok) << c.name;
+        EXPECT_EQ(files.log, c.replaced) << c.name;
+        EXPECT_EQ(printed.substr(0, c.printed.size()), c.printed) << c.name;
+        EXPECT_EQ(complaint, c.complaint) << c.name;
+        if (!c.ok && files.texts.count(user)) {
+            EXPECT_EQ(files.texts[user], before) << c.name; // the user's file as it was
+        }
+        if (c.ok && !c.replaced.empty()) {
+            const std::string &last = c.replaced.back();
+            EXPECT_NE(files.texts[last.substr(0, last.find(' '))].find(kDaemonProgramEntry),
+                      std::string::npos)
+                << c.name;
+        }
+        if (c.ok && c.replaced.size() == 2) {
+            const std::string &copy = c.replaced.front();
+            EXPECT_EQ(files.texts[copy.substr(0, copy.find(' '))], "mode: one\n")
+                << c.name; // the copy holds the old text
+        }
+    }
 }
 
 TEST(StartupModeRules, WhatEachModeTakes) {

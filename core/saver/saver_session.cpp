@@ -137,6 +137,15 @@ void SaverSession::FollowPreviewHost() {
         parts_.ResizePreview(*host);
 }
 
+bool SaverSession::AddToDaemonPrograms() {
+    DaemonFiles *files = parts_.DaemonProgramFiles();
+    return files &&
+           AddToUserDaemonFile(
+               *files,
+               [this](std::string_view text, bool complaint) { parts_.Print(text, complaint); },
+               trace_);
+}
+
 void SaverSession::EndFromOutside(const char *cause) {
     // Through the saver's own close-down, which gives back what it took and ends the program;
     // where there is no saver, or it is ending already, the program ends here.

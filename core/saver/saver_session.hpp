@@ -18,6 +18,7 @@
 #include "display/display_modes.hpp"
 #include "music/playlist.hpp"
 #include "saver/saver_window.hpp"
+#include "startup/daemon_programs.hpp"
 #include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
 
@@ -97,7 +98,9 @@ class SaverParts {
     virtual void RunSetupDialog() = 0;
     virtual void ShowPasswordDialog() = 0;
     virtual void Print(std::string_view /*text*/, bool /*complaint*/) {}
-    virtual bool AddToDaemonPrograms() { return false; }
+    // The user's files, for adding the program to the screen-saver daemon's list; nullptr where
+    // the system has no such daemon.
+    virtual DaemonFiles *DaemonProgramFiles() { return nullptr; }
 
     // Runs the event loop of the windows a mode left behind; its result is the program's.
     virtual int RunEventLoop() = 0;
@@ -146,7 +149,7 @@ class SaverSession final : public StartupShell {
     void RunSetupDialog() override { parts_.RunSetupDialog(); }
     void ShowPasswordDialog() override { parts_.ShowPasswordDialog(); }
     void Print(std::string_view text, bool complaint) override { parts_.Print(text, complaint); }
-    bool AddToDaemonPrograms() override { return parts_.AddToDaemonPrograms(); }
+    bool AddToDaemonPrograms() override;
 
     const ModeRules &Rules() const { return rules_; }
     // The saver window's core, once made.

@@ -232,4 +232,57 @@ DaemonFileEdit AddToDaemonPrograms(std::optional<std::string_view> user_file,
     return {Join(out, final_newline), true};
 }
 
+bool AddToUserDaemonFile(DaemonFiles &files,
+                         const std::function<void(std::string_view, bool)> &print,
+                         const Trace &trace) {
+    const auto fail = [&](const std::string &what) {
+        print("glimmerfall: " + what + "\n", true);
+        trace.Event("daemon.programs", {{"ok", false}, {"why", what}});
+        return false;
+    };
+    const std::string home = files.HomeFolder();
+    if (home.empty())
+        return fail("no home folder (HOME is not set)");
+    const std::string named = home + "/.xscreensaver";
+    const std::optional<std::string> path = files.ResolvedPath(named);
+    if (!path)
+        return fail(named + " is a link that leads nowhere");
+    std::string why;
+    const std::optional<std::string> old = files.ReadText(*path, kMostDaemonFile, why);
+    if (!old && !why.empty())
+        return fail("cannot read " + *path + ": " + why);
+    std::string defaults;
+    if (!old) {
+        const std::string defaults_file(kDaemonDefaultsFile);
+        const auto read = files.ReadText(defaults_file, kMostDaemonFile, why);
+        if (!read)
+            return fail("cannot read XScreenSaver's defaults in " + defaults_file +
+                        (why.empty() ? ": is XScreenSaver installed?" : ": " + why));
+        defaults = *read;
+    }
+    const DaemonFileEdit edit = AddToDaemonPrograms(old, defaults);
+    if (!edit.changed) {
+        print("Glimmerfall is in the programs of " + *path + " already.\n", false);
+        trace.Event("daemon.programs", {{"ok", true}, {"changed", false}});
+        return true;
+    }
+    unsigned mode = 0644;
+    std::string backup;
+    if (old) {
+        mode = files.Permissions(*path, mode);
+        // The old text is safe on the disk before the file is replaced.
+        backup = *path + ".bak";
+        if (!files.ReplaceText(backup, *old, mode, why))
+            return fail("cannot keep a copy of " + *path + " as " + backup + ": " + why);
+    }
+    if (!files.ReplaceText(*path, edit.text, mode, why))
+        return fail("cannot write " + *path + ": " + why);
+    print("Added Glimmerfall to the programs of " + *path +
+              (backup.empty() ? std::string(".") : " (the old file is kept as " + backup + ").") +
+              "\nChoose it in xscreensaver-settings.\n",
+          false);
+    trace.Event("daemon.programs", {{"ok", true}, {"changed", true}, {"created", !old}});
+    return true;
+}
+
 } // namespace glimmer

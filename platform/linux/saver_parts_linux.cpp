@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -19,8 +17,6 @@
 #include "keyboard_x11.hpp"
 #include "setup_dialog_qt.hpp"
 #include "sound_player_fluidsynth.hpp"
-#include "startup/daemon_programs.hpp"
-#include "text_file_posix.hpp"
 #include "timer_qt.hpp"
 #include "window_system_qt.hpp"
 #include "x11_connection_qt.hpp"
@@ -37,19 +33,6 @@ extern "C" void OnTerminationSignal(int signal_number) {
 }
 
 QImage BuiltinPicture(const char *name) { return QImage(QString(":/resources/") + name); }
-
-// XScreenSaver's defaults, which a settings file it has not yet written starts from.
-constexpr const char *kDaemonDefaults = "/etc/X11/app-defaults/XScreenSaver";
-// Far more than the daemon's own file (about 10 KB) ever holds.
-constexpr std::size_t kMostDaemonFile = 1 << 20;
-
-std::string HomeFolder() {
-    if (const char *home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd *user = getpwuid(getuid()); user && user->pw_dir)
-        return user->pw_dir;
-    return {};
-}
 
 } // namespace
 
@@ -291,58 +274,6 @@ void LinuxSaverParts::Print(std::string_view text, bool complaint) {
     std::FILE *stream = complaint ? stderr : stdout;
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
-}
-
-bool LinuxSaverParts::AddToDaemonPrograms() {
-    const auto fail = [this](const std::string &what) {
-        Print("glimmerfall: " + what + "\n", true);
-        trace_.Event("daemon.programs", {{"ok", false}, {"why", what}});
-        return false;
-    };
-    const std::string home = HomeFolder();
-    if (home.empty())
-        return fail("no home folder (HOME is not set)");
-    const std::string named = home + "/.xscreensaver";
-    const std::optional<std::string> path = posix::ResolvedPath(named);
-    if (!path)
-        return fail(named + " is a link that leads nowhere");
-    std::string why;
-    const std::optional<std::string> old = posix::ReadTextFile(*path, kMostDaemonFile, why);
-    if (!old && !why.empty())
-        return fail("cannot read " + *path + ": " + why);
-    std::string defaults;
-    if (!old) {
-        const auto read = posix::ReadTextFile(kDaemonDefaults, kMostDaemonFile, why);
-        if (!read)
-            return fail(std::string("cannot read XScreenSaver's defaults in ") + kDaemonDefaults +
-                        (why.empty() ? ": is XScreenSaver installed?" : ": " + why));
-        defaults = *read;
-    }
-    const DaemonFileEdit edit = glimmer::AddToDaemonPrograms(old, defaults);
-    if (!edit.changed) {
-        Print("Glimmerfall is in the programs of " + *path + " already.\n", false);
-        trace_.Event("daemon.programs", {{"ok", true}, {"changed", false}});
-        return true;
-    }
-    mode_t mode = 0644;
-    std::string backup;
-    if (old) {
-        struct stat info {};
-        if (::stat(path->c_str(), &info) == 0)
-            mode = info.st_mode & 07777;
-        // The old text is safe on the disk before the file is replaced.
-        backup = *path + ".bak";
-        if (!posix::ReplaceTextFile(backup, *old, mode, why))
-            return fail("cannot keep a copy of " + *path + " as " + backup + ": " + why);
-    }
-    if (!posix::ReplaceTextFile(*path, edit.text, mode, why))
-        return fail("cannot write " + *path + ": " + why);
-    Print("Added Glimmerfall to the programs of " + *path +
-              (backup.empty() ? std::string(".") : " (the old file is kept as " + backup + ").") +
-              "\nChoose it in xscreensaver-settings.\n",
-          false);
-    trace_.Event("daemon.programs", {{"ok", true}, {"changed", true}, {"created", !old}});
-    return true;
 }
 
 void LinuxSaverParts::WatchTerminationSignals() {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "common/trace.hpp"
+#include "daemon_files_posix.hpp"
 #include "dialogs_qt.hpp"
 #include "instance_lock_posix.hpp"
 #include "mode_guard_x11.hpp"
@@ -66,7 +67,7 @@ class LinuxSaverParts final : public SaverParts {
     void RunSetupDialog() override;
     void ShowPasswordDialog() override;
     void Print(std::string_view text, bool complaint) override;
-    bool AddToDaemonPrograms() override;
+    DaemonFiles *DaemonProgramFiles() override { return &daemon_files_; }
     int RunEventLoop() override;
     void StopEvents() override;
     void Withdraw() override;
@@ -94,6 +95,7 @@ class LinuxSaverParts final : public SaverParts {
     qt::QtClock clock_;
     qt::QtMessageBoxes boxes_;
     qt::QtShellOpen shell_open_;
+    posix::PosixDaemonFiles daemon_files_;
     // A daemon's run: the music lock of the savers it started at once, and its lock state.
     std::unique_ptr<posix::PosixMusicLock> music_lock_;
     std::unique_ptr<x11::X11DaemonStatus> daemon_status_;
