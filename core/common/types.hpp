@@ -1,4 +1,4 @@
-// Value types shared by every subsystem: 16-bit Booleans and colour values.
+// Value types shared by every subsystem: 16-bit Booleans, colour values, sizes and rectangles.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,12 @@ struct Size {
     std::int32_t width = 0;
     std::int32_t height = 0;
     friend bool operator==(const Size &, const Size &) = default;
+};
+
+// A rectangle of pixels: its top-left pixel and its size.
+struct PixelRect {
+    std::int32_t left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const PixelRect &, const PixelRect &) = default;
 };
 
 } // namespace glimmer

@@ -61,11 +61,6 @@ const OverlayLayout &OverlayLayoutOf(LabelId id);
 // The screen the scenes and the overlays' places are made for.
 inline constexpr Size kSceneFrame{800, 600};
 
-struct PixelRect {
-    std::int32_t left = 0, top = 0, width = 0, height = 0;
-    friend bool operator==(const PixelRect &, const PixelRect &) = default;
-};
-
 // Where a picture of the given size lies on the window; with Cover it may reach past the window's
 // edges (negative left or top), and the part outside is cropped.
 PixelRect PicturePlacement(Size picture, Size window, PictureFit fit);

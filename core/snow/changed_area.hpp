@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/ports.hpp"
-#include "scenes/scenes.hpp" // PixelRect
+#include "common/types.hpp"
 
 namespace glimmer {
 

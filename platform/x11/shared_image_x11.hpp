@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/types.hpp"
-#include "scenes/scenes.hpp" // PixelRect
 
 namespace glimmer::x11 {
 
