@@ -582,6 +582,39 @@ TEST(SnowChangedArea, CoversEveryWrittenPixelWithDisjointRectangles) {
     EXPECT_EQ(area.Cover(journal), whole);
 }
 
+// Bands of eight rows, each from its leftmost to its rightmost noted pixel; the last band as high
+// as the image leaves it; pixels outside the image (a stride wider than it) are left out.
+TEST(SnowBandCover, OneSpanPerBandOfRows) {
+    const Size size{100, 20}; // two whole bands and one of four rows
+    const std::int32_t stride = 104;
+    const struct {
+        std::vector<std::pair<std::int32_t, std::int32_t>> written; // x, y
+        std::vector<PixelRect> want;
+    } cases[] = {
+        {{}, {}},
+        {{{5, 3}}, {{5, 0, 1, 8}}},
+        {{{50, 0}, {10, 7}, {70, 4}}, {{10, 0, 61, 8}}},
+        {{{0, 8}, {99, 19}}, {{0, 8, 1, 8}, {99, 16, 1, 4}}},
+        {{{3, 0}, {2, 17}, {101, 5}}, {{3, 0, 1, 8}, {2, 16, 1, 4}}}, // 101: past the width
+        {{{0, 0}, {99, 0}, {0, 19}}, {{0, 0, 100, 8}, {0, 16, 1, 4}}},
+    };
+    std::vector<std::uint32_t> space(64);
+    PixelJournal journal{space.data(), space.size()};
+    BandCover bands;
+    bands.Resize(size, stride);
+    for (const auto &c : cases) {
+        journal.Clear();
+        for (const auto &[x, y] : c.written)
+            journal.Note(static_cast<std::ptrdiff_t>(y) * stride + x);
+        EXPECT_EQ(bands.Cover(journal), c.want) << c.written.size() << " written";
+    }
+    journal.Clear(); // nothing is left over from the calls before
+    EXPECT_TRUE(bands.Cover(journal).empty());
+    BandCover empty; // no image yet
+    journal.Note(0);
+    EXPECT_TRUE(empty.Cover(journal).empty());
+}
+
 TEST(SnowRasterSurface, ColourLayoutAndClip) {
     std::uint32_t pixels[4] = {0xFF112233, 0, 0, 0};
     RasterSurface s(RasterView{pixels, 2, 0, 0, 2, 1});

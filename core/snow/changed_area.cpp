@@ -88,4 +88,41 @@ const std::vector<PixelRect> &ChangedArea::Cover(const PixelJournal &journal) {
     return rects_;
 }
 
+void BandCover::Resize(Size image, std::int32_t stride) {
+    image_ = image;
+    stride_ = stride;
+    const auto bands = image.height > 0 && image.width > 0
+                           ? static_cast<std::size_t>((image.height + kBandRows - 1) / kBandRows)
+                           : 0;
+    left_.assign(bands, image.width);
+    right_.assign(bands, -1);
+    rects_.reserve(bands);
+}
+
+const std::vector<PixelRect> &BandCover::Cover(const PixelJournal &journal) {
+    rects_.clear();
+    if (left_.empty() || stride_ <= 0)
+        return rects_;
+    for (std::size_t i = 0; i < journal.count; ++i) {
+        const auto offset = static_cast<std::int64_t>(journal.offsets[i]);
+        const auto y = static_cast<std::int32_t>(offset / stride_);
+        const auto x = static_cast<std::int32_t>(offset % stride_);
+        if (x >= image_.width || y >= image_.height)
+            continue;
+        const auto band = static_cast<std::size_t>(y / kBandRows);
+        left_[band] = std::min(left_[band], x);
+        right_[band] = std::max(right_[band], x);
+    }
+    for (std::size_t band = 0; band < left_.size(); ++band) {
+        if (right_[band] < 0)
+            continue;
+        const auto top = static_cast<std::int32_t>(band) * kBandRows;
+        rects_.push_back({left_[band], top, right_[band] - left_[band] + 1,
+                          std::min(kBandRows, image_.height - top)});
+        left_[band] = image_.width;
+        right_[band] = -1;
+    }
+    return rects_;
+}
+
 } // namespace glimmer

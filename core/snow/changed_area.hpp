@@ -1,5 +1,6 @@
 // Covers the pixels a journal noted with a few rectangles, so that a window presents only the
-// parts of its screen image that changed.
+// parts of its screen image that changed: in cells (ChangedArea, for display servers that take a
+// clip of many rectangles cheaply) or in bands of rows (BandCover, for one copy per band).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +40,26 @@ class ChangedArea {
     std::vector<std::uint64_t> marked_;    // a bit per cell: a cell with a noted pixel
     std::vector<std::uint8_t> row_marked_; // a row of cells with one
     std::vector<Run> previous_, current_;
+    std::vector<PixelRect> rects_;
+};
+
+// One rectangle per band of kBandRows rows that holds a noted pixel, from the band's leftmost to
+// its rightmost noted pixel: each costs one copy, and where every copy costs the window system
+// about as much as the pixels it moves (Wine's GDI), a few long ones beat many small ones.
+class BandCover {
+  public:
+    // The image's size and its stride in pixels, as the journal's offsets count them.
+    void Resize(Size image, std::int32_t stride);
+    // Rectangles ordered from the top band down, each inside the image and kBandRows high (the
+    // last band as high as the image leaves it). The list stays valid until the next call.
+    const std::vector<PixelRect> &Cover(const PixelJournal &journal);
+
+    static constexpr std::int32_t kBandRows = 8;
+
+  private:
+    Size image_;
+    std::int32_t stride_ = 0;
+    std::vector<std::int32_t> left_, right_; // per band; right_ -1 where nothing was noted
     std::vector<PixelRect> rects_;
 };
 

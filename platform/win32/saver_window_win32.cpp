@@ -230,9 +230,7 @@ void Win32SaverWindow::Resize(int width, int height) {
     journal_.Clear();
     surface_.SetView(
         RasterView{screen_.bits, screen_.width, 0, 0, screen_.width, screen_.height, &journal_});
-    const auto bands = static_cast<std::size_t>((height + kBandRows - 1) / kBandRows);
-    band_left_.assign(bands, width);
-    band_right_.assign(bands, -1);
+    bands_.Resize({width, height}, width);
     Recompose({0, 0, width, height});
 }
 
@@ -315,27 +313,10 @@ void Win32SaverWindow::Present() {
         journal_.Clear();
         return;
     }
-    // Only what the snow wrote: per band of rows, the span between its leftmost and rightmost
-    // changed pixels.
-    const int stride = screen_.width;
-    for (std::size_t i = 0; i < journal_.count; ++i) {
-        const auto offset = static_cast<int>(journal_.offsets[i]);
-        const int y = offset / stride, x = offset % stride;
-        const auto band = static_cast<std::size_t>(y / kBandRows);
-        band_left_[band] = std::min(band_left_[band], x);
-        band_right_[band] = std::max(band_right_[band], x);
-    }
+    // Only what the snow wrote, in the core's bands of rows.
+    for (const PixelRect &r : bands_.Cover(journal_))
+        BitBlt(window_dc_, r.left, r.top, r.width, r.height, screen_.dc, r.left, r.top, SRCCOPY);
     journal_.Clear();
-    for (std::size_t band = 0; band < band_left_.size(); ++band) {
-        if (band_right_[band] < 0)
-            continue;
-        const int top = static_cast<int>(band) * kBandRows;
-        const int rows = std::min(kBandRows, screen_.height - top);
-        const int left = band_left_[band], width = band_right_[band] - left + 1;
-        BitBlt(window_dc_, left, top, width, rows, screen_.dc, left, top, SRCCOPY);
-        band_left_[band] = screen_.width;
-        band_right_[band] = -1;
-    }
     GdiFlush();
 }
 

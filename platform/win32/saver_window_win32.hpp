@@ -13,6 +13,7 @@
 #include "common/trace.hpp"
 #include "monitor_covers_win32.hpp"
 #include "picture_file_win32.hpp"
+#include "snow/changed_area.hpp"
 #include "snow/raster_surface.hpp"
 
 namespace glimmer {
@@ -88,7 +89,6 @@ class Win32SaverWindow final : public Window, public SaverView {
     void Present();
 
     static constexpr std::size_t kJournalCapacity = 1 << 18;
-    static constexpr int kBandRows = 8;
 
     HINSTANCE instance_;
     const Trace &trace_;
@@ -106,7 +106,7 @@ class Win32SaverWindow final : public Window, public SaverView {
     RasterSurface surface_;
     std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
     PixelJournal journal_{journal_space_.data(), journal_space_.size()};
-    std::vector<int> band_left_, band_right_;
+    BandCover bands_;
     std::array<LabelState, kLabelCount> labels_{};
     // How much of each label's text its rectangle shows, in UTF-16 units; kUnknown until first
     // drawn.
