@@ -18,8 +18,7 @@ class BenchWindow : public Window {
     void ShowPointer(bool) override {}
     Size ClientSize() const override { return {800, 600}; }
     void ProcessPendingEvents() override {}
-    PixelSurface *AcquireSurface() override { return surface_; }
-    void ReleaseSurface(PixelSurface *) override {}
+    PixelSurface *DrawingSurface() override { return surface_; }
     void EndProgram() override {}
 
   private:
@@ -37,8 +36,8 @@ class BenchTimer : public Timer {
 
 struct Scene {
     Scene()
-        : image(800 * 600), surface(RasterView{image.data(), 800, 0, 0, 800, 600}),
-          window(&surface), random(2026), snow(window, timer, random, trace) {
+        : image(800 * 600), surface(WholeImage(image.data(), 800, {800, 600})), window(&surface),
+          random(2026), snow(window, timer, random, trace) {
         for (std::size_t i = 0; i < image.size(); ++i) // a dark gradient, like a night sky
             image[i] = 0xFF000000u | static_cast<std::uint32_t>(i / 800 / 5) << 16 |
                        static_cast<std::uint32_t>(i % 800 / 8);
@@ -54,7 +53,7 @@ struct Scene {
             snow.AnimateSnow(kTrue);
     }
     std::vector<std::uint32_t> image;
-    RasterSurface surface;
+    MemorySurface surface;
     BenchWindow window;
     BenchTimer timer;
     FastRandom random;

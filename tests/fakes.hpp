@@ -14,11 +14,13 @@
 #include "common/ports.hpp"
 #include "common/random.hpp"
 #include "settings/settings_schema.hpp"
+#include "snow/raster_surface.hpp"
 
 namespace glimmer::test {
 
-// An array of pixels with a clip rectangle, reached only through calls. A quantiser can stand in
-// for a display that shows fewer colours than asked for.
+// An array of colour values (a buffer of Xbgr8888 words) with a clip rectangle, which records what
+// the core presents of it. Told where the core notes its writes, it counts them as they are
+// presented.
 class FakeSurface : public PixelSurface {
   public:
     FakeSurface(int width, int height, ColorValue fill = 0)
@@ -28,34 +30,34 @@ class FakeSurface : public PixelSurface {
     void SetClip(int left, int top, int right, int bottom) {
         clip_left_ = left, clip_top_ = top, clip_right_ = right, clip_bottom_ = bottom;
     }
-    std::function<ColorValue(ColorValue)> quantise = [](ColorValue c) { return c & 0xFFFFFF; };
 
-    ColorValue GetPixel(std::int32_t x, std::int32_t y) override {
-        ++reads;
-        return Visible(x, y) ? At(x, y) : kInvalidColor;
+    PixelBuffer Pixels() override {
+        return {pixels_.data(), width_,       width_,
+                height_,        clip_left_,   clip_top_,
+                clip_right_,    clip_bottom_, PixelFormat::Xbgr8888};
     }
-    ColorValue SetPixel(std::int32_t x, std::int32_t y, ColorValue color) override {
-        ++writes;
-        if (!Visible(x, y))
-            return kInvalidColor;
-        return At(x, y) = quantise(color);
+    void Present(const std::vector<PixelRect> &rects) override {
+        ++presents;
+        if (notes)
+            writes += static_cast<long>(notes->count);
+        presented.insert(presented.end(), rects.begin(), rects.end());
+        if (on_present)
+            on_present();
     }
-    void SetPixelV(std::int32_t x, std::int32_t y, ColorValue color) override {
-        SetPixel(x, y, color);
-    }
+    PresentCover Cover() const override { return PresentCover::Cells; }
 
     ColorValue &At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
-    const std::vector<ColorValue> &Pixels() const { return pixels_; }
+    const std::vector<ColorValue> &Image() const { return pixels_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
-    long reads = 0;
-    long writes = 0;
+    const PixelJournal *notes = nullptr; // the core's record of its writes, when the test has it
+    long writes = 0;                     // pixel writes presented, counted from notes
+    int presents = 0;
+    std::vector<PixelRect> presented;
+    std::function<void()> on_present;
 
   private:
-    bool Visible(int x, int y) const {
-        return x >= clip_left_ && x < clip_right_ && y >= clip_top_ && y < clip_bottom_;
-    }
     int width_, height_;
     std::vector<ColorValue> pixels_;
     int clip_left_ = 0, clip_top_ = 0, clip_right_, clip_bottom_;
@@ -81,11 +83,10 @@ class FakeWindow : public Window {
         for (auto &event : pending)
             event();
     }
-    PixelSurface *AcquireSurface() override {
+    PixelSurface *DrawingSurface() override {
         ++acquired;
         return surface_;
     }
-    void ReleaseSurface(PixelSurface *) override { ++released; }
     void EndProgram() override { throw ProgramEnded(); }
     bool ScreenPoweredDown() override { return powered_down; }
 
@@ -94,8 +95,7 @@ class FakeWindow : public Window {
     bool shown = false;
     int pointer_count = 0;
     int process_calls = 0;
-    int acquired = 0;
-    int released = 0;
+    int acquired = 0; // how often the surface was asked for
 
   private:
     Size client_;

@@ -312,6 +312,7 @@ TEST(SaverSession, TimerTableCallsEachHandler) {
     Rig rig(ParseCommandLine("/s"));
     rig.session.Run();
     SaverWindow &saver = *rig.session.Saver();
+    rig.parts.surface.notes = &saver.snow.Unpresented(); // the surface counts the writes
     ASSERT_EQ(rig.parts.ticks.size(), kSaverTimerCount);
     const std::int32_t ticks = saver.ArmTicks;
     rig.parts.ticks[2](); // Timer3: the arming count

@@ -41,9 +41,9 @@ class LoggingWindow : public FakeWindow {
             log_.push_back("events");
         FakeWindow::ProcessPendingEvents();
     }
-    PixelSurface *AcquireSurface() override {
+    PixelSurface *DrawingSurface() override {
         log_.push_back("surface");
-        return FakeWindow::AcquireSurface();
+        return FakeWindow::DrawingSurface();
     }
 
   private:
@@ -106,6 +106,7 @@ struct Rig {
                                     clock, sound, flag, &display, trace},
                                    "/data/", rules) {
         view.log = &log;
+        surface.notes = &saver.snow.Unpresented();
     }
     // The saver as it runs after a complete load.
     void Loaded() {
@@ -350,7 +351,7 @@ TEST(SaverClose, ClosedFromOutsideErasesTheFlakesAndGivesEverythingBack) {
     EXPECT_THROW(rig.saver.OnClosedFromOutside("signal"), ProgramEnded);
     EXPECT_EQ(rig.log, (Log{"pointer shown", "restore", "saver.end cause=signal"}));
     EXPECT_FALSE(rig.flag.running);
-    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+    EXPECT_TRUE(std::all_of(rig.surface.Image().begin(), rig.surface.Image().end(),
                             [](ColorValue c) { return c == 0x00102030; }));
 }
 
@@ -436,21 +437,32 @@ TEST(SaverTimers, Timer2RotatesThenWritesTheClock) {
 TEST(SaverTimers, StepsWaitWhileTheMonitorIsPoweredDown) {
     Rig rig;
     rig.Loaded();
-    const auto before = rig.surface.Pixels();
-    const long reads = rig.surface.reads, writes = rig.surface.writes;
+    const auto before = rig.surface.Image();
+    const auto field = [&rig] { // where the flakes are and what they saved: no step has read
+        std::vector<std::tuple<float, float, ColorValue>> flakes;
+        for (std::int32_t k = 1; k <= rig.saver.snow.ParticleCount; ++k) {
+            const Snowfall::Flake f = rig.saver.snow.FlakeAt(k);
+            flakes.emplace_back(f.x, f.y, f.back);
+        }
+        return flakes;
+    };
+    const auto flakes = field();
+    const long writes = rig.surface.writes;
+    const int presents = rig.surface.presents;
     rig.window.powered_down = true;
     for (int i = 0; i < 5; ++i)
         rig.saver.OnTimer1();
-    EXPECT_EQ(rig.surface.Pixels(), before);
-    EXPECT_EQ(rig.surface.reads, reads);
+    EXPECT_EQ(rig.surface.Image(), before);
+    EXPECT_EQ(field(), flakes);
     EXPECT_EQ(rig.surface.writes, writes);
+    EXPECT_EQ(rig.surface.presents, presents);
     // The other timers go on by themselves.
     const auto ticks = rig.saver.ArmTicks;
     rig.saver.OnTimer3();
     EXPECT_EQ(rig.saver.ArmTicks, ticks + 1);
     rig.window.powered_down = false;
     rig.saver.OnTimer1();
-    EXPECT_NE(rig.surface.Pixels(), before);
+    EXPECT_NE(rig.surface.Image(), before);
     EXPECT_GT(rig.surface.writes, writes);
     const Log expected = {"snow.paused cause=screen-power", "snow.resumed cause=screen-power"};
     EXPECT_EQ(rig.log, expected);
@@ -507,7 +519,7 @@ TEST(SaverHackMode, SignalEndsItGivingBackOnlyWhatItTook) {
     EXPECT_THROW(rig.saver.OnClosedFromOutside("signal"), ProgramEnded);
     EXPECT_EQ(rig.log, (Log{"saver.end cause=signal"}));
     EXPECT_EQ(rig.window.pointer_count, 0);
-    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+    EXPECT_TRUE(std::all_of(rig.surface.Image().begin(), rig.surface.Image().end(),
                             [](ColorValue c) { return c == 0x00102030; }));
 }
 
@@ -520,8 +532,8 @@ TEST(SaverHackMode, ANewSizeStartsTheSnowAfreshOverIt) {
         rig.saver.OnTimer1();
     // The platform redraws the picture at the new size: the flakes go with the old image.
     const ColorValue fresh = 0x00405060;
-    std::fill(const_cast<ColorValue *>(rig.surface.Pixels().data()),
-              const_cast<ColorValue *>(rig.surface.Pixels().data()) + rig.surface.Pixels().size(),
+    std::fill(const_cast<ColorValue *>(rig.surface.Image().data()),
+              const_cast<ColorValue *>(rig.surface.Image().data()) + rig.surface.Image().size(),
               fresh);
     rig.window.client = {400, 300};
     rig.surface.SetClip(0, 0, 400, 300);
@@ -531,7 +543,7 @@ TEST(SaverHackMode, ANewSizeStartsTheSnowAfreshOverIt) {
     EXPECT_EQ(rig.saver.snow.MaxX, 399);
     EXPECT_EQ(rig.saver.snow.MaxY, 299);
     // No stale pixel of the old image was put back over the new one.
-    const auto &pixels = rig.surface.Pixels();
+    const auto &pixels = rig.surface.Image();
     for (int y = 0; y < 600; ++y) {
         for (int x = 400; x < 800; ++x) {
             ASSERT_EQ(pixels[static_cast<std::size_t>(y) * 800 + x], fresh) << x << "," << y;

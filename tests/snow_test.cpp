@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 #include "fakes.hpp"
 #include "snow/changed_area.hpp"
@@ -24,6 +26,7 @@ struct Rig {
         : surface(w, h, kBackground), window({w, h}, &surface), random(std::move(script)),
           snow(window, timer, random, trace) {
         snow.Wind = 3, snow.Weight = 5, snow.RandomDirections = 5;
+        surface.notes = &snow.Unpresented();
     }
     FakeSurface surface;
     FakeWindow window;
@@ -153,7 +156,8 @@ TEST(SnowPlacement, EmptyFieldAndSingleColumn) {
     EXPECT_EQ(rig.snow.FieldEntries(), 1u);
     EXPECT_EQ(rig.snow.FieldEntries(), 1u);
     EXPECT_EQ(rig.random.draws, 0);
-    EXPECT_EQ(rig.surface.reads + rig.surface.writes, 0);
+    EXPECT_EQ(rig.surface.writes, 0);
+    EXPECT_EQ(rig.surface.presents, 0);
 
     rig.snow.MaxX = 0, rig.snow.MaxY = 599, rig.snow.ParticleCount = 200;
     rig.snow.SetInitialSnowPositions(kTrue);
@@ -182,15 +186,21 @@ TEST(SnowPlacement, PaintedPlacementAndSpeedsWithoutSpread) {
 }
 
 TEST(SnowGetRealNearestColor, ProbesPixelOneOneAndPutsItBack) {
-    FakeSurface surface(4, 4, 0x00112233);
-    surface.quantise = [](ColorValue c) { return c & 0xF8FCF8; }; // a 16-bit display
+    // A 16-bit display shows the highest 5, 6 and 5 bits of red, green and blue.
+    std::vector<std::uint16_t> shown(16, ToRgb565(0x00112233));
+    MemorySurface surface(WholeImage(shown.data(), 4, {4, 4}, PixelFormat::Rgb565));
     EXPECT_EQ(Snowfall::GetRealNearestColor(&surface, 0x00CDCDCD), 0x00C8CCC8);
-    EXPECT_EQ(surface.At(1, 1), 0x00112233 & 0xF8FCF8);
+    EXPECT_EQ(FromRgb565(shown[1 * 4 + 1]), 0x00112233 & 0xF8FCF8);
+    // A true-colour image shows the colour asked for.
+    FakeSurface full(4, 4, 0x00112233);
+    EXPECT_EQ(Snowfall::GetRealNearestColor(&full, 0x00CDCDCD), 0x00CDCDCD);
+    EXPECT_EQ(full.At(1, 1), 0x00112233);
 
     FakeSurface hidden(4, 4, 0x00112233);
     hidden.SetClip(2, 2, 4, 4); // pixel (1, 1) cannot be read
     EXPECT_EQ(Snowfall::GetRealNearestColor(&hidden, 0x00CDCDCD), 0x00CDCDCD);
-    EXPECT_EQ(hidden.writes, 0);
+    EXPECT_TRUE(std::all_of(hidden.Image().begin(), hidden.Image().end(),
+                            [](ColorValue c) { return c == 0x00112233; }));
     EXPECT_EQ(Snowfall::GetRealNearestColor(nullptr, 0x00969696), 0x00969696);
 }
 
@@ -205,7 +215,7 @@ TEST(SnowAnimate, StackedFlakesRestoreTheBackground) {
     EXPECT_EQ(rig.surface.At(11, 11), kBackground);
     EXPECT_EQ(rig.surface.At(12, 12), 0x00FFFFFF);
     rig.snow.ClearSnowParticles();
-    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+    EXPECT_TRUE(std::all_of(rig.surface.Image().begin(), rig.surface.Image().end(),
                             [](ColorValue c) { return c == kBackground; }));
 }
 
@@ -256,22 +266,24 @@ TEST(SnowAnimate, OneReadAndAtMostTwoWritesPerFlakeAndTwoDraws) {
     rig.snow.CommandFallSnowClick();
     for (int i = 0; i < 400; ++i) // long enough for every flake to have entered the surface
         rig.snow.AnimateSnow(kTrue);
-    rig.surface.reads = rig.surface.writes = 0;
+    rig.surface.writes = rig.surface.presents = 0;
     const long draws = rig.random.draws;
     rig.snow.AnimateSnow(kTrue);
-    EXPECT_EQ(rig.surface.reads, 1000);
     EXPECT_EQ(rig.surface.writes, 2000); // one restore and one paint each
+    EXPECT_EQ(rig.surface.presents, 1);  // what the step wrote, once, at its end
     EXPECT_EQ(rig.random.draws - draws, 2000);
 }
 
 TEST(SnowAnimate, ReEntryIsDropped) {
     Rig rig;
     rig.PlaceStill({{10, 10, 1, 1}});
-    rig.surface.reads = rig.surface.writes = 0;
+    rig.surface.writes = rig.surface.presents = 0;
     rig.snow.Animating = kTrue;
     rig.snow.AnimateSnow(kTrue);
     EXPECT_EQ(rig.snow.FlakeAt(1).x, 10);
-    EXPECT_EQ(rig.surface.writes + rig.surface.reads, 0);
+    EXPECT_EQ(rig.snow.FlakeAt(1).back, kInvalidColor); // nothing sampled
+    EXPECT_EQ(rig.surface.writes, 0);
+    EXPECT_EQ(rig.surface.presents, 0);
 }
 
 TEST(SnowRestart, FlakeCounts) {
@@ -363,14 +375,16 @@ TEST(SnowRestart, TraceRecordsTheFlakeCount) {
 
 TEST(SnowSurface, ReleaseAndHiddenField) {
     Rig rig;
-    rig.snow.DeleteUsedSnowDC(); // nothing acquired yet
-    EXPECT_EQ(rig.window.released, 0);
+    rig.snow.DeleteUsedSnowDC(); // nothing taken yet
+    EXPECT_EQ(rig.snow.SnowDC, nullptr);
+    EXPECT_EQ(rig.surface.writes, 0);
 
     rig.snow.SetSpeed();
     rig.snow.Option1Click();
     EXPECT_EQ(rig.snow.MaxX, 799);
     EXPECT_EQ(rig.snow.MaxY, 599);
     EXPECT_EQ(rig.snow.SnowHidden, kTrue);
+    EXPECT_EQ(rig.snow.SnowDC, &rig.surface);
     EXPECT_FALSE(rig.timer.enabled); // no restart yet
     rig.snow.ClearSnowParticles();
     EXPECT_EQ(rig.surface.writes, 0);
@@ -381,12 +395,12 @@ TEST(SnowSurface, ReleaseAndHiddenField) {
         rig.snow.OnTimer1();
     // A second Option1Click while falling erases the flakes, takes a new surface and restarts.
     rig.snow.Option1Click();
-    EXPECT_EQ(rig.window.released, 1);
     EXPECT_EQ(rig.window.acquired, 2);
+    EXPECT_EQ(rig.snow.SnowDC, &rig.surface);
     EXPECT_EQ(rig.snow.SnowHidden, kFalse);
     rig.snow.DeleteUsedSnowDC();
-    EXPECT_EQ(rig.window.released, 2);
-    EXPECT_TRUE(std::all_of(rig.surface.Pixels().begin(), rig.surface.Pixels().end(),
+    EXPECT_EQ(rig.snow.SnowDC, nullptr);
+    EXPECT_TRUE(std::all_of(rig.surface.Image().begin(), rig.surface.Image().end(),
                             [](ColorValue c) { return c == kBackground; }));
 }
 
@@ -407,32 +421,46 @@ TEST(SnowSurface, NoSurfaceMeansNothingPaintedAndTimerStillRuns) {
         ASSERT_EQ(snow.FlakeAt(k).back, kInvalidColor);
 }
 
-// The direct image path and the call-per-pixel path must be the same algorithm.
-class CalledOnly : public PixelSurface {
+// An image of 32-bit words in either layout, whose presented rectangles are kept.
+class ImageSurface : public PixelSurface {
   public:
-    explicit CalledOnly(RasterSurface &inner) : inner_(inner) {}
-    ColorValue GetPixel(std::int32_t x, std::int32_t y) override { return inner_.GetPixel(x, y); }
-    ColorValue SetPixel(std::int32_t x, std::int32_t y, ColorValue c) override {
-        return inner_.SetPixel(x, y, c);
+    ImageSurface(std::vector<std::uint32_t> &image, PixelBuffer buffer)
+        : buffer_(buffer), image_(image) {}
+    PixelBuffer Pixels() override {
+        buffer_.pixels = image_.data();
+        return buffer_;
     }
-    void SetPixelV(std::int32_t x, std::int32_t y, ColorValue c) override {
-        inner_.SetPixelV(x, y, c);
+    void Present(const std::vector<PixelRect> &rects) override {
+        presented.insert(presented.end(), rects.begin(), rects.end());
+        if (on_present)
+            on_present();
     }
+    PresentCover Cover() const override { return PresentCover::Cells; }
+    std::vector<PixelRect> presented;
+    std::function<void()> on_present;
 
   private:
-    RasterSurface &inner_;
+    PixelBuffer buffer_;
+    std::vector<std::uint32_t> &image_;
 };
 
-TEST(SnowSurface, DirectImageAndCalledPathsAgree) {
+// The direct path over 0xFFRRGGBB words and the pixel-by-pixel path over any other format must
+// be the same algorithm: the same flakes, the same pixels written and the same rectangles
+// presented.
+TEST(SnowSurface, DirectImageAndPixelByPixelPathsAgree) {
     auto run = [](bool direct) {
         const int w = 320, h = 200;
         std::vector<std::uint32_t> image(w * h);
-        for (int i = 0; i < w * h; ++i)
-            image[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+        for (int i = 0; i < w * h; ++i) {
+            const std::uint32_t rgb = static_cast<std::uint32_t>(i * 2654435761u >> 8);
+            image[i] = direct ? 0xFF000000u | rgb : SwapRedBlue(rgb);
+        }
         // A clip that hides a band, so unreadable pixels are exercised too.
-        RasterSurface raster(RasterView{image.data(), w, 0, 0, w, h - 30});
-        CalledOnly called(raster);
-        FakeWindow window({w, h}, direct ? static_cast<PixelSurface *>(&raster) : &called);
+        PixelBuffer buffer = WholeImage(image.data(), w, {w, h},
+                                        direct ? PixelFormat::Xrgb8888 : PixelFormat::Xbgr8888);
+        buffer.clip_bottom = h - 30;
+        ImageSurface surface(image, buffer);
+        FakeWindow window({w, h}, &surface);
         FakeTimer timer;
         FastRandom random(99);
         Trace trace;
@@ -449,7 +477,11 @@ TEST(SnowSurface, DirectImageAndCalledPathsAgree) {
             const Snowfall::Flake f = snow.FlakeAt(k);
             field.emplace_back(f.x, f.y, f.back);
         }
-        return std::make_pair(image, field);
+        if (!direct)
+            for (std::uint32_t &pixel : image)
+                pixel = ToPixel(static_cast<ColorValue>(pixel));
+        EXPECT_FALSE(surface.presented.empty());
+        return std::make_tuple(image, field, surface.presented);
     };
     EXPECT_TRUE(run(true) == run(false));
 }
@@ -479,15 +511,23 @@ TEST(Snowfall, LongRunsKeepTheirExactOutput) {
         for (int i = 0; i < w * h; ++i)
             image[i] = 0xFF000000u | static_cast<std::uint32_t>(i / w / 5) << 16 |
                        static_cast<std::uint32_t>(i % w / 8);
-        std::vector<std::uint32_t> notes(4 * w * h);
-        PixelJournal journal{notes.data(), notes.size()};
         // A clip that hides a band at the top, as a covering overlay does.
-        RasterSurface raster(RasterView{image.data(), w, 0, 20, w, h, &journal});
-        FakeWindow window({w, h}, &raster);
+        PixelBuffer buffer = WholeImage(image.data(), w, {w, h});
+        buffer.clip_top = 20;
+        ImageSurface surface(image, buffer);
+        FakeWindow window({w, h}, &surface);
         FakeTimer timer;
         FastRandom random(2026);
         Trace trace;
         Snowfall snow(window, timer, random, trace);
+        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        bool hashing = false; // every pixel written in the steps below, in order
+        surface.on_present = [&] {
+            const PixelJournal &notes = snow.Unpresented();
+            ASSERT_FALSE(notes.overflowed);
+            if (hashing)
+                hash = fnv(hash, notes.offsets, notes.count * sizeof(notes.offsets[0]));
+        };
         snow.Wind = c.wind, snow.Weight = c.weight, snow.RandomDirections = c.randomness;
         snow.SetSpeed();
         snow.Option1Click();
@@ -495,14 +535,13 @@ TEST(Snowfall, LongRunsKeepTheirExactOutput) {
         snow.CommandFallSnowClick();
         snow.ParticleCount = c.flakes;
         snow.SetInitialSnowPositions(kTrue);
-        std::uint64_t hash = 0xCBF29CE484222325ULL;
+        hashing = true;
         for (int i = 0; i < c.steps; ++i) {
-            journal.Clear();
             snow.OnTimer1();
             if (i == c.steps / 2) // a restart mid-run: erase, a fresh field, warm-up, first step
                 snow.CommandFallSnowClick();
-            hash = fnv(hash, notes.data(), journal.count * sizeof(notes[0]));
         }
+        hashing = false;
         hash = fnv(hash, image.data(), image.size() * sizeof(image[0]));
         for (std::int32_t k = 1; k <= snow.ParticleCount; ++k) {
             const float f[4] = {snow.FlakeAt(k).x, snow.FlakeAt(k).y, snow.FlakeAt(k).vx,
@@ -615,15 +654,86 @@ TEST(SnowBandCover, OneSpanPerBandOfRows) {
     EXPECT_TRUE(empty.Cover(journal).empty());
 }
 
-TEST(SnowRasterSurface, ColourLayoutAndClip) {
-    std::uint32_t pixels[4] = {0xFF112233, 0, 0, 0};
-    RasterSurface s(RasterView{pixels, 2, 0, 0, 2, 1});
-    EXPECT_EQ(s.GetPixel(0, 0), 0x00332211); // 0xFFRRGGBB read as 0x00BBGGRR
-    EXPECT_EQ(s.SetPixel(1, 0, 0x00AABBCC), 0x00AABBCC);
-    EXPECT_EQ(pixels[1], 0xFFCCBBAA);
-    EXPECT_EQ(s.GetPixel(0, 1), kInvalidColor);
-    EXPECT_EQ(s.SetPixel(-1, 0, 0), kInvalidColor);
-    EXPECT_EQ(s.GetPixel(2, 0), kInvalidColor);
+// Each format's words for a colour, and the clip: outside it nothing is read or written.
+TEST(SnowBufferPixels, FormatsAndClip) {
+    const struct {
+        PixelFormat format;
+        std::uint32_t word;  // the colour 0x00AABBCC as the format holds it
+        ColorValue realised; // what reading it back gives
+    } cases[] = {
+        {PixelFormat::Xrgb8888, 0xFFCCBBAA, 0x00AABBCC},
+        {PixelFormat::Xbgr8888, 0x00AABBCC, 0x00AABBCC},
+        {PixelFormat::Rgb565, (0xCC >> 3) << 11 | (0xBB >> 2) << 5 | 0xAA >> 3, 0x00A8B8C8},
+    };
+    for (const auto &c : cases) {
+        std::uint32_t words[4] = {};
+        std::uint16_t halves[4] = {};
+        const bool wide = c.format != PixelFormat::Rgb565;
+        PixelBuffer buffer =
+            WholeImage(wide ? static_cast<void *>(words) : halves, 2, {2, 2}, c.format);
+        buffer.clip_bottom = 1; // the second row is hidden
+        std::uint32_t notes[4];
+        PixelJournal journal{notes, 4};
+        const BufferPixels pixels{buffer, &journal};
+        pixels.Set(1, 0, 0x00AABBCC);
+        EXPECT_EQ(wide ? words[1] : halves[1], c.word);
+        EXPECT_EQ(pixels.Get(1, 0), c.realised);
+        pixels.Set(0, 1, 0x00AABBCC);
+        pixels.Set(-1, 0, 0x00AABBCC);
+        pixels.Set(2, 0, 0x00AABBCC);
+        EXPECT_EQ(wide ? words[2] : halves[2], 0u);
+        EXPECT_EQ(pixels.Get(0, 1), kInvalidColor);
+        EXPECT_EQ(pixels.Get(2, 0), kInvalidColor);
+        ASSERT_EQ(journal.count, 1u); // only the write that landed
+        EXPECT_EQ(notes[0], 1u);
+    }
+    // The direct path's layout: 0xFFRRGGBB words read as 0x00BBGGRR.
+    EXPECT_EQ(FromPixel(0xFF112233), 0x00332211);
+    EXPECT_EQ(ToPixel(0x00AABBCC), 0xFFCCBBAA);
+}
+
+// What the snow writes reaches the window through the surface's cover: cells, bands, or nothing
+// for an image no window shows; the whole image when more was written than the journal holds.
+TEST(SnowWrittenPixels, PresentsInTheSurfacesCover) {
+    class Surface : public PixelSurface {
+      public:
+        explicit Surface(PresentCover cover) : cover_(cover) {}
+        PixelBuffer Pixels() override { return {}; }
+        void Present(const std::vector<PixelRect> &rects) override { presented.push_back(rects); }
+        PresentCover Cover() const override { return cover_; }
+        std::vector<std::vector<PixelRect>> presented;
+
+      private:
+        PresentCover cover_;
+    };
+    const PixelBuffer image = WholeImage(nullptr, 40, {40, 20});
+    const std::ptrdiff_t written[] = {0, 17 * 40 + 35};
+    const struct {
+        PresentCover cover;
+        std::vector<std::vector<PixelRect>> want;
+    } cases[] = {
+        {PresentCover::None, {}},
+        {PresentCover::Cells, {{{0, 0, 16, 4}, {32, 16, 8, 4}}}},
+        {PresentCover::Bands, {{{0, 0, 1, 8}, {35, 16, 1, 4}}}},
+    };
+    for (const auto &c : cases) {
+        Surface surface(c.cover);
+        WrittenPixels written_pixels;
+        PixelJournal *journal = written_pixels.JournalFor(surface, image);
+        ASSERT_EQ(journal == nullptr, c.cover == PresentCover::None);
+        if (journal)
+            for (const std::ptrdiff_t offset : written)
+                journal->Note(offset);
+        written_pixels.Present(surface);
+        written_pixels.Present(surface); // nothing new: nothing presented
+        EXPECT_EQ(surface.presented, c.want);
+        if (!journal)
+            continue;
+        for (std::size_t i = 0; i <= WrittenPixels::kCapacity; ++i)
+            journal->Note(0);
+        written_pixels.Present(surface);
+        EXPECT_EQ(surface.presented.back(), (std::vector<PixelRect>{{0, 0, 40, 20}}));
+    }
 }
 
 } // namespace

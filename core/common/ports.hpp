@@ -7,58 +7,54 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/types.hpp"
 
 namespace glimmer {
 
-// A 32-bit in-memory image that a surface may expose so that the snowfall's hot loop reaches its
-// pixels without a call per pixel. Pixels are native 0xFFRRGGBB words (the usual X11 and Qt
-// 32-bit layout); only the clip rectangle [left, right) x [top, bottom) is visible.
-// A record of which pixels of an image were written, so that presenting it to the screen can copy
-// just those instead of the whole image. It never allocates: past its capacity it only notes that
-// it overflowed, and the whole image counts as changed.
-struct PixelJournal {
-    std::uint32_t *offsets = nullptr; // pixel offsets from the image's first pixel
-    std::size_t capacity = 0;
-    std::size_t count = 0;
-    bool overflowed = false;
-
-    void Note(std::ptrdiff_t offset) {
-        if (count < capacity)
-            offsets[count++] = static_cast<std::uint32_t>(offset);
-        else
-            overflowed = true;
-    }
-    void Clear() {
-        count = 0;
-        overflowed = false;
-    }
+// How the words of a pixel buffer hold a colour.
+enum class PixelFormat : std::uint8_t {
+    Xrgb8888, // 32-bit words 0xFFRRGGBB: the usual X11, Qt, Wayland and Windows DIB layout
+    Xbgr8888, // 32-bit words 0x00BBGGRR, a colour value's own layout
+    Rgb565,   // 16-bit words, 5 bits of red (the highest), 6 of green, 5 of blue
 };
 
-struct RasterView {
-    std::uint32_t *pixels = nullptr;
+// An image in memory that the core reads and writes pixel by pixel. Only the clip rectangle
+// [clip_left, clip_right) x [clip_top, clip_bottom), which lies inside the image, is visible.
+struct PixelBuffer {
+    void *pixels = nullptr;  // nullptr: no image, so nothing can be read or painted
     std::int32_t stride = 0; // in pixels
-    std::int32_t clip_left = 0;
-    std::int32_t clip_top = 0;
-    std::int32_t clip_right = 0;
-    std::int32_t clip_bottom = 0;
-    PixelJournal *journal = nullptr; // when set, every write is noted in it
+    std::int32_t width = 0, height = 0;
+    std::int32_t clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
+    PixelFormat format = PixelFormat::Xrgb8888;
 };
 
-// A drawing surface with single-pixel access, as a window's screen device context offers it.
+// A whole image, all of it visible.
+inline PixelBuffer WholeImage(void *pixels, std::int32_t stride, Size size,
+                              PixelFormat format = PixelFormat::Xrgb8888) {
+    return {pixels, stride, size.width, size.height, 0, 0, size.width, size.height, format};
+}
+
+// How the rectangles that present the written pixels are best cut for the window system.
+enum class PresentCover : std::uint8_t {
+    None,  // an image that no window shows: nothing is presented
+    Cells, // many small rectangles in one request (an X11 clip, Wayland damage)
+    Bands, // a few long ones, one copy each (Windows GDI)
+};
+
+// The saver window's screen image, as SDL offers a window's surface: a pixel buffer that the
+// core draws on directly, and "present these rectangles" to put what it drew on the window.
 class PixelSurface {
   public:
     virtual ~PixelSurface() = default;
-    // The colour of the pixel, or kInvalidColor outside the visible region.
-    virtual ColorValue GetPixel(std::int32_t x, std::int32_t y) = 0;
-    // Paints the closest colour the surface can show and returns it; kInvalidColor and no change
-    // outside the visible region.
-    virtual ColorValue SetPixel(std::int32_t x, std::int32_t y, ColorValue color) = 0;
-    virtual void SetPixelV(std::int32_t x, std::int32_t y, ColorValue color) = 0;
-    // Direct access for surfaces that are a 32-bit true-colour image; it must behave exactly as
-    // the three calls above. Asked afresh for every animation step, never kept.
-    virtual std::optional<RasterView> Raster() { return std::nullopt; }
+    // Asked afresh for every pass over the image and never kept: a window may move its image (a
+    // new size, memory shared with the display server).
+    virtual PixelBuffer Pixels() = 0;
+    // Puts these rectangles of the image on the window. They lie inside the image and do not
+    // overlap; the list is valid only during the call.
+    virtual void Present(const std::vector<PixelRect> &rects) = 0;
+    virtual PresentCover Cover() const = 0;
 };
 
 // What the core needs of the window it runs in.
@@ -73,10 +69,8 @@ class Window {
     // Runs whatever input, timer and paint events are waiting, on this thread; they may call
     // back into the core.
     virtual void ProcessPendingEvents() = 0;
-    // The screen drawing surface of the client area; nullptr when it cannot be had. Released
-    // with ReleaseSurface.
-    virtual PixelSurface *AcquireSurface() = 0;
-    virtual void ReleaseSurface(PixelSurface *surface) = 0;
+    // The screen image of the client area, which the snow draws on; nullptr when there is none.
+    virtual PixelSurface *DrawingSurface() = 0;
     // Ends the program at once, from wherever it is. Does not return in a real program.
     virtual void EndProgram() = 0;
     // Whether the monitor the window is on is powered down (standby, suspend or off) by the

@@ -125,4 +125,37 @@ const std::vector<PixelRect> &BandCover::Cover(const PixelJournal &journal) {
     return rects_;
 }
 
+PixelJournal *WrittenPixels::JournalFor(const PixelSurface &surface, const PixelBuffer &buffer) {
+    if (surface.Cover() == PresentCover::None)
+        return nullptr;
+    if (space_.empty()) { // on the first use: a surface that presents nothing needs no room
+        space_.resize(kCapacity);
+        journal_ = PixelJournal{space_.data(), space_.size()};
+    }
+    const Size image{buffer.width, buffer.height};
+    if (image != image_ || buffer.stride != stride_) {
+        // Offsets into another image mean nothing here; the window shows the new one whole.
+        journal_.Clear();
+        image_ = image;
+        stride_ = buffer.stride;
+        cells_.Resize(image_, stride_);
+        bands_.Resize(image_, stride_);
+    }
+    return &journal_;
+}
+
+void WrittenPixels::Present(PixelSurface &surface) {
+    if (journal_.count == 0 && !journal_.overflowed)
+        return;
+    if (journal_.overflowed) {
+        whole_.assign(1, PixelRect{0, 0, image_.width, image_.height});
+        surface.Present(whole_);
+    } else if (surface.Cover() == PresentCover::Bands) {
+        surface.Present(bands_.Cover(journal_));
+    } else if (surface.Cover() == PresentCover::Cells) {
+        surface.Present(cells_.Cover(journal_));
+    }
+    journal_.Clear();
+}
+
 } // namespace glimmer

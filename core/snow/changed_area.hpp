@@ -8,6 +8,7 @@
 
 #include "common/ports.hpp"
 #include "common/types.hpp"
+#include "snow/raster_surface.hpp"
 
 namespace glimmer {
 
@@ -61,6 +62,30 @@ class BandCover {
     std::int32_t stride_ = 0;
     std::vector<std::int32_t> left_, right_; // per band; right_ -1 where nothing was noted
     std::vector<PixelRect> rects_;
+};
+
+// What was written into a surface's image since it was last presented, and its presenting: the
+// rectangles each window system takes best, the whole image when the journal ran over.
+class WrittenPixels {
+  public:
+    // Where the writes into this buffer of the surface are noted; nullptr for a surface that
+    // presents nothing.
+    PixelJournal *JournalFor(const PixelSurface &surface, const PixelBuffer &buffer);
+    // Puts what was noted on the surface's window and forgets it; nothing when nothing was noted.
+    void Present(PixelSurface &surface);
+    // The pixels noted since the last Present, in the order they were written.
+    const PixelJournal &Journal() const { return journal_; }
+
+    static constexpr std::size_t kCapacity = 1 << 18;
+
+  private:
+    std::vector<std::uint32_t> space_;
+    PixelJournal journal_;
+    Size image_;
+    std::int32_t stride_ = 0;
+    ChangedArea cells_;
+    BandCover bands_;
+    std::vector<PixelRect> whole_;
 };
 
 } // namespace glimmer

@@ -1,5 +1,6 @@
 // The snowflake field and its animation. The hot loop is written once and instantiated for three
-// kinds of surface: none, one reached through calls, and a 32-bit image reached directly.
+// kinds of surface: none, a buffer of any format reached pixel by pixel, and a buffer of
+// 0xFFRRGGBB words reached directly.
 #include "snow/snowfall.hpp"
 
 #include <algorithm>
@@ -23,12 +24,6 @@ struct NoPixels {
     void Set(std::int32_t, std::int32_t, ColorValue) const {}
 };
 
-struct CalledPixels {
-    PixelSurface *surface;
-    ColorValue Get(std::int32_t x, std::int32_t y) const { return surface->GetPixel(x, y); }
-    void Set(std::int32_t x, std::int32_t y, ColorValue c) const { surface->SetPixelV(x, y, c); }
-};
-
 struct DirectPixels {
     RasterView r;
     ColorValue Get(std::int32_t x, std::int32_t y) const {
@@ -39,6 +34,17 @@ struct DirectPixels {
             WritePixel(r, x, y, ToPixel(c));
     }
 };
+
+// The probe of GetRealNearestColor: what the pixel shows once painted in the colour, put back.
+template <class Pixels> ColorValue RealisedColor(Pixels pixels, ColorValue color) {
+    const ColorValue old = pixels.Get(1, 1);
+    if (old == kInvalidColor)
+        return color;
+    pixels.Set(1, 1, color);
+    const ColorValue realised = pixels.Get(1, 1);
+    pixels.Set(1, 1, old);
+    return realised;
+}
 
 bool SameImage(const RasterView &a, const RasterView &b) {
     return a.pixels == b.pixels && a.stride == b.stride && a.clip_left == b.clip_left &&
@@ -106,12 +112,9 @@ void Snowfall::SetSpeed() {
 }
 
 ColorValue Snowfall::GetRealNearestColor(PixelSurface *dc, ColorValue color) {
-    const ColorValue old = dc ? dc->GetPixel(1, 1) : kInvalidColor;
-    if (old == kInvalidColor)
+    if (!dc)
         return color;
-    const ColorValue realised = dc->SetPixel(1, 1, color);
-    dc->SetPixelV(1, 1, old);
-    return realised;
+    return RealisedColor(BufferPixels{dc->Pixels()}, color);
 }
 
 void Snowfall::SetInitialSnowPositions(Bool16 DrawInitialParticles) {
@@ -125,38 +128,45 @@ void Snowfall::SetInitialSnowPositions(Bool16 DrawInitialParticles) {
     PartOffset.assign(entries, -1);
     sampled_ = false;
 
-    PixelSurface *const dc = SnowDC;
     const double max_x = MaxX, max_y = MaxY;
     const std::int32_t count = ParticleCount;
     const double x_span = static_cast<double>(MaxXSpeed) - MinXSpeed;
     const double y_span = static_cast<double>(MaxYSpeed) - MinYSpeed;
-    for (std::int32_t k = 1; k <= count; ++k) {
-        const std::int32_t x = NearestInt(random_.Next() * max_x);
-        const std::int32_t y = NearestInt(random_.Next() * max_y);
-        PartX[k] = static_cast<float>(x);
-        PartY[k] = static_cast<float>(y);
+    WithPixels([&](auto pixels) {
+        for (std::int32_t k = 1; k <= count; ++k) {
+            const std::int32_t x = NearestInt(random_.Next() * max_x);
+            const std::int32_t y = NearestInt(random_.Next() * max_y);
+            PartX[k] = static_cast<float>(x);
+            PartY[k] = static_cast<float>(y);
 
-        ColorValue color = kWhite;
-        if (!(random_.Next() < 0.3f)) {
-            const std::int32_t level = std::min(NearestInt(random_.Next() * 110.0 + 150), 255);
-            color = GetRealNearestColor(dc, MakeColor(level, level, level));
+            ColorValue color = kWhite;
+            if (!(random_.Next() < 0.3f)) {
+                const std::int32_t level = std::min(NearestInt(random_.Next() * 110.0 + 150), 255);
+                color = RealisedColor(pixels, MakeColor(level, level, level));
+            }
+            PartColor[k] = color;
+            PartBackColor[k] = pixels.Get(x, y);
+            PartXSpeed[k] = static_cast<float>(MinXSpeed + x_span * random_.Next());
+            PartYSpeed[k] = static_cast<float>(MinYSpeed + y_span * random_.Next());
+            if (DrawInitialParticles)
+                pixels.Set(x, y, color);
         }
-        PartColor[k] = color;
-        PartBackColor[k] = dc ? dc->GetPixel(x, y) : kInvalidColor;
-        PartXSpeed[k] = static_cast<float>(MinXSpeed + x_span * random_.Next());
-        PartYSpeed[k] = static_cast<float>(MinYSpeed + y_span * random_.Next());
-        if (DrawInitialParticles && dc)
-            dc->SetPixelV(x, y, color);
-    }
+    });
 }
 
 template <class Fn> void Snowfall::WithPixels(Fn fn) {
     PixelSurface *const dc = SnowDC;
     if (!dc)
         return fn(NoPixels{});
-    if (const auto raster = dc->Raster())
-        return fn(DirectPixels{*raster});
-    fn(CalledPixels{dc});
+    const PixelBuffer buffer = dc->Pixels();
+    if (!buffer.pixels)
+        return fn(NoPixels{});
+    PixelJournal *const journal = written_.JournalFor(*dc, buffer);
+    if (buffer.format == PixelFormat::Xrgb8888)
+        fn(DirectPixels{RasterOf(buffer, journal)});
+    else
+        fn(BufferPixels{buffer, journal});
+    written_.Present(*dc);
 }
 
 Snowfall::Flake Snowfall::FlakeAt(std::int32_t k) const {
@@ -314,7 +324,7 @@ void Snowfall::Option1Click() {
     MaxX = client.width - 1;
     MaxY = client.height - 1;
     SnowWnd = &window_;
-    SnowDC = window_.AcquireSurface();
+    SnowDC = window_.DrawingSurface();
     if (timer1_.IsEnabled())
         CommandFallSnowClick();
 }
@@ -323,8 +333,7 @@ void Snowfall::DeleteUsedSnowDC() {
     if (!SnowDC)
         return;
     ClearSnowParticles();
-    window_.ReleaseSurface(SnowDC);
-    // A released surface is never touched again; forgetting it keeps a later pass from trying.
+    // A surface let go of is never touched again; forgetting it keeps a later pass from trying.
     SnowDC = nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "common/types.hpp"
+#include "snow/changed_area.hpp"
+#include "snow/raster_surface.hpp"
 
 namespace glimmer {
 
@@ -43,6 +45,7 @@ class Snowfall {
     void SetInitialSnowPositions(Bool16 DrawInitialParticles);
     // The colour the surface really shows for a requested one, probed at pixel (1, 1).
     static ColorValue GetRealNearestColor(PixelSurface *dc, ColorValue color);
+
     // Clamp (SwapMaxMin False) or wrap onto the opposite bound (True); both tests strict.
     template <class Lo, class Hi>
     static void SetValueInRange(float &value, Lo RangeMin, Hi RangeMax, Bool16 SwapMaxMin) {
@@ -61,9 +64,9 @@ class Snowfall {
     void AnimateSnow(Bool16 DrawParticles);
     // Puts back the pixels under all flakes, unless they are hidden.
     void ClearSnowParticles();
-    // Releases any old surface, measures the window and acquires its surface.
+    // Lets go of any old surface, measures the window and takes its surface.
     void Option1Click();
-    // Erases the flakes and releases the surface.
+    // Erases the flakes and lets go of the surface.
     void DeleteUsedSnowDC();
     // Restarts the fall with a fresh field: 50 unpainted warm-up steps, then the first painted.
     void CommandFallSnowClick();
@@ -79,6 +82,8 @@ class Snowfall {
     Flake FlakeAt(std::int32_t k) const;
     // Places flake k as given; the next erase pass puts back its `back` where it now lies.
     void SetFlake(std::int32_t k, const Flake &flake);
+    // The pixels written and not yet presented: every pass that writes presents them at its end.
+    const PixelJournal &Unpresented() const { return written_.Journal(); }
 
   private:
     // Only the engine moves flakes: the image offsets it keeps for the erase pass stay true.
@@ -95,6 +100,7 @@ class Snowfall {
     void StepRaster(const RasterView &view, bool draw);
     template <class Pixels> void Erase(Pixels pixels);
     void EraseRaster(const RasterView &view);
+    // Runs fn over the surface's pixels, then presents what it wrote.
     template <class Fn> void WithPixels(Fn fn);
     // New speeds and places of flakes first..last, from two draws each.
     void Move(std::int32_t first, std::int32_t last, const float *draws);
@@ -103,6 +109,7 @@ class Snowfall {
     Timer &timer1_;
     RandomSource &random_;
     const Trace &trace_;
+    WrittenPixels written_;
     static constexpr std::int32_t kDrawChunk = 512; // flakes per batch of random draws
     std::array<float, 2 * kDrawChunk> draws_{};
     std::array<std::int32_t, kDrawChunk> at_x_{}, at_y_{}; // the pixels of a chunk's new places

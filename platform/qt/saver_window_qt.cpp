@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtMath>
+#include <cstring>
 #include <malloc.h>
 #include <string_view>
 
@@ -93,7 +94,8 @@ void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
         return;
     ShareScreenImage();
     call(*core_);
-    Present();
+    if (!shared_)
+        update(); // the backing store takes what the core presented at the next paint
 }
 
 void QtSaverWindow::ShareScreenImage() {
@@ -114,26 +116,37 @@ void QtSaverWindow::ShareScreenImage() {
     // The screen image's first home is free now; give its pages back rather than keep them in
     // the heap.
     malloc_trim(0);
-    surface_.SetView(RasterView{shared_->Pixels(), shared_->Stride(), 0, 0, screen_.width(),
-                                screen_.height(), &journal_});
-    changed_.Resize({screen_.width(), screen_.height()}, shared_->Stride());
-    journal_.Clear();
+    unpainted_.clear();
+    unpainted_all_ = false;
     // The backing store is no longer kept up to date with the snow: wherever the window system
     // shows it again, the screen image is put back over it.
     windowHandle()->installEventFilter(this);
     update();
 }
 
-void QtSaverWindow::Present() {
-    if (!shared_) {
-        update();
+PixelBuffer QtSaverWindow::Pixels() {
+    if (shared_)
+        return WholeImage(shared_->Pixels(), shared_->Stride(),
+                          {screen_.width(), screen_.height()});
+    if (screen_.isNull())
+        return {};
+    return WholeImage(screen_.bits(), static_cast<std::int32_t>(screen_.bytesPerLine() / 4),
+                      {screen_.width(), screen_.height()});
+}
+
+void QtSaverWindow::Present(const std::vector<PixelRect> &rects) {
+    if (shared_) {
+        shared_->Present(rects);
         return;
     }
-    if (journal_.overflowed)
-        shared_->Present({PixelRect{0, 0, screen_.width(), screen_.height()}});
-    else
-        shared_->Present(changed_.Cover(journal_));
-    journal_.Clear();
+    if (unpainted_all_)
+        return;
+    if (unpainted_.size() + rects.size() > kMostUnpainted) {
+        unpainted_all_ = true;
+        unpainted_.clear();
+        return;
+    }
+    unpainted_.insert(unpainted_.end(), rects.begin(), rects.end());
 }
 
 bool QtSaverWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -179,10 +192,6 @@ void QtSaverWindow::ShowPointer(bool show) {
 }
 
 void QtSaverWindow::ProcessPendingEvents() { QCoreApplication::processEvents(); }
-
-PixelSurface *QtSaverWindow::AcquireSurface() { return &surface_; }
-
-void QtSaverWindow::ReleaseSurface(PixelSurface *) {}
 
 void QtSaverWindow::EndProgram() {
     if (end_program_)
@@ -245,10 +254,8 @@ void QtSaverWindow::resizeEvent(QResizeEvent *) {
     screen_ = QImage(DeviceSize(), QImage::Format_RGB32);
     shared_.reset(); // after the screen image has let go of its memory
     share_tried_ = false;
-    surface_.SetView(RasterView{reinterpret_cast<std::uint32_t *>(screen_.bits()),
-                                static_cast<std::int32_t>(screen_.bytesPerLine() / 4), 0, 0,
-                                screen_.width(), screen_.height(), &journal_});
-    journal_.Clear();
+    unpainted_.clear();
+    unpainted_all_ = false;
     unsynced_ = QRect(QPoint(), DeviceSize());
     canvas_.Resize(DeviceSize()); // the picture laid out and drawn afresh at the new size
     TakeCanvasDamage();
@@ -283,7 +290,7 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
     const QRegion exposed = ToDevice(event->region());
     if (shared_) {
         // The snow reaches the window by another way (Present): the backing store gets only what
-        // the window system asks to repaint, and the journal is left for Present.
+        // the window system asks to repaint.
         for (const QRect &r : exposed)
             painter.drawImage(at(r), screen_, r);
         return;
@@ -297,26 +304,24 @@ void QtSaverWindow::paintEvent(QPaintEvent *event) {
     const bool direct = store && store->size() == screen_.size() &&
                         (store->format() == QImage::Format_RGB32 ||
                          store->format() == QImage::Format_ARGB32_Premultiplied) &&
-                        !journal_.overflowed;
+                        !unpainted_all_;
     if (!direct) {
         for (const QRect &r : exposed)
             painter.drawImage(at(r), screen_, r);
         unsynced_ -= exposed;
-        journal_.Clear();
+        unpainted_.clear();
+        unpainted_all_ = false;
         return;
     }
     const QRegion copy = unsynced_.intersected(exposed);
     for (const QRect &r : copy)
         painter.drawImage(at(r), screen_, r);
     unsynced_ -= copy;
-    const auto *from = reinterpret_cast<const std::uint32_t *>(screen_.constBits());
-    const int stride = static_cast<int>(screen_.bytesPerLine() / 4);
-    for (std::size_t i = 0; i < journal_.count; ++i) {
-        const std::uint32_t offset = journal_.offsets[i];
-        const int y = static_cast<int>(offset / stride), x = static_cast<int>(offset % stride);
-        reinterpret_cast<std::uint32_t *>(store->scanLine(y))[x] = from[offset];
-    }
-    journal_.Clear();
+    for (const PixelRect &r : unpainted_)
+        for (int y = r.top; y < r.top + r.height; ++y)
+            std::memcpy(store->scanLine(y) + 4 * r.left, screen_.constScanLine(y) + 4 * r.left,
+                        4 * static_cast<std::size_t>(r.width));
+    unpainted_.clear();
 }
 
 void QtSaverWindow::keyReleaseEvent(QKeyEvent *event) {

@@ -18,8 +18,6 @@
 #include "saver_canvas_qt.hpp"
 #include "scenes/scenes.hpp"
 #include "shared_image_x11.hpp"
-#include "snow/changed_area.hpp"
-#include "snow/raster_surface.hpp"
 #include "startup/mode_rules.hpp"
 
 namespace glimmer {
@@ -28,7 +26,7 @@ class SaverWindow;
 
 namespace glimmer::qt {
 
-class QtSaverWindow final : public QWidget, public Window, public SaverView {
+class QtSaverWindow final : public QWidget, public Window, public SaverView, public PixelSurface {
   public:
     // The mode's rules say where the window goes, whether input reaches it, and how the picture
     // lies on it.
@@ -58,10 +56,15 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     Size ClientSize() const override { return {DeviceSize().width(), DeviceSize().height()}; }
     QSize DeviceSize() const;
     void ProcessPendingEvents() override;
-    PixelSurface *AcquireSurface() override;
-    void ReleaseSurface(PixelSurface *surface) override;
+    PixelSurface *DrawingSurface() override { return this; }
     void EndProgram() override;
     bool ScreenPoweredDown() override;
+
+    // PixelSurface: the screen image. Presented rectangles go straight to the window from memory
+    // shared with the X server where it allows, else through the window's backing store.
+    PixelBuffer Pixels() override;
+    void Present(const std::vector<PixelRect> &rects) override;
+    PresentCover Cover() const override { return PresentCover::Cells; }
 
     // SaverView
     bool SetPicture(const std::string &path) override;
@@ -81,14 +84,13 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
-    static constexpr std::size_t kJournalCapacity = 1 << 18;
+    // Rectangles held for the backing store beyond this many: the whole image is copied instead.
+    static constexpr std::size_t kMostUnpainted = 1 << 14;
     // Takes what the persistent image changed; the screen gets it at the next paint.
     void TakeCanvasDamage();
     // Moves the screen image into memory shared with the X server, once the window is shown,
     // where the server allows it.
     void ShareScreenImage();
-    // Puts what the core wrote into the screen image on the window.
-    void Present();
     // Between the widget's coordinates and the images' device pixels.
     QRegion ToDevice(const QRegion &logical) const;
     QRegion ToLogical(const QRegion &device) const;
@@ -102,17 +104,15 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView {
     QtSaverCanvas canvas_; // the persistent image: picture and labels
     bool resize_pending_ = false;
     QImage screen_;
-    RasterSurface surface_;
     QRegion pending_;  // where the screen image still lacks a change of the persistent one
     QRegion unsynced_; // where the window's backing store may differ from the screen image
-    // Pixels of the screen image written since the last paint.
-    std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
-    PixelJournal journal_{journal_space_.data(), journal_space_.size()};
+    // Where the core presented the screen image since the last paint, without a shared image.
+    std::vector<PixelRect> unpainted_;
+    bool unpainted_all_ = false;
     // With it, the written pixels go to the window straight from the screen image, not through
     // a repaint of the window and its backing store.
     std::unique_ptr<x11::X11SharedImage> shared_;
     bool share_tried_ = false;
-    ChangedArea changed_;
     int pointer_count_ = 0;
 };
 

@@ -57,7 +57,6 @@ struct WaylandSaverWindow::Buffer {
     // What of the screen image this buffer still lacks.
     bool stale_all = true;
     std::vector<PixelRect> stale_rects;
-    std::vector<std::uint32_t> stale_pixels;
 };
 
 struct WaylandSaverWindow::Surface {
@@ -506,14 +505,21 @@ void WaylandSaverWindow::SizeSaverImages() {
     screen_ = QImage(size, QImage::Format_RGB32);
     canvas_.Resize(size);
     // The whole screen image comes from the persistent one at the next present.
-    surface_.SetView(RasterView{reinterpret_cast<std::uint32_t *>(screen_.bits()),
-                                static_cast<std::int32_t>(screen_.bytesPerLine() / 4), 0, 0,
-                                screen_.width(), screen_.height(), &journal_});
-    changed_.Resize({screen_.width(), screen_.height()},
-                    static_cast<std::int32_t>(screen_.bytesPerLine() / 4));
-    journal_.Clear();
+    presented_.clear();
     damage_.clear();
     damage_all_ = true;
+}
+
+PixelBuffer WaylandSaverWindow::Pixels() {
+    if (screen_.isNull())
+        return {};
+    return WholeImage(screen_.bits(), static_cast<std::int32_t>(screen_.bytesPerLine() / 4),
+                      {screen_.width(), screen_.height()});
+}
+
+void WaylandSaverWindow::Present(const std::vector<PixelRect> &rects) {
+    presented_.insert(presented_.end(), rects.begin(), rects.end());
+    Present();
 }
 
 Size WaylandSaverWindow::ClientSize() const { return {screen_.width(), screen_.height()}; }
@@ -695,7 +701,6 @@ WaylandSaverWindow::Buffer *WaylandSaverWindow::FreeBuffer(Surface &surface, boo
     close(fd);
     buffer->pixels = static_cast<std::uint32_t *>(pixels);
     buffer->bytes = bytes;
-    buffer->stale_pixels.reserve(kJournalCapacity);
     wl_buffer_add_listener(buffer->buffer, &Listeners::kBuffer, buffer.get());
     surface.buffers.push_back(std::move(buffer));
     return surface.buffers.back().get();
@@ -718,32 +723,23 @@ void WaylandSaverWindow::Present() {
     std::vector<PixelRect> changed;
     for (const QRect &r : repainted)
         changed.push_back({r.x(), r.y(), r.width(), r.height()});
-    const bool all_changed = journal_.overflowed;
-    if (!all_changed && journal_.count > 0)
-        for (const PixelRect &r : changed_.Cover(journal_))
-            changed.push_back(r);
+    changed.insert(changed.end(), presented_.begin(), presented_.end());
+    presented_.clear();
     Surface *surface = saver_surface_;
-    if (!surface || !surface->surface) {
-        journal_.Clear();
+    if (!surface || !surface->surface)
         return;
-    }
     // Every buffer learns what it now lacks; the compositor, what changed since the last frame.
     for (auto &buffer : surface->buffers) {
         if (buffer->stale_all)
             continue;
-        if (all_changed || buffer->stale_pixels.size() + journal_.count > kJournalCapacity ||
-            buffer->stale_rects.size() + changed.size() > kMostDamage) {
+        if (buffer->stale_rects.size() + changed.size() > kMostDamage) {
             buffer->stale_all = true;
             buffer->stale_rects.clear();
-            buffer->stale_pixels.clear();
             continue;
         }
         buffer->stale_rects.insert(buffer->stale_rects.end(), changed.begin(), changed.end());
-        buffer->stale_pixels.insert(buffer->stale_pixels.end(), journal_.offsets,
-                                    journal_.offsets + journal_.count);
     }
-    journal_.Clear();
-    if (all_changed || damage_.size() + changed.size() > kMostDamage) {
+    if (damage_.size() + changed.size() > kMostDamage) {
         damage_all_ = true;
         damage_.clear();
     } else if (!damage_all_) {
@@ -765,14 +761,9 @@ void WaylandSaverWindow::Present() {
                 std::memcpy(buffer->pixels + static_cast<std::size_t>(y) * width + r.left,
                             screen + static_cast<std::size_t>(y) * stride + r.left,
                             static_cast<std::size_t>(r.width) * 4);
-        for (const std::uint32_t offset : buffer->stale_pixels) {
-            const std::size_t y = offset / stride, x = offset % stride;
-            buffer->pixels[y * static_cast<std::size_t>(width) + x] = screen[offset];
-        }
     }
     buffer->stale_all = false;
     buffer->stale_rects.clear();
-    buffer->stale_pixels.clear();
     wl_surface_attach(surface->surface, buffer->buffer, 0, 0);
     const bool buffer_damage = compositor_version_ >= 4;
     const auto damage = [&](const PixelRect &r) {

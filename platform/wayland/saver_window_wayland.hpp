@@ -15,8 +15,6 @@
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "saver_canvas_qt.hpp"
-#include "snow/changed_area.hpp"
-#include "snow/raster_surface.hpp"
 #include "startup/mode_rules.hpp"
 
 struct wl_display;
@@ -43,7 +41,10 @@ struct Listeners;
 // Whether the compositor named by WAYLAND_DISPLAY takes a connection.
 bool CompositorAnswers();
 
-class WaylandSaverWindow final : public Window, public SaverView, public ScreenSaverFlag {
+class WaylandSaverWindow final : public Window,
+                                 public SaverView,
+                                 public ScreenSaverFlag,
+                                 public PixelSurface {
   public:
     // Connects to the compositor named by WAYLAND_DISPLAY and makes a surface on the saver's
     // output and on every other output, each configured but not yet shown. nullptr, and the
@@ -69,9 +70,13 @@ class WaylandSaverWindow final : public Window, public SaverView, public ScreenS
     // In buffer pixels: an output scaled by 2 gets buffers of its full resolution.
     Size ClientSize() const override;
     void ProcessPendingEvents() override;
-    PixelSurface *AcquireSurface() override { return &surface_; }
-    void ReleaseSurface(PixelSurface *) override {}
+    PixelSurface *DrawingSurface() override { return this; }
     void EndProgram() override;
+
+    // PixelSurface: the screen image; what is presented goes with the next frame.
+    PixelBuffer Pixels() override;
+    void Present(const std::vector<PixelRect> &rects) override;
+    PresentCover Cover() const override { return PresentCover::Cells; }
 
     // SaverView
     bool SetPicture(const std::string &path) override;
@@ -139,11 +144,8 @@ class WaylandSaverWindow final : public Window, public SaverView, public ScreenS
 
     qt::QtSaverCanvas canvas_;
     QImage screen_;
-    RasterSurface surface_;
-    static constexpr std::size_t kJournalCapacity = 1 << 18;
-    std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
-    PixelJournal journal_{journal_space_.data(), journal_space_.size()};
-    ChangedArea changed_;
+    // What the core presented of the screen image since the last frame.
+    std::vector<PixelRect> presented_;
     // What the compositor has not been told of yet: rectangles of the screen image.
     std::vector<PixelRect> damage_;
     bool damage_all_ = false;

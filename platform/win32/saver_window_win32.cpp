@@ -157,7 +157,6 @@ void Win32SaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) 
     if (!core_)
         return;
     call(*core_);
-    Present();
 }
 
 RECT Win32SaverWindow::SaverArea() {
@@ -227,10 +226,6 @@ void Win32SaverWindow::Resize(int width, int height) {
         return;
     persistent_.Make(width, height);
     screen_.Make(width, height);
-    journal_.Clear();
-    surface_.SetView(
-        RasterView{screen_.bits, screen_.width, 0, 0, screen_.width, screen_.height, &journal_});
-    bands_.Resize({width, height}, width);
     Recompose({0, 0, width, height});
 }
 
@@ -305,18 +300,17 @@ void Win32SaverWindow::Paint() {
     EndPaint(window_, &paint);
 }
 
-void Win32SaverWindow::Present() {
-    if (!screen_.dc || (journal_.count == 0 && !journal_.overflowed))
+PixelBuffer Win32SaverWindow::Pixels() {
+    if (!screen_.bits)
+        return {};
+    return WholeImage(screen_.bits, screen_.width, {screen_.width, screen_.height});
+}
+
+void Win32SaverWindow::Present(const std::vector<PixelRect> &rects) {
+    if (!screen_.dc)
         return;
-    if (journal_.overflowed) {
-        BitBlt(window_dc_, 0, 0, screen_.width, screen_.height, screen_.dc, 0, 0, SRCCOPY);
-        journal_.Clear();
-        return;
-    }
-    // Only what the snow wrote, in the core's bands of rows.
-    for (const PixelRect &r : bands_.Cover(journal_))
+    for (const PixelRect &r : rects)
         BitBlt(window_dc_, r.left, r.top, r.width, r.height, screen_.dc, r.left, r.top, SRCCOPY);
-    journal_.Clear();
     GdiFlush();
 }
 

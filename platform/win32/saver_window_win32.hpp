@@ -13,8 +13,6 @@
 #include "common/trace.hpp"
 #include "monitor_covers_win32.hpp"
 #include "picture_file_win32.hpp"
-#include "snow/changed_area.hpp"
-#include "snow/raster_surface.hpp"
 
 namespace glimmer {
 class SaverWindow;
@@ -22,7 +20,7 @@ class SaverWindow;
 
 namespace glimmer::win32 {
 
-class Win32SaverWindow final : public Window, public SaverView {
+class Win32SaverWindow final : public Window, public SaverView, public PixelSurface {
   public:
     // topmost: above every window that is not topmost itself. The window is made hidden, with
     // the caption "Snow", and covers the screen when shown.
@@ -40,7 +38,7 @@ class Win32SaverWindow final : public Window, public SaverView {
     void Attach(SaverWindow *core, std::function<void()> end_program);
     // What the WM_TIMER of a window timer (Win32Timer, id 1 to 4) calls.
     void SetTimerHandler(UINT_PTR id, std::function<void()> on_tick);
-    // Calls into the core from an event, then presents what the snow changed.
+    // Calls into the core from an event.
     void Dispatch(const std::function<void(SaverWindow &)> &call);
     // Stops every call into the core: the program is ending.
     void Detach() { core_ = nullptr; }
@@ -57,9 +55,13 @@ class Win32SaverWindow final : public Window, public SaverView {
     void ShowPointer(bool show) override;
     Size ClientSize() const override;
     void ProcessPendingEvents() override;
-    PixelSurface *AcquireSurface() override { return &surface_; }
-    void ReleaseSurface(PixelSurface *) override {}
+    PixelSurface *DrawingSurface() override { return this; }
     void EndProgram() override;
+
+    // PixelSurface: the screen image, a DIB section; each rectangle presented is one BitBlt.
+    PixelBuffer Pixels() override;
+    void Present(const std::vector<PixelRect> &rects) override;
+    PresentCover Cover() const override { return PresentCover::Bands; }
 
     // SaverView
     bool SetPicture(const std::string &path) override;
@@ -86,9 +88,6 @@ class Win32SaverWindow final : public Window, public SaverView {
     // for a repaint there.
     void Recompose(const RECT &area);
     void Paint();
-    void Present();
-
-    static constexpr std::size_t kJournalCapacity = 1 << 18;
 
     HINSTANCE instance_;
     const Trace &trace_;
@@ -103,10 +102,6 @@ class Win32SaverWindow final : public Window, public SaverView {
     Picture picture_;
     Image persistent_;
     Image screen_;
-    RasterSurface surface_;
-    std::vector<std::uint32_t> journal_space_ = std::vector<std::uint32_t>(kJournalCapacity);
-    PixelJournal journal_{journal_space_.data(), journal_space_.size()};
-    BandCover bands_;
     std::array<LabelState, kLabelCount> labels_{};
     // How much of each label's text its rectangle shows, in UTF-16 units; kUnknown until first
     // drawn.
