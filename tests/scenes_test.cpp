@@ -136,6 +136,61 @@ TEST(ScenesOverlays, EachLabelHasItsOwnLayout) {
         EXPECT_EQ(OverlayLayoutOf(id).id, id);
 }
 
+// What each platform draws: shadows before fronts, each label at its place, its font size clamped
+// or its own, the system's text colour where the layout says -1, nothing for a hidden or empty
+// label.
+TEST(ScenesOverlays, DrawListOrderSizesAndColours) {
+    constexpr ColorValue kSystem = 0x00123456, kYellow = 0x0000FFFF, kBlack = 0;
+    std::array<LabelState, kLabelCount> labels{};
+    labels[static_cast<int>(LabelId::Msg0)] = {true, "Hello", 1000}; // above the largest size
+    labels[static_cast<int>(LabelId::Msg1)] = {true, "Hello", 1000};
+    labels[static_cast<int>(LabelId::Cal0)] = {true, "12/24---9:05", 0}; // its own size
+    labels[static_cast<int>(LabelId::Cal1)] = {true, "12/24---9:05", 0};
+    labels[static_cast<int>(LabelId::Days0)] = {true, "", 30};        // empty: not drawn
+    labels[static_cast<int>(LabelId::Days1)] = {false, "1 Days", 30}; // hidden: not drawn
+    const struct {
+        OverlayScale scale;
+        std::vector<OverlayDraw> want;
+    } cases[] = {
+        {{},
+         {{LabelId::Msg0, {11, 6, 783, 40}, "Hello", 720, true, true, kBlack},
+          {LabelId::Cal1, {581, 578, 206, 16}, "12/24---9:05", 12, true, false, kSystem},
+          {LabelId::Msg1, {10, 5, 783, 40}, "Hello", 720, true, true, kYellow},
+          {LabelId::Cal0, {580, 577, 206, 16}, "12/24---9:05", 12, true, false, kYellow}}},
+        {{2, 3, 2}, // a window twice as wide and three times as high: the text grows twice
+         {{LabelId::Msg0, {22, 18, 1566, 120}, "Hello", 1440, true, true, kBlack},
+          {LabelId::Cal1, {1162, 1734, 412, 48}, "12/24---9:05", 24, true, false, kSystem},
+          {LabelId::Msg1, {20, 15, 1566, 120}, "Hello", 1440, true, true, kYellow},
+          {LabelId::Cal0, {1160, 1731, 412, 48}, "12/24---9:05", 24, true, false, kYellow}}},
+    };
+    for (const auto &c : cases) {
+        const std::vector<OverlayDraw> list = OverlayDrawList(labels, c.scale, kSystem);
+        ASSERT_EQ(list.size(), c.want.size()) << c.scale.x;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i].id, c.want[i].id) << i;
+            EXPECT_EQ(list[i].rect, c.want[i].rect) << i;
+            EXPECT_EQ(list[i].text, c.want[i].text) << i;
+            EXPECT_EQ(list[i].font_points, c.want[i].font_points) << i;
+            EXPECT_EQ(list[i].bold, c.want[i].bold) << i;
+            EXPECT_EQ(list[i].centred, c.want[i].centred) << i;
+            EXPECT_EQ(list[i].color, c.want[i].color) << i;
+        }
+    }
+    // The countdown, shown: a shadow in the system's colour under a yellow front, at its own size
+    // when none is set.
+    labels[static_cast<int>(LabelId::Days0)] = {true, "1 Days", 0};
+    labels[static_cast<int>(LabelId::Days1)] = {true, "1 Days", 0};
+    const std::vector<OverlayDraw> list = OverlayDrawList(labels, {}, kSystem);
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[2].id, LabelId::Days0);
+    EXPECT_EQ(list[2].color, kSystem);
+    EXPECT_EQ(list[2].font_points, 20.25);
+    EXPECT_FALSE(list[2].bold);
+    EXPECT_EQ(list[5].id, LabelId::Days1);
+    EXPECT_EQ(list[5].color, kYellow);
+    EXPECT_EQ(list[5].rect, (PixelRect{2, 562, 340, 32}));
+}
+
 TEST(ScenesOverlays, DaysUntilChristmas) {
     const struct {
         CivilDate date;

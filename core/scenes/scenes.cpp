@@ -134,6 +134,25 @@ PixelRect OverlayRect(const OverlayLayout &layout, const OverlayScale &scale) {
     return {x0, y0, NearestInt(right * scale.x) - x0, NearestInt(bottom * scale.y) - y0};
 }
 
+std::vector<OverlayDraw> OverlayDrawList(const std::array<LabelState, kLabelCount> &labels,
+                                         const OverlayScale &scale, ColorValue system_text_color) {
+    std::vector<OverlayDraw> list;
+    for (const bool front : {false, true}) {
+        for (const OverlayLayout &layout : OverlayLayouts()) {
+            const LabelState &label = labels[static_cast<std::size_t>(layout.id)];
+            if (layout.front != front || !label.visible || label.text.empty())
+                continue;
+            const double points = label.font_points > 0
+                                      ? std::min(label.font_points, kLargestFontPoints)
+                                      : layout.font_points;
+            list.push_back({layout.id, OverlayRect(layout, scale), label.text, points * scale.font,
+                            layout.bold, layout.centred,
+                            layout.color < 0 ? system_text_color : layout.color});
+        }
+    }
+    return list;
+}
+
 std::string LabelText(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
@@ -76,6 +78,26 @@ struct OverlayScale {
 OverlayScale OverlayScaleFor(Size window, PictureFit fit);
 // A label's place in window pixels.
 PixelRect OverlayRect(const OverlayLayout &layout, const OverlayScale &scale);
+
+// One label as a platform draws it: its place in window pixels, its text, the size of its font in
+// points (as at 96 dots per inch) and its colour, both decided, and how its text lies there.
+struct OverlayDraw {
+    LabelId id;
+    PixelRect rect;
+    std::string_view text;
+    double font_points;
+    bool bold;
+    bool centred;
+    ColorValue color; // never -1: the system's label text colour is already put in
+    friend bool operator==(const OverlayDraw &, const OverlayDraw &) = default;
+};
+// Beyond this a label's font shows nothing useful anyway; a stored size above it is drawn at it.
+inline constexpr double kLargestFontPoints = 720;
+// The labels to draw, in the order to draw them (the shadows, then the fronts over them): those
+// shown with some text. A label's own size stands where none was set (0); the system's label text
+// colour where its layout says -1. The texts are those of labels, valid while they are.
+std::vector<OverlayDraw> OverlayDrawList(const std::array<LabelState, kLabelCount> &labels,
+                                         const OverlayScale &scale, ColorValue system_text_color);
 
 // A label's text as the system's label draws it: a line break (CR LF, CR or LF) breaks the line,
 // a tab is a blank, and no other control character (0x00 to 0x1F, 0x7F) shows at all.

@@ -13,13 +13,7 @@ namespace {
 
 constexpr QRgb kBackColor = 0xFF000080;    // dark blue, RGB 0, 0, 128
 constexpr int kDotsPerMeterAt96Dpi = 3780; // so that points map to pixels as at 96 dpi
-constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
-
-QColor LabelColor(ColorValue c) {
-    if (c < 0)
-        return QColor(0, 0, 0); // the system's label text colour
-    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
-}
+constexpr ColorValue kSystemLabelText = MakeColor(0, 0, 0); // as the system's labels show text
 
 } // namespace
 
@@ -84,22 +78,15 @@ QRect QtSaverCanvas::LabelRect(const OverlayLayout &layout) const {
     return QRect(r.left, r.top, r.width, r.height);
 }
 
-QFont QtSaverCanvas::LabelFont(const OverlayLayout &layout, const LabelState &label) const {
-    const double points = label.font_points > 0 ? std::min(label.font_points, kLargestFontPoints)
-                                                : layout.font_points;
-    return ClassicFont("Tahoma", points * overlay_scale_.font, layout.bold);
-}
-
-const QString &QtSaverCanvas::DrawnText(const OverlayLayout &layout) {
-    const auto index = static_cast<std::size_t>(layout.id);
-    auto &drawn = drawn_text_[index];
+const QString &QtSaverCanvas::DrawnText(const OverlayDraw &draw, const QFont &font) {
+    auto &drawn = drawn_text_[static_cast<std::size_t>(draw.id)];
     if (!drawn) {
-        const LabelState &label = labels_[index];
-        QString text = QString::fromStdString(label.text);
+        QString text =
+            QString::fromUtf8(draw.text.data(), static_cast<qsizetype>(draw.text.size()));
         // The core has taken out the ASCII controls; the C1 controls of Unicode (U+0080 to
         // U+009F) would show as boxes, and the system's label shows them no more than those.
         text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != '\n'; });
-        drawn = VisibleLabelText(text, LabelFont(layout, label), LabelRect(layout).size());
+        drawn = VisibleLabelText(text, font, QSize(draw.rect.width, draw.rect.height));
     }
     return *drawn;
 }
@@ -113,28 +100,24 @@ void QtSaverCanvas::Recompose(const QRegion &damaged) {
     painter.fillRect(damaged.boundingRect(), QColor::fromRgb(kBackColor));
     if (!placed_picture_.isNull())
         painter.drawImage(0, 0, placed_picture_);
-    // Shadows first, fronts over them; a label outside the damage is not drawn at all, and of one
-    // inside only what its rectangle shows.
-    for (const bool front : {false, true}) {
-        for (const OverlayLayout &layout : OverlayLayouts()) {
-            const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
-            if (layout.front != front || !label.visible || label.text.empty())
-                continue;
-            const QRect rect = LabelRect(layout);
-            if (!damaged.intersects(rect))
-                continue;
-            const QString &text = DrawnText(layout);
-            painter.setFont(LabelFont(layout, label));
-            painter.setPen(LabelColor(layout.color));
-            painter.save();
-            painter.setClipRect(rect, Qt::IntersectClip);
-            painter.drawText(rect,
-                             Qt::TextWordWrap | Qt::AlignTop |
-                                 (layout.centred ? Qt::AlignHCenter : Qt::AlignLeft),
-                             text);
-            painter.restore();
-            label_characters_drawn_ += static_cast<std::uint64_t>(text.size());
-        }
+    // In the core's order; a label outside the damage is not drawn at all, and of one inside only
+    // what its rectangle shows.
+    for (const OverlayDraw &draw : OverlayDrawList(labels_, overlay_scale_, kSystemLabelText)) {
+        const QRect rect(draw.rect.left, draw.rect.top, draw.rect.width, draw.rect.height);
+        if (!damaged.intersects(rect))
+            continue;
+        const QFont font = ClassicFont("Tahoma", draw.font_points, draw.bold);
+        const QString &text = DrawnText(draw, font);
+        painter.setFont(font);
+        painter.setPen(QColor(RedOf(draw.color), GreenOf(draw.color), BlueOf(draw.color)));
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.drawText(rect,
+                         Qt::TextWordWrap | Qt::AlignTop |
+                             (draw.centred ? Qt::AlignHCenter : Qt::AlignLeft),
+                         text);
+        painter.restore();
+        label_characters_drawn_ += static_cast<std::uint64_t>(text.size());
     }
     damage_ += damaged.intersected(QRect(QPoint(), image_.size()));
 }

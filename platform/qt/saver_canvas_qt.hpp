@@ -40,9 +40,8 @@ class QtSaverCanvas {
   private:
     void PlacePicture();
     QRect LabelRect(const OverlayLayout &layout) const;
-    QFont LabelFont(const OverlayLayout &layout, const LabelState &label) const;
     // The part of a label's text that its rectangle shows, laid out once per text and size.
-    const QString &DrawnText(const OverlayLayout &layout);
+    const QString &DrawnText(const OverlayDraw &draw, const QFont &font);
     void Recompose(const QRegion &damaged);
 
     const PictureFit fit_;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char *kSaverClass = "GlimmerfallSaver";
 constexpr COLORREF kBackColor = RGB(0, 0, 128);
-constexpr double kLargestFontPoints = 720; // beyond this a label shows nothing useful anyway
 
 // The saver runs at the scenes' own size here, so a label sits at its layout's place unscaled.
 RECT LabelRect(const OverlayLayout &layout) {
@@ -44,11 +43,6 @@ std::size_t ShownLength(HDC dc, const std::wstring &text, const RECT &rect, UINT
         guess *= 2;
     }
     return std::min(text.size(), static_cast<std::size_t>(INT_MAX));
-}
-
-COLORREF LabelColor(ColorValue c) {
-    // The value is laid out as a COLORREF already; -1 is the system's label text colour.
-    return c < 0 ? GetSysColor(COLOR_BTNTEXT) : static_cast<COLORREF>(c);
 }
 
 BITMAPINFO TopDown32(int width, int height) {
@@ -245,39 +239,33 @@ void Win32SaverWindow::Recompose(const RECT &area) {
             0, static_cast<UINT>(picture_.height), picture_.pixels.data(), &info, DIB_RGB_COLORS);
     }
     SetBkMode(dc, TRANSPARENT);
-    // Shadows first, fronts over them.
-    for (const bool front : {false, true}) {
-        for (const OverlayLayout &layout : OverlayLayouts()) {
-            const LabelState &label = labels_[static_cast<std::size_t>(layout.id)];
-            if (layout.front != front || !label.visible || label.text.empty())
-                continue;
-            // A label outside the damage is not laid out again: the clock changes every second.
-            RECT rect = LabelRect(layout), overlap{};
-            if (!IntersectRect(&overlap, &rect, &area))
-                continue;
-            const double points = label.font_points > 0
-                                      ? std::min(label.font_points, kLargestFontPoints)
-                                      : layout.font_points;
-            // Points to pixels as at 96 dots per inch, the scale of the labels' places.
-            const int height = -static_cast<int>(std::lround(points * 96.0 / 72.0));
-            HFONT font =
-                CreateFontW(height, 0, 0, 0, layout.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                            DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-            HGDIOBJ previous = SelectObject(dc, font);
-            SetTextColor(dc, LabelColor(layout.color));
-            // Plain text: no '&' prefixes; broken at words, cut off at the label's edges.
-            const UINT flags =
-                DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (layout.centred ? DT_CENTER : DT_LEFT);
-            const std::wstring text = Utf8ToWide(label.text);
-            std::size_t &shown = shown_length_[static_cast<std::size_t>(layout.id)];
-            if (shown == kUnknown)
-                shown = ShownLength(dc, text, rect, flags);
-            DrawTextW(dc, text.c_str(), static_cast<int>(shown), &rect, flags);
-            label_characters_drawn_ += shown;
-            SelectObject(dc, previous);
-            DeleteObject(font);
-        }
+    // In the core's order, at the scenes' own scale; -1 is the system's label text colour.
+    const auto system_text = static_cast<ColorValue>(GetSysColor(COLOR_BTNTEXT));
+    for (const OverlayDraw &draw : OverlayDrawList(labels_, OverlayScale{}, system_text)) {
+        // A label outside the damage is not laid out again: the clock changes every second.
+        RECT rect{draw.rect.left, draw.rect.top, draw.rect.left + draw.rect.width,
+                  draw.rect.top + draw.rect.height};
+        RECT overlap{};
+        if (!IntersectRect(&overlap, &rect, &area))
+            continue;
+        // Points to pixels as at 96 dots per inch, the scale of the labels' places.
+        const int height = -static_cast<int>(std::lround(draw.font_points * 96.0 / 72.0));
+        HFONT font = CreateFontW(height, 0, 0, 0, draw.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+                                 FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
+        HGDIOBJ previous = SelectObject(dc, font);
+        SetTextColor(dc, static_cast<COLORREF>(draw.color));
+        // Plain text: no '&' prefixes; broken at words, cut off at the label's edges.
+        const UINT flags =
+            DT_WORDBREAK | DT_NOPREFIX | DT_TOP | (draw.centred ? DT_CENTER : DT_LEFT);
+        const std::wstring text = Utf8ToWide(draw.text);
+        std::size_t &shown = shown_length_[static_cast<std::size_t>(draw.id)];
+        if (shown == kUnknown)
+            shown = ShownLength(dc, text, rect, flags);
+        DrawTextW(dc, text.c_str(), static_cast<int>(shown), &rect, flags);
+        label_characters_drawn_ += shown;
+        SelectObject(dc, previous);
+        DeleteObject(font);
     }
     RestoreDC(dc, -1);
     GdiFlush();
