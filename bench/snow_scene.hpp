@@ -15,7 +15,7 @@ class BenchWindow : public Window {
   public:
     explicit BenchWindow(PixelSurface *surface) : surface_(surface) {}
     void Show() override {}
-    void ShowPointer(bool) override {}
+    void SetPointerShown(bool) override {}
     Size ClientSize() const override { return {800, 600}; }
     void ProcessPendingEvents() override {}
     PixelSurface *DrawingSurface() override { return surface_; }

@@ -74,7 +74,10 @@ class FakeWindow : public Window {
         : client_(client), surface_(surface) {}
 
     void Show() override { shown = true; }
-    void ShowPointer(bool show) override { pointer_count += show ? 1 : -1; }
+    void SetPointerShown(bool shown) override {
+        pointer_shown = shown;
+        ++pointer_changes;
+    }
     Size ClientSize() const override { return client_; }
     void ProcessPendingEvents() override {
         ++process_calls;
@@ -93,7 +96,8 @@ class FakeWindow : public Window {
     std::deque<std::function<void()>> queue;
     bool powered_down = false;
     bool shown = false;
-    int pointer_count = 0;
+    bool pointer_shown = true;
+    int pointer_changes = 0;
     int process_calls = 0;
     int acquired = 0; // how often the surface was asked for
 

@@ -368,7 +368,7 @@ TEST(SaverSession, OneEndSequenceAfterCloseDown) {
     for (const LoggedTimer *timer : rig.parts.timers)
         EXPECT_FALSE(timer->enabled);
     EXPECT_FALSE(rig.parts.flag.running);
-    EXPECT_EQ(rig.parts.window.pointer_count, 0);
+    EXPECT_TRUE(rig.parts.window.pointer_shown);
     EXPECT_TRUE(rig.Traced("saver.end cause=click"));
 }
 

@@ -32,9 +32,9 @@ class LoggingWindow : public FakeWindow {
         log_.push_back("show");
         FakeWindow::Show();
     }
-    void ShowPointer(bool show) override {
-        log_.push_back(show ? "pointer shown" : "pointer hidden");
-        FakeWindow::ShowPointer(show);
+    void SetPointerShown(bool shown) override {
+        log_.push_back(shown ? "pointer shown" : "pointer hidden");
+        FakeWindow::SetPointerShown(shown);
     }
     void ProcessPendingEvents() override {
         if (log_.empty() || log_.back() != "events")
@@ -238,7 +238,8 @@ TEST(SaverLoad, KeyDuringTheLoadEndsTheSaverAtOnce) {
     EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "snow.restart flakes=2000"), 0);
     EXPECT_EQ(rig.log.back(), "saver.end cause=key");
     EXPECT_FALSE(rig.flag.running);
-    EXPECT_EQ(rig.window.pointer_count, 0); // hidden, then shown again
+    EXPECT_TRUE(rig.window.pointer_shown); // hidden, then shown again
+    EXPECT_EQ(rig.window.pointer_changes, 2);
 }
 
 TEST(SaverKeys, UpAndDownChangeTheFlakeCount) {
@@ -397,13 +398,40 @@ TEST(SaverClose, NothingOfTheSaverRunsOnceTheCloseDownHasBegun) {
             << c.what;
         EXPECT_EQ(rig.sound.stops, 1) << c.what;
         EXPECT_EQ(rig.sound.played.size(), 1u) << c.what;
-        EXPECT_EQ(rig.window.pointer_count, 0) << c.what;
+        EXPECT_TRUE(rig.window.pointer_shown) << c.what;
         EXPECT_EQ(rig.surface.writes, writes) << c.what;
         EXPECT_EQ(rig.view.labels, labels) << c.what;
         EXPECT_EQ(rig.saver.ArmTicks, ticks) << c.what;
         EXPECT_FALSE(rig.flag.running) << c.what;
         for (const FakeTimer *t : {&rig.timer1, &rig.timer2, &rig.timer3, &rig.timer_midi})
             EXPECT_FALSE(t->enabled) << c.what;
+    }
+}
+
+// The pointer's display count: the window is told "hidden" when the count falls below 0 and
+// "shown" when it is back at 0, and nothing in between.
+TEST(SaverPointer, TheCountDecidesWhenTheWindowHidesOrShowsIt) {
+    const struct {
+        std::vector<bool> calls; // true: show, false: hide
+        std::vector<std::string> told;
+        std::int32_t count;
+    } cases[] = {
+        {{false, true}, {"pointer hidden", "pointer shown"}, 0},
+        {{false, false, true}, {"pointer hidden"}, -1},
+        {{false, false, true, true}, {"pointer hidden", "pointer shown"}, 0},
+        {{true, false}, {}, 0},
+        {{true, false, false}, {"pointer hidden"}, -1},
+        {{}, {}, 0},
+    };
+    for (const auto &c : cases) {
+        Log log;
+        LoggingWindow window(log, nullptr);
+        PointerCount pointer(window);
+        for (const bool show : c.calls)
+            pointer.ShowPointer(show);
+        EXPECT_EQ(log, c.told) << c.calls.size() << " calls";
+        EXPECT_EQ(pointer.Count(), c.count);
+        EXPECT_EQ(window.pointer_shown, c.count >= 0);
     }
 }
 
@@ -518,7 +546,8 @@ TEST(SaverHackMode, SignalEndsItGivingBackOnlyWhatItTook) {
         rig.saver.OnTimer1();
     EXPECT_THROW(rig.saver.OnClosedFromOutside("signal"), ProgramEnded);
     EXPECT_EQ(rig.log, (Log{"saver.end cause=signal"}));
-    EXPECT_EQ(rig.window.pointer_count, 0);
+    EXPECT_TRUE(rig.window.pointer_shown);
+    EXPECT_EQ(rig.window.pointer_changes, 0); // never hidden
     EXPECT_TRUE(std::all_of(rig.surface.Image().begin(), rig.surface.Image().end(),
                             [](ColorValue c) { return c == 0x00102030; }));
 }

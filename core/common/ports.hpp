@@ -62,9 +62,8 @@ class Window {
   public:
     virtual ~Window() = default;
     virtual void Show() = 0;
-    // Lowers (false) or raises (true) the pointer's display count, as the platform's pointer
-    // hiding works: the pointer shows while the count is not negative.
-    virtual void ShowPointer(bool show) = 0;
+    // Shows or hides the pointer over the window.
+    virtual void SetPointerShown(bool shown) = 0;
     virtual Size ClientSize() const = 0;
     // Runs whatever input, timer and paint events are waiting, on this thread; they may call
     // back into the core.

@@ -21,10 +21,17 @@ SaverWindow::SaverWindow(const SaverPorts &ports, std::string app_path, const Mo
       scenes(ports.view, snow, ports.timer2, ports.trace),
       overlays(ports.view, ports.clock, ports.trace),
       playlist(ports.sound, ports.timer_midi, settings_, ports.trace), ports_(ports),
-      rules_(rules) {
+      pointer_(ports.window), rules_(rules) {
     ports_.timer3.SetEnabled(true);
     // Without its timer no song ever starts: the playlist's other calls only stop songs.
     ports_.timer_midi.SetEnabled(rules_.music);
+}
+
+void PointerCount::ShowPointer(bool show) {
+    const bool was_shown = count_ >= 0;
+    count_ += show ? 1 : -1;
+    if ((count_ >= 0) != was_shown)
+        window_.SetPointerShown(count_ >= 0);
 }
 
 void SaverWindow::Load() {
@@ -51,7 +58,7 @@ void SaverWindow::Load() {
     scenes.StartRotation();
 
     if (rules_.hide_pointer)
-        ports_.window.ShowPointer(false);
+        pointer_.ShowPointer(false);
     ports_.window.Show();
     ports_.window.ProcessPendingEvents(); // the window paints before any flake saves a pixel
     snow.SetSpeed();
@@ -212,7 +219,7 @@ void SaverWindow::CloseDown(const char *cause) {
     for (Timer *timer : {&ports_.timer1, &ports_.timer2, &ports_.timer3, &ports_.timer_midi})
         timer->SetEnabled(false);
     if (rules_.hide_pointer)
-        ports_.window.ShowPointer(true);
+        pointer_.ShowPointer(true);
     if (rules_.switch_display && ports_.display)
         ports_.display->RestoreOriginalMode();
     ports_.saver_flag.SetRunning(false);

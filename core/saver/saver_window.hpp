@@ -18,6 +18,20 @@
 
 namespace glimmer {
 
+// The pointer's display count, as the system's pointer hiding counts: each hide lowers it, each
+// show raises it, and the pointer shows while it is not negative. The window hears only of a change
+// between shown and hidden.
+class PointerCount {
+  public:
+    explicit PointerCount(Window &window) : window_(window) {}
+    void ShowPointer(bool show);
+    std::int32_t Count() const { return count_; }
+
+  private:
+    Window &window_;
+    std::int32_t count_ = 0;
+};
+
 struct SaverPorts {
     Window &window;
     SaverView &view;
@@ -88,6 +102,7 @@ class SaverWindow {
     void ReadSettings();
 
     SaverPorts ports_;
+    PointerCount pointer_;
     bool closing_ = false;
     bool screen_powered_down_ = false;
     ModeRules rules_;

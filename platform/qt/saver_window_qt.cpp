@@ -183,9 +183,8 @@ void QtSaverWindow::Show() {
     }
 }
 
-void QtSaverWindow::ShowPointer(bool show) {
-    pointer_count_ += show ? 1 : -1;
-    if (pointer_count_ < 0)
+void QtSaverWindow::SetPointerShown(bool shown) {
+    if (!shown)
         setCursor(Qt::BlankCursor);
     else
         unsetCursor();

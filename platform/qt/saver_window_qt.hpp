@@ -50,7 +50,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView, pub
 
     // Window
     void Show() override;
-    void ShowPointer(bool show) override;
+    void SetPointerShown(bool shown) override;
     // In device pixels: at a device pixel ratio above 1 the images are as large as the monitor's
     // mode, so that one flake is one pixel of the monitor and the picture is not scaled.
     Size ClientSize() const override { return {DeviceSize().width(), DeviceSize().height()}; }
@@ -113,7 +113,6 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView, pub
     // a repaint of the window and its backing store.
     std::unique_ptr<x11::X11SharedImage> shared_;
     bool share_tried_ = false;
-    int pointer_count_ = 0;
 };
 
 } // namespace glimmer::qt

@@ -245,7 +245,7 @@ struct Listeners {
         self.pointer_inside_ = true;
         // The pointer over the saver's surfaces is hidden by giving them no cursor image; the
         // compositor shows its own again wherever the pointer leaves them, and once they go.
-        if (self.pointer_count_ < 0)
+        if (self.pointer_hidden_)
             wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
     }
     static void PointerLeave(void *data, wl_pointer *, std::uint32_t, wl_surface *) {
@@ -609,9 +609,9 @@ void WaylandSaverWindow::Withdraw() {
     Flush();
 }
 
-void WaylandSaverWindow::ShowPointer(bool show) {
-    pointer_count_ += show ? 1 : -1;
-    if (pointer_count_ < 0 && pointer_ && pointer_inside_)
+void WaylandSaverWindow::SetPointerShown(bool shown) {
+    pointer_hidden_ = !shown;
+    if (pointer_hidden_ && pointer_ && pointer_inside_)
         wl_pointer_set_cursor(pointer_, pointer_serial_, nullptr, 0, 0);
     // Shown again, the pointer gets the compositor's cursor back as soon as the surfaces go,
     // which ending the saver does at once.

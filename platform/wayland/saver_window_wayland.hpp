@@ -66,7 +66,7 @@ class WaylandSaverWindow final : public Window,
 
     // Window
     void Show() override;
-    void ShowPointer(bool show) override;
+    void SetPointerShown(bool shown) override;
     // In buffer pixels: an output scaled by 2 gets buffers of its full resolution.
     Size ClientSize() const override;
     void ProcessPendingEvents() override;
@@ -138,7 +138,7 @@ class WaylandSaverWindow final : public Window,
     xkb_state *xkb_state_ = nullptr;
     bool keymap_latin_ = false;
 
-    int pointer_count_ = 0;
+    bool pointer_hidden_ = false;
     std::uint32_t pointer_serial_ = 0;
     bool pointer_inside_ = false;
 

@@ -168,7 +168,7 @@ void Win32SaverWindow::Show() {
     SetFocus(window_);
 }
 
-void Win32SaverWindow::ShowPointer(bool show) { ShowCursor(show ? TRUE : FALSE); }
+void Win32SaverWindow::SetPointerShown(bool shown) { ShowCursor(shown ? TRUE : FALSE); }
 
 Size Win32SaverWindow::ClientSize() const {
     RECT client{};

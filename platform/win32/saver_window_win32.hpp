@@ -52,7 +52,8 @@ class Win32SaverWindow final : public Window, public SaverView, public PixelSurf
 
     // Window
     void Show() override;
-    void ShowPointer(bool show) override;
+    // ShowCursor counts as the core does, and the core calls only on a change: one step each.
+    void SetPointerShown(bool shown) override;
     Size ClientSize() const override;
     void ProcessPendingEvents() override;
     PixelSurface *DrawingSurface() override { return this; }
