@@ -221,7 +221,9 @@ class FakeView : public SaverView {
     }
     void SetLabel(LabelId id, const LabelState &state) override {
         labels[static_cast<std::size_t>(id)] = state;
+        ++label_calls;
     }
+    int label_calls = 0;
     std::vector<std::string> pictures;
     std::array<LabelState, kLabelCount> labels{};
     bool missing_files = false;

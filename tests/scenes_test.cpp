@@ -266,6 +266,14 @@ TEST(ScenesOverlays, ClockWritesDateAndTimeWhenCalendarIsOn) {
     rig.overlays.ClockStep();
     EXPECT_EQ(cal.text, "12/15/2026---9:05:03 PM");
     EXPECT_EQ(rig.view.labels[static_cast<int>(LabelId::Cal1)].text, "12/15/2026---9:05:03 PM");
+    // Within the same second the labels stay as they are: the view is not told again.
+    const int calls = rig.view.label_calls;
+    rig.overlays.ClockStep();
+    EXPECT_EQ(rig.view.label_calls, calls);
+    rig.clock.time_text = "9:05:04 PM";
+    rig.overlays.ClockStep();
+    EXPECT_EQ(rig.view.label_calls, calls + 2);
+    EXPECT_EQ(cal.text, "12/15/2026---9:05:04 PM");
 }
 
 TEST(ScenesOverlays, LayoutPutsShadowsRightOfAndBelowFronts) {

@@ -96,6 +96,7 @@ class SaverView {
     // Decodes a picture file and makes it the background, drawn at its own size from the top-left
     // corner. False, and the previous picture kept, when the file is missing or cannot be decoded.
     virtual bool SetPicture(const std::string &path) = 0;
+    // Called only when the label changes.
     virtual void SetLabel(LabelId id, const LabelState &state) = 0;
 };
 

@@ -186,9 +186,17 @@ std::string Overlays::CountdownText(std::int32_t days) {
     return std::to_string(days) + " Days Until Christmas";
 }
 
+void Overlays::Show(LabelId id, const LabelState &state) {
+    LabelState &shown = shown_[static_cast<std::size_t>(id)];
+    if (shown == state)
+        return;
+    shown = state;
+    view_.SetLabel(id, state);
+}
+
 void Overlays::Set(LabelId id, LabelState state) {
     state.text = LabelText(state.text);
-    view_.SetLabel(id, state);
+    Show(id, state);
     trace_.Event("overlay.text", {{"label", static_cast<int>(id)},
                                   {"text", state.text},
                                   {"points", static_cast<long long>(state.font_points)}});
@@ -214,7 +222,7 @@ void Overlays::ClockStep() {
     if (ShowCalendar != 1)
         return;
     for (LabelId id : {LabelId::Cal0, LabelId::Cal1})
-        view_.SetLabel(id, {true, clock_.ShortDateText() + "---" + clock_.LongTimeText(), 0});
+        Show(id, {true, clock_.ShortDateText() + "---" + clock_.LongTimeText(), 0});
 }
 
 } // namespace glimmer

@@ -125,10 +125,14 @@ class Overlays {
 
   private:
     void Set(LabelId id, LabelState state);
+    // Tells the view of a label only when it changes: a label that stays as it was is not laid
+    // out and drawn again (the clock's labels are set every second).
+    void Show(LabelId id, const LabelState &state);
 
     SaverView &view_;
     Clock &clock_;
     const Trace &trace_;
+    std::array<LabelState, kLabelCount> shown_{}; // as the view was last told
 };
 
 } // namespace glimmer

@@ -40,10 +40,7 @@ bool QtSaverCanvas::SetPicture(const std::string &path) {
 }
 
 void QtSaverCanvas::SetLabel(LabelId id, const LabelState &state) {
-    auto &label = labels_[static_cast<std::size_t>(id)];
-    if (label == state)
-        return;
-    label = state;
+    labels_[static_cast<std::size_t>(id)] = state;
     drawn_text_[static_cast<std::size_t>(id)].reset();
     Recompose(LabelRect(OverlayLayoutOf(id)));
 }

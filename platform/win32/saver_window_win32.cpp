@@ -207,10 +207,7 @@ bool Win32SaverWindow::SetPicture(const std::string &path) {
 }
 
 void Win32SaverWindow::SetLabel(LabelId id, const LabelState &state) {
-    auto &label = labels_[static_cast<std::size_t>(id)];
-    if (label == state)
-        return;
-    label = state;
+    labels_[static_cast<std::size_t>(id)] = state;
     shown_length_[static_cast<std::size_t>(id)] = kUnknown;
     Recompose(LabelRect(OverlayLayoutOf(id)));
 }
