@@ -94,8 +94,6 @@ void QtSaverWindow::Dispatch(const std::function<void(SaverWindow &)> &call) {
         return;
     ShareScreenImage();
     call(*core_);
-    if (!shared_)
-        update(); // the backing store takes what the core presented at the next paint
 }
 
 void QtSaverWindow::ShareScreenImage() {
@@ -139,6 +137,8 @@ void QtSaverWindow::Present(const std::vector<PixelRect> &rects) {
         shared_->Present(rects);
         return;
     }
+    // The backing store takes them at the next paint.
+    update();
     if (unpainted_all_)
         return;
     if (unpainted_.size() + rects.size() > kMostUnpainted) {

@@ -45,7 +45,7 @@ class QtSaverWindow final : public QWidget, public Window, public SaverView, pub
     void EmbedIn(QWindow *host, Size size);
     // Resizes the window to a size in the window system's pixels (a host window's, for one).
     void ResizeToDevicePixels(Size size);
-    // Calls into the core from an event, then puts what the snow painted on the screen.
+    // Calls into the core from an event; what the snow paints, the core presents.
     void Dispatch(const std::function<void(SaverWindow &)> &call);
 
     // Window
