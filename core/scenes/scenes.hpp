@@ -60,6 +60,9 @@ struct OverlayLayout {
 const std::array<OverlayLayout, kLabelCount> &OverlayLayouts();
 const OverlayLayout &OverlayLayoutOf(LabelId id);
 
+// The saver window's back colour, where no picture covers it: dark blue.
+inline constexpr ColorValue kWindowBackColor = MakeColor(0, 0, 128);
+
 // The screen the scenes and the overlays' places are made for.
 inline constexpr Size kSceneFrame{800, 600};
 

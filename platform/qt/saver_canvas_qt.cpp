@@ -11,7 +11,6 @@ namespace glimmer::qt {
 
 namespace {
 
-constexpr QRgb kBackColor = 0xFF000080;    // dark blue, RGB 0, 0, 128
 constexpr int kDotsPerMeterAt96Dpi = 3780; // so that points map to pixels as at 96 dpi
 constexpr ColorValue kSystemLabelText = MakeColor(0, 0, 0); // as the system's labels show text
 
@@ -94,7 +93,9 @@ void QtSaverCanvas::Recompose(const QRegion &damaged) {
     // Only the damaged area is drawn again: the clock's label changes every second.
     QPainter painter(&image_);
     painter.setClipRegion(damaged);
-    painter.fillRect(damaged.boundingRect(), QColor::fromRgb(kBackColor));
+    painter.fillRect(
+        damaged.boundingRect(),
+        QColor(RedOf(kWindowBackColor), GreenOf(kWindowBackColor), BlueOf(kWindowBackColor)));
     if (!placed_picture_.isNull())
         painter.drawImage(0, 0, placed_picture_);
     // In the core's order; a label outside the damage is not drawn at all, and of one inside only

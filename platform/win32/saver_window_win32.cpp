@@ -18,7 +18,6 @@ namespace glimmer::win32 {
 namespace {
 
 constexpr const char *kSaverClass = "GlimmerfallSaver";
-constexpr COLORREF kBackColor = RGB(0, 0, 128);
 
 // The saver runs at the scenes' own size here, so a label sits at its layout's place unscaled.
 RECT LabelRect(const OverlayLayout &layout) {
@@ -226,7 +225,7 @@ void Win32SaverWindow::Recompose(const RECT &area) {
     HDC dc = persistent_.dc;
     SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    HBRUSH back = CreateSolidBrush(kBackColor);
+    HBRUSH back = CreateSolidBrush(static_cast<COLORREF>(kWindowBackColor)); // laid out alike
     FillRect(dc, &area, back);
     DeleteObject(back);
     if (!picture_.Empty()) {
