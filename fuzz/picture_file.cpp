@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CHECK(bytes.count("\xFF\xDA") <= glimmer::kMostJpegScans);
     CHECK(picture.format() == QImage::Format_RGB32);
     CHECK(picture.width() > 0 && picture.height() > 0);
-    CHECK(picture.width() <= glimmer::qt::kLargestPictureSide);
-    CHECK(picture.height() <= glimmer::qt::kLargestPictureSide);
+    CHECK(picture.width() <= glimmer::kLargestPictureSide);
+    CHECK(picture.height() <= glimmer::kLargestPictureSide);
     CHECK(qint64(picture.width()) * picture.height() <= glimmer::qt::LargestPicturePixels());
     // Every pixel is there to be drawn: touch the last row.
     const QRgb *last = reinterpret_cast<const QRgb *>(picture.constScanLine(picture.height() - 1));

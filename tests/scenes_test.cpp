@@ -1,6 +1,9 @@
 // Scene rotation and the text overlays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "fakes.hpp"
 #include "scenes/picture_limits.hpp"
 #include "scenes/scenes.hpp"
@@ -383,6 +386,111 @@ TEST(ScenesJpegScans, MoreThanTheLimitIsTooMuchInPiecesOfAnySize) {
         count.Feed(bytes.substr(fed, 1));
     EXPECT_EQ(count.Scans(), kMostJpegScans + 1);
     EXPECT_EQ(fed, bytes.size() - 7); // its data and the end are left
+}
+
+// Reads `bytes` like a file: piece by piece, or one byte at a time with skips.
+ReadBytes ReaderOf(const std::string &bytes, std::size_t &at) {
+    return [&bytes, &at](char *buffer, std::size_t room) {
+        const std::size_t got = std::min(room, bytes.size() - at);
+        bytes.copy(buffer, got, at);
+        at += got;
+        return got;
+    };
+}
+ByteSource SourceOf(const std::string &bytes, std::size_t &at) {
+    return {[&bytes, &at]() -> int {
+                return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : -1;
+            },
+            [&bytes, &at](long count) {
+                if (at + static_cast<std::size_t>(count) > bytes.size())
+                    return false;
+                at += static_cast<std::size_t>(count);
+                return true;
+            }};
+}
+
+TEST(ScenesPictureLimits, SizesThatFitAndWhyOthersAreRefused) {
+    const struct {
+        std::int64_t width, height, pixels;
+        bool fits;
+    } cases[] = {
+        {800, 600, 800 * 600, true},
+        {kLargestPictureSide, 1, kLargestPictureSide, true},
+        {kLargestPictureSide + 1, 1, std::int64_t{1} << 40, false},
+        {1, kLargestPictureSide + 1, std::int64_t{1} << 40, false},
+        {0, 600, 1 << 20, false},
+        {800, 0, 1 << 20, false},
+        {-1, 600, 1 << 20, false},
+        {800, 600, 800 * 600 - 1, false}, // one pixel past the budget
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PictureSizeFits(c.width, c.height, c.pixels), c.fits)
+            << c.width << " x " << c.height << " within " << c.pixels;
+    EXPECT_EQ(DeclaredSizeWhy(20000, 10), "declared size 20000 x 10");
+}
+
+TEST(ScenesPictureLimits, FilesRefusedBeforeTheDecoderReadsThem) {
+    const std::string many = JpegWithScans(kMostJpegScans + 1), few = JpegWithScans(3);
+    const struct {
+        const char *what;
+        std::optional<std::int64_t> size;
+        const std::string *bytes; // nothing: cannot be read ahead
+        std::optional<std::string> why;
+        bool read;
+    } cases[] = {
+        {"a scene", 300000, &few, std::nullopt, true},
+        {"too many scans", 300000, &many, "more than 100 scans", true},
+        {"too large, not read", kLargestPictureFile + 1, &few, "file of 268435457 bytes", false},
+        {"the largest size", kLargestPictureFile, &few, std::nullopt, true},
+        {"size unknown", std::nullopt, &many, "more than 100 scans", true},
+        {"unreadable", 300000, nullptr, std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t at = 0;
+        const ReadBytes read = c.bytes ? ReaderOf(*c.bytes, at) : ReadBytes{};
+        EXPECT_EQ(RefusedUnread(c.size, read), c.why);
+        EXPECT_EQ(at > 0, c.read);
+    }
+}
+
+TEST(ScenesPictureLimits, TheSizeAJpegDeclaresIsReadFromItsFrameHeader) {
+    // SOI, an APP0 segment of 16 bytes, fill bytes, a restart marker, then a frame header of
+    // height 600 and width 800.
+    const std::string app0 = std::string("\xFF\xE0\x00\x10", 4) + std::string(14, 'j');
+    const std::string frame = std::string("\xFF\xC0\x00\x11\x08\x02\x58\x03\x20", 9);
+    const std::string head = "\xFF\xD8";
+    const struct {
+        const char *what;
+        std::string bytes;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    } cases[] = {
+        {"baseline", head + app0 + frame, std::pair{800u, 600u}},
+        {"progressive", head + std::string("\xFF\xC2\x00\x11\x08\x00\x26\x00\x32", 9),
+         std::pair{50u, 38u}},
+        {"fill bytes and a restart marker", head + "\xFF\xFF\xFF\xD0" + app0 + frame,
+         std::pair{800u, 600u}},
+        {"a huffman table is no frame", head + std::string("\xFF\xC4\x00\x04\xAA\xBB", 6) + frame,
+         std::pair{800u, 600u}},
+        {"no JPEG", "\x89PNG" + app0 + frame, std::nullopt},
+        {"scan data before any frame", head + "\xFF\xDA\x00\x02" + frame, std::nullopt},
+        {"its end before any frame", head + "\xFF\xD9" + frame, std::nullopt},
+        {"no marker where one belongs", head + "x" + frame, std::nullopt},
+        {"a segment past the end", head + std::string("\xFF\xE1\x40\x00", 4), std::nullopt},
+        {"a segment too short", head + std::string("\xFF\xE1\x00\x01", 4) + frame, std::nullopt},
+        {"a frame header cut short", head + frame.substr(0, 8), std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t at = 0;
+        const auto size = JpegDeclaredSize(SourceOf(c.bytes, at));
+        ASSERT_EQ(size.has_value(), c.size.has_value());
+        if (size) {
+            EXPECT_EQ(size->width, c.size->first);
+            EXPECT_EQ(size->height, c.size->second);
+        }
+    }
 }
 
 } // namespace

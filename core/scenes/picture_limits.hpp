@@ -1,7 +1,11 @@
 // What a scene picture, a file a user may replace, may cost before the platform's decoder gets it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace glimmer {
@@ -11,6 +15,9 @@ namespace glimmer {
 // a file of gigabytes (to count its scans, or to decode it) would keep the saver from answering
 // the user's key for minutes.
 inline constexpr std::int64_t kLargestPictureFile = std::int64_t{256} << 20;
+
+// The longest side of a picture any loader takes; a larger one is refused before it is decoded.
+inline constexpr std::int32_t kLargestPictureSide = 16384;
 
 // A JPEG with more scans than this is taken for one made to keep the decoder busy.
 inline constexpr int kMostJpegScans = 100;
@@ -37,5 +44,40 @@ class JpegScanCount {
     bool jpeg_ = true;
     char previous_ = 0;
 };
+
+// Whether a picture of this size may be decoded: neither side empty nor past the longest side,
+// and no more pixels than `largest_pixels` (the loader's memory budget).
+bool PictureSizeFits(std::int64_t width, std::int64_t height, std::int64_t largest_pixels);
+
+// Why a picture is refused for the size it declares ("declared size 20000 x 10"), for the trace.
+std::string DeclaredSizeWhy(std::int64_t width, std::int64_t height);
+
+// A file's bytes from where it stands: fills the buffer and returns how many bytes it put there,
+// 0 at the end.
+using ReadBytes = std::function<std::size_t(char *buffer, std::size_t size)>;
+
+// Counts the scans of a file's bytes, reading no further than the count needs.
+JpegScanCount CountJpegScans(const ReadBytes &read);
+
+// Why a file is refused before any decoder reads it, or nothing: a file larger than
+// kLargestPictureFile ("file of N bytes"), whose bytes are then not read at all, or a JPEG with
+// too many scans ("more than 100 scans"). `file_size` is the size the system reports, nothing
+// where it cannot tell; `read` is empty where the bytes cannot be read ahead of the decoder.
+std::optional<std::string> RefusedUnread(std::optional<std::int64_t> file_size,
+                                         const ReadBytes &read);
+
+// The bytes of a file, one at a time, and a skip forward over a number of them.
+struct ByteSource {
+    std::function<int()> next;            // the next byte, or -1 at the end
+    std::function<bool(long count)> skip; // false where the skip fails
+};
+
+struct DeclaredSize {
+    std::uint32_t width = 0, height = 0;
+};
+// The size a JPEG file's frame header declares, read from its markers without decoding anything
+// (a decoder may decode the whole frame before it tells the size). Nothing for a file that does
+// not read as a JPEG up to its frame header.
+std::optional<DeclaredSize> JpegDeclaredSize(const ByteSource &bytes);
 
 } // namespace glimmer

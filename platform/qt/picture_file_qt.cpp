@@ -18,21 +18,22 @@ constexpr qint64 kBytesPerPixel = 4;             // QImage::Format_RGB32
 constexpr qint64 kFallbackBudgetMegabytes = 128; // Qt 6's own default, for when it sets none
 
 bool Fits(const QSize &size) {
-    return size.isValid() && !size.isEmpty() && size.width() <= kLargestPictureSide &&
-           size.height() <= kLargestPictureSide &&
-           qint64(size.width()) * size.height() <= LargestPicturePixels();
+    return PictureSizeFits(size.width(), size.height(), LargestPicturePixels());
 }
 
-// Counts the scans of a JPEG from where the device stands, and leaves it there.
-bool TooManyScans(QIODevice &device) {
+// Whether the bytes from where the device stands are refused before they are decoded; the device
+// is left where it stood. A sequential device can be read only once, by the decoder.
+bool RefusedBeforeDecoding(QIODevice &device) {
     if (device.isSequential())
         return false;
     const qint64 start = device.pos();
-    JpegScanCount count;
-    for (QByteArray chunk; !count.Settled() && !(chunk = device.read(1 << 16)).isEmpty();)
-        count.Feed(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
+    const bool refused =
+        RefusedUnread(device.size() - start, [&device](char *buffer, std::size_t room) {
+            const qint64 got = device.read(buffer, static_cast<qint64>(room));
+            return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
+        }).has_value();
     device.seek(start);
-    return count.TooMany();
+    return refused;
 }
 
 } // namespace
@@ -44,9 +45,7 @@ qint64 LargestPicturePixels() {
 }
 
 QImage ReadPicture(QIODevice &device) {
-    if (!device.isSequential() && device.size() - device.pos() > kLargestPictureFile)
-        return {};
-    if (TooManyScans(device))
+    if (RefusedBeforeDecoding(device))
         return {};
     QImageReader reader(&device);
     if (!Fits(reader.size()))

@@ -13,9 +13,6 @@ class QString;
 
 namespace glimmer::qt {
 
-// Larger declared sides are taken for damage.
-inline constexpr int kLargestPictureSide = 16384;
-
 // The most pixels a picture may have: as many as fit, at the 4 bytes a pixel the window keeps, in
 // the memory Qt's decoders may take for one image (QImageReader::allocationLimit). A picture that
 // decodes small (one bit or one byte a pixel) must not grow past it when it is converted.

@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -53,77 +54,42 @@ HRESULT ConvertBitmapSource(REFWICPixelFormatGUID format, IWICBitmapSource *sour
     return convert(format, source, converted);
 }
 
+// The imaging component has no memory budget of its own: a picture of any number of pixels within
+// the longest side is decoded where memory allows.
+constexpr std::int64_t kNoPixelLimit = std::int64_t{kLargestPictureSide} * kLargestPictureSide;
+
 std::string Failed(const char *step, HRESULT result) {
     char text[64];
     wsprintfA(text, "%s failed (0x%08lx)", step, static_cast<unsigned long>(result));
     return text;
 }
 
-// The size a JPEG file's frame header declares, read from its markers without decoding anything
-// (the imaging component may decode the whole frame before it tells the size). Nothing for a
-// file that does not read as a JPEG up to its frame header.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> DeclaredJpegSize(const std::string &path) {
+// The size the file's JPEG frame header declares, if it reads as one.
+std::optional<DeclaredSize> DeclaredJpegSize(const std::string &path) {
     std::FILE *file = OpenForReading(path);
     if (!file)
         return std::nullopt;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
-    const auto byte = [file] { return std::fgetc(file); };
-    if (byte() == 0xFF && byte() == 0xD8) {
-        for (int markers = 0; markers < 4096; ++markers) {
-            int marker = byte();
-            if (marker != 0xFF)
-                break;
-            while (marker == 0xFF)
-                marker = byte(); // fill bytes
-            if (marker == EOF || marker == 0xD9 || marker == 0xDA)
-                break; // the image's end, or its data, before any frame header
-            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-                continue; // markers without a length
-            const int high = byte(), low = byte();
-            if (high == EOF || low == EOF)
-                break;
-            const long length = high << 8 | low;
-            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 &&
-                               marker != 0xC8 && marker != 0xCC;
-            if (frame) {
-                int b[5];
-                for (int &v : b)
-                    v = byte();
-                if (b[4] != EOF)
-                    size = {static_cast<std::uint32_t>(b[3] << 8 | b[4]),
-                            static_cast<std::uint32_t>(b[1] << 8 | b[2])};
-                break;
-            }
-            if (length < 2 || std::fseek(file, length - 2, SEEK_CUR) != 0)
-                break;
-        }
-    }
+    const auto size =
+        JpegDeclaredSize({[file] { return std::fgetc(file); },
+                          [file](long count) { return std::fseek(file, count, SEEK_CUR) == 0; }});
     std::fclose(file);
     return size;
 }
 
-// Why the file is refused before the imaging component reads any of it, or nothing: a file of
-// gigabytes, or a JPEG with more scans than the decoder should be given (each scan is a pass over
-// the whole picture).
-std::optional<std::string> RefusedUnread(const std::string &path) {
+// Why the file is refused before the imaging component reads any of it, or nothing.
+std::optional<std::string> RefusedBeforeReading(const std::string &path) {
+    std::optional<std::int64_t> size;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) {
-        const std::int64_t size =
-            static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
-        if (size > kLargestPictureFile)
-            return "file of " + std::to_string(size) + " bytes";
-    }
+    if (GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data))
+        size = static_cast<std::int64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     std::FILE *file = OpenForReading(path);
-    if (!file)
-        return std::nullopt;
-    JpegScanCount count;
-    char chunk[1 << 16];
-    for (std::size_t got; !count.Settled() && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        count.Feed(std::string_view(chunk, got));
-    std::fclose(file);
-    if (count.TooMany())
-        return "more than " + std::to_string(kMostJpegScans) + " scans";
-    return std::nullopt;
+    ReadBytes read;
+    if (file)
+        read = [file](char *buffer, std::size_t room) { return std::fread(buffer, 1, room, file); };
+    auto refused = RefusedUnread(size, read);
+    if (file)
+        std::fclose(file);
+    return refused;
 }
 
 } // namespace
@@ -133,14 +99,14 @@ Picture DecodePicture(const std::string &path, std::string &why) {
     // picture, and the saver ends with its process.
     static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     (void)com;
+    // A declared size of 0 is left to the imaging component, which may find the height later.
     if (const auto declared = DeclaredJpegSize(path);
-        declared &&
-        (declared->first > kLargestPictureSide || declared->second > kLargestPictureSide)) {
-        why = "declared size " + std::to_string(declared->first) + " x " +
-              std::to_string(declared->second);
+        declared && !PictureSizeFits(std::max<std::uint32_t>(declared->width, 1),
+                                     std::max<std::uint32_t>(declared->height, 1), kNoPixelLimit)) {
+        why = DeclaredSizeWhy(declared->width, declared->height);
         return {};
     }
-    if (auto refused = RefusedUnread(path)) {
+    if (auto refused = RefusedBeforeReading(path)) {
         why = std::move(*refused);
         return {};
     }
@@ -169,8 +135,8 @@ Picture DecodePicture(const std::string &path, std::string &why) {
         why = Failed("reading the size", hr);
         return {};
     }
-    if (width == 0 || height == 0 || width > kLargestPictureSide || height > kLargestPictureSide) {
-        why = "declared size " + std::to_string(width) + " x " + std::to_string(height);
+    if (!PictureSizeFits(width, height, kNoPixelLimit)) {
+        why = DeclaredSizeWhy(width, height);
         return {};
     }
     Com<IWICBitmapSource> converted;

@@ -17,9 +17,6 @@ struct Picture {
     bool Empty() const { return pixels.empty(); }
 };
 
-// Larger declared sizes are taken for damage and refused before any pixel is decoded.
-inline constexpr std::uint32_t kLargestPictureSide = 16384;
-
 // Decodes the file's first frame; an empty picture when the file is missing, cannot be decoded
 // or declares a size beyond kLargestPictureSide, or is a JPEG of more than kMostJpegScans scans, or
 // is larger than kLargestPictureFile. why says what went wrong.
