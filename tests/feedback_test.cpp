@@ -162,6 +162,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {kOffline, "show", "end"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The platforms hand over a pressed control by its name in the layout.
+TEST(FeedbackButtons, EachControlOfTheLayoutDoesWhatItsCaptionSays) {
+    for (const FeedbackControl &c : FeedbackFormLayout().controls) {
+        SCOPED_TRACE(std::string(c.name));
+        Prompt p(false);
+        p.form.Load();
+        p.form.ButtonPressed(c.name);
+        Log expected{kOffline, "show"};
+        if (c.caption == "Yes")
+            expected = {kOffline, "show", kThankYouBox, "box closed", "open " + kAddress, "end"};
+        else if (c.caption == "No")
+            expected = {kOffline, "show", "end"};
+        EXPECT_EQ(c.kind == FeedbackControl::Kind::Button, expected.size() > 2);
+        EXPECT_EQ(p.log, expected);
+    }
+    Prompt p(false);
+    p.form.Load();
+    p.form.ButtonPressed("Command3");
+    EXPECT_EQ(p.log, (Log{kOffline, "show"}));
+}
+
+TEST(FeedbackFonts, AControlTakesTheFormsFaceAndSizeWhereItNamesNone) {
+    const FeedbackControl own{"a", FeedbackControl::Kind::Label, "", 0, 0, 1, 1, "Arial", 12, true,
+                              ""};
+    const FeedbackControl inherits{"b", FeedbackControl::Kind::Button, "", 0, 0, 1, 1, "", 0, false,
+                                   ""};
+    const FeedbackControl size_only{
+        "c", FeedbackControl::Kind::Label, "", 0, 0, 1, 1, "", 10, false, ""};
+    const FeedbackLayout form{"", 100, 100, 0, "MS Sans Serif", 8.25, {}};
+    EXPECT_EQ(FontOf(form, own), (FeedbackFont{"Arial", 12, true}));
+    EXPECT_EQ(FontOf(form, inherits), (FeedbackFont{"MS Sans Serif", 8.25, false}));
+    EXPECT_EQ(FontOf(form, size_only), (FeedbackFont{"MS Sans Serif", 10, false}));
+    // The status line is a label of the form.
+    const auto &controls = FeedbackFormLayout().controls;
+    EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [](const FeedbackControl &c) {
+        return c.name == kStatusLabel && c.kind == FeedbackControl::Kind::Label;
+    }));
+}
+
 TEST(FeedbackPathsWhileTheBoxIsUp, ACloseEndsTheProgramAndNothingOpens) {
     Prompt p(false);
     p.form.Load();

@@ -79,6 +79,18 @@ void FeedbackForm::Command2Click() {
         End("no");
 }
 
+void FeedbackForm::ButtonPressed(std::string_view name) {
+    if (name == "Command1")
+        Command1Click();
+    else if (name == "Command2")
+        Command2Click();
+}
+
+FeedbackFont FontOf(const FeedbackLayout &layout, const FeedbackControl &control) {
+    return {control.font_face.empty() ? layout.font_face : control.font_face,
+            control.font_points != 0 ? control.font_points : layout.font_points, control.bold};
+}
+
 void FeedbackForm::Closed() {
     if (!ended_)
         End("closed");

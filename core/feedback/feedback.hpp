@@ -47,6 +47,19 @@ struct FeedbackLayout {
 
 const FeedbackLayout &FeedbackFormLayout();
 
+// The label that shows the connection state (what SetStatusText writes).
+inline constexpr std::string_view kStatusLabel = "lblStatus";
+
+// The font a control is drawn in: the face and size it names, each where it names one, else the
+// form's.
+struct FeedbackFont {
+    std::string_view face;
+    double points;
+    bool bold;
+    friend bool operator==(const FeedbackFont &, const FeedbackFont &) = default;
+};
+FeedbackFont FontOf(const FeedbackLayout &layout, const FeedbackControl &control);
+
 // "http://" + the maker's web host + "/feedback.htm".
 std::string FeedbackPageAddress();
 
@@ -72,6 +85,9 @@ class FeedbackForm {
     void Command2Click();
     // The window closed from its title bar: ends with nothing opened.
     void Closed();
+    // A button of the layout pressed, by its name: "Command1" or "Command2"; any other name (a
+    // label) does nothing.
+    void ButtonPressed(std::string_view name);
 
     bool Ended() const { return ended_; }
 

@@ -51,31 +51,25 @@ QtFeedbackWindow::QtFeedbackWindow(const FeedbackLayout &layout)
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->setAttribute(Qt::WA_TranslucentBackground); // the form's white shows through
             control = label;
-            if (c.name == "lblStatus")
+            if (c.name == kStatusLabel)
                 status_ = label;
         } else {
             auto *button = new QPushButton(ToQ(c.caption), this);
             control = button;
-            if (c.name == "Command1")
-                yes_ = button;
-            else if (c.name == "Command2")
-                no_ = button;
+            buttons_.emplace_back(button, c.name);
         }
         control->setObjectName(ToQ(c.name));
-        if (!c.font_face.empty() || c.font_points != 0 || c.bold)
-            control->setFont(ClassicFont(c.font_face.empty() ? layout.font_face : c.font_face,
-                                         c.font_points != 0 ? c.font_points : layout.font_points,
-                                         c.bold));
+        const FeedbackFont font = FontOf(layout, c);
+        control->setFont(ClassicFont(font.face, font.points, font.bold));
         control->setGeometry(TwipsRect(c));
     }
 }
 
 void QtFeedbackWindow::Attach(FeedbackForm &form) {
     form_ = &form;
-    if (yes_ != nullptr)
-        connect(yes_, &QPushButton::clicked, this, [this] { form_->Command1Click(); });
-    if (no_ != nullptr)
-        connect(no_, &QPushButton::clicked, this, [this] { form_->Command2Click(); });
+    for (const auto &[button, name] : buttons_)
+        connect(button, &QPushButton::clicked, this,
+                [this, name = name] { form_->ButtonPressed(name); });
 }
 
 void QtFeedbackWindow::SetStatusText(std::string_view text) {

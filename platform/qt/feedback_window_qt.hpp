@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QWidget>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "feedback/feedback.hpp"
 
@@ -27,8 +30,7 @@ class QtFeedbackWindow final : public QWidget, public FeedbackWindow {
   private:
     QSize client_size_;
     QLabel *status_ = nullptr;
-    QPushButton *yes_ = nullptr;
-    QPushButton *no_ = nullptr;
+    std::vector<std::pair<QPushButton *, std::string_view>> buttons_; // with their names
     FeedbackForm *form_ = nullptr;
 };
 

@@ -64,7 +64,7 @@ Win32FeedbackWindow::Win32FeedbackWindow(HINSTANCE instance, int icon, const Fee
             WS_CHILD | WS_VISIBLE | (label ? SS_LEFT | SS_NOPREFIX : WS_TABSTOP | BS_PUSHBUTTON), 0,
             0, 0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         controls_.push_back(control);
-        if (c.name == "lblStatus")
+        if (c.name == kStatusLabel)
             status_ = control;
         if (!label)
             buttons_[id] = c.name;
@@ -85,8 +85,8 @@ void Win32FeedbackWindow::Layout(const RECT *window_rect) {
     }
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         const FeedbackControl &c = layout_.controls[i];
-        const HFONT font = Font(c.font_face.empty() ? layout_.font_face : c.font_face,
-                                c.font_points != 0 ? c.font_points : layout_.font_points, c.bold);
+        const FeedbackFont face = FontOf(layout_, c);
+        const HFONT font = Font(face.face, face.points, face.bold);
         SendMessageW(controls_[i], WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         SetWindowPos(controls_[i], nullptr, Px(c.left), Px(c.top), Px(c.width), Px(c.height),
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -176,12 +176,8 @@ LRESULT Win32FeedbackWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) 
         if (LOWORD(wparam) == IDOK && GetFocus())
             wparam = MAKEWPARAM(GetDlgCtrlID(GetFocus()), BN_CLICKED);
         const auto found = buttons_.find(LOWORD(wparam));
-        if (HIWORD(wparam) != BN_CLICKED || found == buttons_.end() || !form_)
-            return 0;
-        if (found->second == "Command1")
-            form_->Command1Click();
-        else if (found->second == "Command2")
-            form_->Command2Click();
+        if (HIWORD(wparam) == BN_CLICKED && found != buttons_.end() && form_)
+            form_->ButtonPressed(found->second);
         return 0;
     }
     case WM_DPICHANGED:
