@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "common/maker.hpp"
@@ -387,6 +388,61 @@ TEST_F(SetupTest, EachControlWritesItsKeyAtOnce) {
               (std::vector<std::string>{"", "2", "25", "250", "2500"}));
     dialog_.TextChanged("txtMessage", "");
     EXPECT_EQ(Stored("System", "Message"), "");
+}
+
+// How a scroll bar's moves become values: steps of 1, the thumb's place, the ends, always in
+// range, and a move that goes nowhere writes nothing.
+TEST_F(SetupTest, AScrollBarMovesByOneToTheThumbOrToItsEnds) {
+    dialog_.Load();
+    const setup::ControlSpec &bar = *setup::FindControl("hsbWind");
+    const int low = bar.minimum, high = bar.maximum, mid = (low + high) / 2;
+    const struct {
+        int position;
+        setup::BarMove move;
+        int to;
+        std::optional<int> written;
+    } cases[] = {
+        {mid, setup::BarMove::Back, 0, mid - 1},      {mid, setup::BarMove::On, 0, mid + 1},
+        {low, setup::BarMove::Back, 0, std::nullopt}, // already at its start
+        {high, setup::BarMove::On, 0, std::nullopt},  {low, setup::BarMove::Last, 0, high},
+        {high, setup::BarMove::First, 0, low},        {low, setup::BarMove::First, 0, std::nullopt},
+        {mid, setup::BarMove::To, low + 1, low + 1},  {mid, setup::BarMove::To, mid, std::nullopt},
+        {mid, setup::BarMove::To, high + 50, high}, // kept in range
+        {mid, setup::BarMove::To, low - 50, low},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.position) + " to " + std::to_string(c.to));
+        store_.writes.clear();
+        dialog_.BarMoved("hsbWind", c.position, c.move, c.to);
+        EXPECT_EQ(WritesOf("Settings", "Wind"),
+                  c.written ? std::vector<std::string>{std::to_string(*c.written)}
+                            : std::vector<std::string>{});
+    }
+}
+
+// A text box that reports the text it already holds (a selection moved) changes nothing.
+TEST_F(SetupTest, ATextBoxReportingItsOwnTextWritesNothing) {
+    dialog_.Load();
+    dialog_.TextChanged("txtMessage", "Snow");
+    store_.writes.clear();
+    dialog_.TextReported("txtMessage", "Snow");
+    EXPECT_TRUE(store_.writes.empty());
+    dialog_.TextReported("txtMessage", "Snow!");
+    EXPECT_EQ(WritesOf("System", "Message"), (std::vector<std::string>{"Snow!"}));
+}
+
+TEST(SetupLayout, CtrlTabGoesRoundThePages) {
+    const struct {
+        int current, count;
+        bool backwards;
+        int page;
+    } cases[] = {
+        {0, 3, false, 1}, {1, 3, false, 2},  {2, 3, false, 0}, {0, 3, true, 2},
+        {2, 3, true, 1},  {-1, 3, false, 0}, {0, 1, false, 0}, {0, 0, false, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(setup::PageAfter(c.current, c.count, c.backwards), c.page)
+            << c.current << " of " << c.count << (c.backwards ? " backwards" : "");
 }
 
 TEST_F(SetupTest, NothingTheDialogDoesWritesTheMarkerOrShowsOnItsOwn) {

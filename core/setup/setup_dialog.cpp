@@ -267,6 +267,36 @@ void SetupDialog::BarChanged(std::string_view name, int value) {
     Write(control, text);
 }
 
+void SetupDialog::BarMoved(std::string_view name, int position, BarMove move, int to) {
+    const ControlSpec &control = Control(name, ControlKind::ScrollBar);
+    int value = position;
+    switch (move) {
+    case BarMove::Back:
+        value = position - 1;
+        break;
+    case BarMove::On:
+        value = position + 1;
+        break;
+    case BarMove::To:
+        value = to;
+        break;
+    case BarMove::First:
+        value = control.minimum;
+        break;
+    case BarMove::Last:
+        value = control.maximum;
+        break;
+    }
+    value = std::clamp(value, control.minimum, control.maximum);
+    if (value != position)
+        BarChanged(name, value);
+}
+
+void SetupDialog::TextReported(std::string_view name, std::string_view text) {
+    if (text != Text(name))
+        TextChanged(name, text);
+}
+
 void SetupDialog::TextChanged(std::string_view name, std::string_view text) {
     const ControlSpec &control = Control(name, ControlKind::TextBox);
     SetText(control, text);

@@ -43,6 +43,10 @@ std::string NotSavedText(std::string_view what, const StoreWrite &failure,
 // Whether the dialog stays open after a button or a key.
 enum class DialogOutcome { Stays, Closes };
 
+// How the user moved a scroll bar: a step back or on (an arrow, or a click in the track beside
+// the thumb), the thumb dragged or dropped somewhere, or to either end.
+enum class BarMove { Back, On, To, First, Last };
+
 class SetupDialog {
   public:
     SetupDialog(SettingsStore &store, MessageBoxes &boxes, ShellOpen &shell, const Trace &trace);
@@ -68,6 +72,12 @@ class SetupDialog {
     void CheckClicked(std::string_view name, int state);
     void BarChanged(std::string_view name, int value); // each step, dragging included
     void TextChanged(std::string_view name, std::string_view text);
+    // A scroll bar that stood at `position` moved: a step moves it by 1, a drag or a drop goes
+    // `to` the thumb's place, the ends go to its range's ends; kept within the range. A move that
+    // leaves the value where it stood changes nothing.
+    void BarMoved(std::string_view name, int position, BarMove move, int to = 0);
+    // A text box reports its text, which may be the text it held: only a new text is a change.
+    void TextReported(std::string_view name, std::string_view text);
     void ComboChosen(std::string_view item); // an entry chosen from the list
     void ComboEdited(std::string_view text); // typing in its edit field: stores nothing
     void HelpClicked();

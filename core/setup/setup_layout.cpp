@@ -371,4 +371,10 @@ int CheckCaptionRise(int wrapped_height, int one_line_height) {
     return (wrapped_height - one_line_height) / 2;
 }
 
+int PageAfter(int current, int count, bool backwards) {
+    if (count <= 0)
+        return 0;
+    return (current + (backwards ? count - 1 : 1)) % count;
+}
+
 } // namespace glimmer::setup

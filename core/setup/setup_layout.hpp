@@ -108,6 +108,10 @@ const std::vector<std::string> &LoadOrder();
 // The window caption: the product's title, then a notice with the year and the maker's domain.
 std::string WindowCaption();
 
+// The tab page that Ctrl+Tab (or Ctrl+Shift+Tab, `backwards`) shows after the one at `current` of
+// `count` pages: the next one (the one before), round from the last to the first and back.
+int PageAfter(int current, int count, bool backwards);
+
 // Twips to pixels at 96 dots per inch, to the nearest pixel.
 int TwipsToPixels(int twips);
 

@@ -8,6 +8,7 @@
 #include "system_library_win32.hpp"
 #include "system_win32.hpp"
 #include "text_win32.hpp"
+#include "window_object_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -121,12 +122,8 @@ void Win32FeedbackWindow::Show() {
     // Centred on the screen.
     RECT r;
     GetWindowRect(window_, &r);
-    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT &work = monitor.rcWork;
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const POINT corner = CentredOnWorkArea(window_, r.right - r.left, r.bottom - r.top);
+    SetWindowPos(window_, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window_, SW_SHOWNORMAL);
     SetForegroundWindow(window_);
     if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE))
@@ -152,11 +149,7 @@ int Win32FeedbackWindow::Run() {
 
 LRESULT CALLBACK Win32FeedbackWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam,
                                                 LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto *self = reinterpret_cast<Win32FeedbackWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto *self = WindowObject<Win32FeedbackWindow>(hwnd, message, lparam);
     if (!self || self->window_ != hwnd)
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return self->Handle(message, wparam, lparam);
@@ -183,9 +176,9 @@ LRESULT Win32FeedbackWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_DPICHANGED:
         // Moved to a monitor of another DPI, or the monitor's scale changed: laid out again at
         // the new DPI, in the window rectangle the system suggests for it.
-        if (const int dpi = LOWORD(wparam); dpi > 0 && lparam) {
-            dpi_ = dpi;
-            Layout(reinterpret_cast<const RECT *>(lparam));
+        if (const auto change = DpiChangeOf(wparam, lparam)) {
+            dpi_ = change->dpi;
+            Layout(change->suggested);
         }
         return 0;
     case WM_CLOSE:

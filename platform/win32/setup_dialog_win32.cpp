@@ -13,7 +13,9 @@
 #include "common/convert.hpp"
 #include "setup/setup_dialog.hpp"
 #include "system_library_win32.hpp"
+#include "system_win32.hpp"
 #include "text_win32.hpp"
+#include "window_object_win32.hpp"
 
 namespace glimmer::win32 {
 
@@ -255,11 +257,8 @@ void Win32SetupWindow::PlaceDialog(const ControlSpec &spec, const RECT *window_r
                              GetWindowLongW(dialog_, GWL_EXSTYLE), dpi_);
     const int width = r.right - r.left, height = r.bottom - r.top;
     // Centred on the screen that holds the dialog.
-    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
-    GetMonitorInfoW(MonitorFromWindow(dialog_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT &work = monitor.rcWork;
-    SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, width, height,
+    const POINT corner = CentredOnWorkArea(dialog_, width, height);
+    SetWindowPos(dialog_, nullptr, corner.x, corner.y, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -470,10 +469,9 @@ void Win32SetupWindow::Run() {
         // Ctrl+Tab and Ctrl+Shift+Tab change the tab, wherever the focus is.
         if (message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
             (GetKeyState(VK_CONTROL) & 0x8000) && IsChild(dialog_, message.hwnd)) {
-            const int count = static_cast<int>(pages_.size());
             const int current = static_cast<int>(SendMessageW(tabs_, TCM_GETCURSEL, 0, 0));
-            const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? count - 1 : 1;
-            ShowPage((current + step) % count);
+            ShowPage(setup::PageAfter(current, static_cast<int>(pages_.size()),
+                                      (GetKeyState(VK_SHIFT) & 0x8000) != 0));
             SetFocus(GetNextDlgTabItem(dialog_, nullptr, FALSE));
             continue;
         }
@@ -549,11 +547,8 @@ void Win32SetupWindow::Command(HWND control, int id, int code) {
         return;
     case ControlKind::TextBox:
         // Wine reports a change of selection as a change as well; only new text is one.
-        if (code == EN_CHANGE && !showing_) {
-            const std::string text = TextOf(control);
-            if (text != model_.Text(spec->name))
-                model_.TextChanged(spec->name, text);
-        }
+        if (code == EN_CHANGE && !showing_)
+            model_.TextReported(spec->name, TextOf(control));
         return;
     case ControlKind::ComboBox: {
         if (showing_)
@@ -627,36 +622,30 @@ void Win32SetupWindow::Scrolled(HWND bar, int code) {
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(bar, SB_CTL, &info);
-    int value = info.nPos;
+    setup::BarMove move;
     switch (code) {
     case SB_LINELEFT:
-    case SB_PAGELEFT: // a click in the track moves by 1 as well
-        value -= 1;
+    case SB_PAGELEFT:
+        move = setup::BarMove::Back;
         break;
     case SB_LINERIGHT:
     case SB_PAGERIGHT:
-        value += 1;
+        move = setup::BarMove::On;
         break;
     case SB_THUMBTRACK: // each position while the thumb is dragged
     case SB_THUMBPOSITION:
-        value = info.nTrackPos;
+        move = setup::BarMove::To;
         break;
     case SB_LEFT:
-        value = spec->minimum;
+        move = setup::BarMove::First;
         break;
     case SB_RIGHT:
-        value = spec->maximum;
+        move = setup::BarMove::Last;
         break;
     default:
         return;
     }
-    if (value < spec->minimum)
-        value = spec->minimum;
-    if (value > spec->maximum)
-        value = spec->maximum;
-    if (value == info.nPos)
-        return;
-    model_.BarChanged(spec->name, value);
+    model_.BarMoved(spec->name, info.nPos, move, info.nTrackPos);
 }
 
 LRESULT Win32SetupWindow::ControlColor(HWND control, HDC dc) {
@@ -711,11 +700,7 @@ void Win32SetupWindow::PaintPart(HWND hwnd) {
 
 LRESULT CALLBACK Win32SetupWindow::Procedure(HWND hwnd, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
-    if (message == WM_NCCREATE) {
-        const auto *create = reinterpret_cast<CREATESTRUCTW *>(lparam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto *self = reinterpret_cast<Win32SetupWindow *>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto *self = WindowObject<Win32SetupWindow>(hwnd, message, lparam);
     if (!self)
         return DefWindowProcW(hwnd, message, wparam, lparam);
     return self->Handle(hwnd, message, wparam, lparam);
@@ -771,9 +756,9 @@ LRESULT Win32SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     case WM_DPICHANGED:
         // Moved to a monitor of another DPI, or the monitor's scale changed: everything is laid
         // out again at the new DPI, in the window rectangle the system suggests for it.
-        if (const int dpi = LOWORD(wparam); dpi > 0 && lparam) {
-            dpi_ = dpi;
-            Layout(reinterpret_cast<const RECT *>(lparam));
+        if (const auto change = DpiChangeOf(wparam, lparam)) {
+            dpi_ = change->dpi;
+            Layout(change->suggested);
         }
         return 0;
     case WM_CLOSE:

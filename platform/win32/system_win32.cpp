@@ -105,6 +105,21 @@ bool Win32InstanceMarker::OtherInstanceRunning() {
 
 bool TopLevelWindowTitled(const char *title) { return FindWindowA(nullptr, title) != nullptr; }
 
+std::optional<DpiChange> DpiChangeOf(WPARAM wparam, LPARAM lparam) {
+    const int dpi = LOWORD(wparam);
+    if (dpi <= 0 || !lparam)
+        return std::nullopt;
+    return DpiChange{dpi, reinterpret_cast<const RECT *>(lparam)};
+}
+
+POINT CentredOnWorkArea(HWND window, int width, int height) {
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT &work = monitor.rcWork;
+    return {work.left + (work.right - work.left - width) / 2,
+            work.top + (work.bottom - work.top - height) / 2};
+}
+
 void TakeSuggestedRect(HWND window, const RECT &suggested, int client_width, int client_height) {
     int width = suggested.right - suggested.left, height = suggested.bottom - suggested.top;
     constexpr UINT kFlags = SWP_NOZORDER | SWP_NOACTIVATE;

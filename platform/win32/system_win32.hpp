@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 
@@ -77,5 +79,17 @@ bool TopLevelWindowTitled(const char *title);
 // size given where the frame did not change as the suggestion assumed (Wine keeps the frame's
 // system metrics when only the window's DPI changes), keeping the rectangle's top-left corner.
 void TakeSuggestedRect(HWND window, const RECT &suggested, int client_width, int client_height);
+
+// What a WM_DPICHANGED message carries: the window's new DPI and the window rectangle the system
+// suggests for it; nothing for a message without them.
+struct DpiChange {
+    int dpi;
+    const RECT *suggested;
+};
+std::optional<DpiChange> DpiChangeOf(WPARAM wparam, LPARAM lparam);
+
+// The top-left corner that centres a window of this size on the work area of the monitor that
+// holds it (the primary one where it is on none).
+POINT CentredOnWorkArea(HWND window, int width, int height);
 
 } // namespace glimmer::win32
