@@ -3,6 +3,7 @@
 
 #include "fakes.hpp"
 #include "music/playlist.hpp"
+#include "music/sound_failures.hpp"
 
 namespace glimmer {
 namespace {
@@ -221,6 +222,25 @@ TEST(MusicDaemonSoundGate, OneSaverOfADaemonsRunPlays) {
     for (const auto &c : cases)
         EXPECT_EQ(RunPlaysSongs(c.rules_music, c.daemon_music, c.holds), c.plays)
             << c.rules_music << c.daemon_music << c.holds;
+}
+
+// A file that fails is traced the first time only; every other file still is, with its own
+// fields after the file.
+TEST(MusicSoundFailures, EachFileIsTracedOnceWithItsFields) {
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "glimmerfall");
+    SoundFailures failures(trace);
+    failures.Failed("/d/Music/midi3.mid", {{"command", "open"}, {"error", 263}});
+    failures.Failed("/d/Music/midi3.mid", {{"command", "play"}, {"error", 1}});
+    failures.Failed("/d/Music/midi4.mid", {{"why", "no such file"}});
+    failures.Failed("/d/Music/midi4.mid", {});
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_NE(sink.lines[0].find("sound.failed file=/d/Music/midi3.mid command=open error=263"),
+              std::string::npos)
+        << sink.lines[0];
+    EXPECT_NE(sink.lines[1].find("sound.failed file=/d/Music/midi4.mid why=\"no such file\""),
+              std::string::npos)
+        << sink.lines[1];
 }
 
 } // namespace

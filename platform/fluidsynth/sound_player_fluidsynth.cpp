@@ -439,8 +439,7 @@ void FluidSoundPlayer::Silence() {
 }
 
 void FluidSoundPlayer::ReportFailure(const std::string &path, const std::string &why) {
-    if (failed_files_.insert(path).second)
-        trace_.Event("sound.failed", {{"file", path}, {"why", why}});
+    failures_.Failed(path, {{"why", why}});
 }
 
 } // namespace glimmer::fluid

@@ -3,13 +3,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "music/sound_failures.hpp"
 
 namespace glimmer::fluid {
 
@@ -32,7 +32,6 @@ class FluidSoundPlayer final : public SoundPlayer {
     FluidSoundPlayer(const FluidSoundPlayer &) = delete;
     FluidSoundPlayer &operator=(const FluidSoundPlayer &) = delete;
 
-    // The two numbers are ignored: a song plays once, from its start.
     void Play(const std::string &path) override;
     void StopPlaying() override;
     bool IsPlaying() override;
@@ -52,7 +51,7 @@ class FluidSoundPlayer final : public SoundPlayer {
     std::thread opening_;
     std::unique_ptr<Engine> opened_; // written by that thread, read after the join
     std::string why_not_;            // likewise
-    std::set<std::string> failed_files_;
+    SoundFailures failures_{trace_};
 };
 
 } // namespace glimmer::fluid

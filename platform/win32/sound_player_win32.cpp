@@ -107,11 +107,9 @@ void Win32SoundPlayer::Close() {
 
 void Win32SoundPlayer::ReportFailure(const std::string &path, const char *command,
                                      unsigned long error) {
-    if (failed_files_.insert(path).second)
-        trace_.Event("sound.failed", {{"file", path},
-                                      {"command", command},
-                                      {"error", static_cast<long long>(error)},
-                                      {"why", ErrorText(static_cast<MCIERROR>(error))}});
+    failures_.Failed(path, {{"command", command},
+                            {"error", static_cast<long long>(error)},
+                            {"why", ErrorText(static_cast<MCIERROR>(error))}});
 }
 
 } // namespace glimmer::win32

@@ -2,11 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <set>
 #include <string>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "music/sound_failures.hpp"
 
 namespace glimmer::win32 {
 
@@ -25,7 +25,6 @@ class Win32SoundPlayer final : public SoundPlayer {
     Win32SoundPlayer(const Win32SoundPlayer &) = delete;
     Win32SoundPlayer &operator=(const Win32SoundPlayer &) = delete;
 
-    // The two numbers are ignored: a song plays once, from its start.
     void Play(const std::string &path) override;
     void StopPlaying() override;
     bool IsPlaying() override;
@@ -39,7 +38,7 @@ class Win32SoundPlayer final : public SoundPlayer {
     const Trace &trace_;
     DeviceCount devices_;
     bool open_ = false;
-    std::set<std::string> failed_files_;
+    SoundFailures failures_{trace_};
 };
 
 } // namespace glimmer::win32
