@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/convert.hpp"
+#include "common/first_event.hpp"
 #include "common/keys.hpp"
 #include "common/paths.hpp"
 #include "common/random.hpp"
@@ -219,6 +220,19 @@ TEST(CommonTrace, FileSinkAppendsAndEnvironmentChoosesIt) {
     EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
     UnsetEnvironment("GLIMMERFALL_TRACE");
     EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
+}
+
+// An event of the first time is traced once, with the fields of that first time.
+TEST(CommonTrace, AFirstEventIsTracedOnlyTheFirstTime) {
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "glimmerfall");
+    FirstEvent moved(trace, "input.first_move");
+    EXPECT_FALSE(moved.HasHappened());
+    moved.Happened({{"x", 3}, {"y", 4}});
+    moved.Happened({{"x", 5}, {"y", 6}});
+    EXPECT_TRUE(moved.HasHappened());
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find("input.first_move x=3 y=4"), std::string::npos) << sink.lines[0];
 }
 
 } // namespace

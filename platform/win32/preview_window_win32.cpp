@@ -81,11 +81,9 @@ LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM
         GetObjectA(self->picture_, sizeof info, &info);
         const BOOL painted =
             BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), source, 0, 0, SRCCOPY);
-        if (painted && !self->painted_) {
-            self->painted_ = true;
-            self->trace_.Event("preview.painted", {{"width", static_cast<int>(info.bmWidth)},
-                                                   {"height", static_cast<int>(info.bmHeight)}});
-        }
+        if (painted)
+            self->painted_.Happened({{"width", static_cast<int>(info.bmWidth)},
+                                     {"height", static_cast<int>(info.bmHeight)}});
         SelectObject(source, previous);
         DeleteDC(source);
         EndPaint(window, &paint);

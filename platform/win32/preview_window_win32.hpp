@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/first_event.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 
@@ -39,7 +40,7 @@ class Win32PreviewWindow {
     HWND window_ = nullptr;
     HWND host_ = nullptr;
     HBITMAP picture_;
-    bool painted_ = false;
+    FirstEvent painted_{trace_, "preview.painted"};
     std::function<void()> on_tick_;
 };
 
