@@ -46,6 +46,18 @@ TEST(CommonConvert, NearestIntGoesToEvenOnTies) {
     EXPECT_EQ(NearestInt(-0.5f), 0);
 }
 
+TEST(CommonConvert, TwipsToPixelsAtEachScale) {
+    const struct {
+        int twips, dpi, pixels;
+    } cases[] = {
+        {15, 96, 1},  {7, 96, 0},       {8, 96, 1},       {1440, 96, 96}, {4215, 96, 281},
+        {15, 144, 2}, {1440, 144, 144}, {4215, 120, 351}, {-15, 96, -1},  {0, 192, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " at " << c.dpi;
+    EXPECT_EQ(TwipsToPixels(300), 20);
+}
+
 TEST(CommonConvert, TextToInt16) {
     const struct {
         const char *text;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "common/convert.hpp"
 #include "common/maker.hpp"
 #include "fakes.hpp"
 #include "settings/settings_schema.hpp"
@@ -429,6 +430,147 @@ TEST_F(SetupTest, ATextBoxReportingItsOwnTextWritesNothing) {
     EXPECT_TRUE(store_.writes.empty());
     dialog_.TextReported("txtMessage", "Snow!");
     EXPECT_EQ(WritesOf("System", "Message"), (std::vector<std::string>{"Snow!"}));
+}
+
+// Twips to pixels at 96 and at 144 dots per inch.
+const TwipsToPx kAt96 = [](int twips) { return TwipsToPixels(twips); };
+const TwipsToPx kAt144 = [](int twips) { return NearestInt(twips / 10.0); };
+
+TEST(SetupLayout, AControlWithoutATableSizeFitsItsCaption) {
+    const auto spec = [](ControlKind kind, int left, int width, int height) {
+        ControlSpec c;
+        c.kind = kind;
+        c.left = left;
+        c.width = width;
+        c.height = height;
+        return c;
+    };
+    const ControlSpec label = spec(ControlKind::Label, 150, 0, 0);
+    const ControlSpec check = spec(ControlKind::CheckBox, 150, 0, 0);
+    const ControlSpec sized = spec(ControlKind::CheckBox, 0, 900, 300);
+    const struct {
+        const ControlSpec *control;
+        TwipsToPx px;
+        PixelSize fit;
+    } cases[] = {
+        {&label, kAt96, {70, 13}},
+        {&check, kAt96, {10 + 13 + 70, 13 + 4}}, // a gap of 150 twips, the box, the text
+        {&check, kAt144, {15 + 13 + 70, 13 + 6}},
+        {&sized, kAt96, {60, 20}}, // the table's size stays
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(&c - cases));
+        EXPECT_EQ(FittedToCaption(*c.control, {60, 20}, {70, 13}, 13, c.px), c.fit);
+    }
+    EXPECT_EQ(CheckBoxHeight(26, kAt144), 32);
+    EXPECT_EQ(WidenedToText(40, 52), 52);
+    EXPECT_EQ(WidenedToText(40, 30), 40);
+}
+
+TEST(SetupLayout, HowEachLabelIsFitted) {
+    const struct {
+        const char *name;
+        LabelFit fit;
+    } cases[] = {
+        {"Label38", LabelFit::KeepClear},      // sized to its caption
+        {"Label10", LabelFit::WidenForLines},  // a fixed size, word-wrapped
+        {"Label46", LabelFit::WidenToText},    // a fixed size, one line
+        {"Label11", LabelFit::AsTheTableSays}, // laid over Label8 on purpose
+        {"chkShowMessage", LabelFit::AsTheTableSays},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LabelFitOf(*FindControl(c.name)), c.fit) << c.name;
+}
+
+// "Font Size:" (Label38, at 139 pixels at 96 dots per inch) has its text box on its row at 189.
+TEST(SetupLayout, ALabelTooWideForItsPlaceEndsWhereItsNeighbourStarts) {
+    const ControlSpec &label = *FindControl("Label38");
+    const struct {
+        int top, width, height;
+        int left;
+    } cases[] = {
+        {17, 40, 13, 139}, // it fits: nothing moves
+        {17, 60, 13, 129}, // it ends where the text box starts
+        {17, 300, 13, 0},  // no further left than its container allows
+        {40, 60, 10, 139}, // below the text box's row
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LeftKeptClear(label, 139, c.top, c.width, c.height, kAt96, 0, 0), c.left)
+            << c.width << " wide at " << c.top;
+    // Placed from a tab page's corner, the neighbour moves with it.
+    EXPECT_EQ(LeftKeptClear(label, 135, 13, 60, 13, kAt96, 4, 4), 125);
+    // At 96 dots per inch every label sized to its caption fits as the table has it.
+    for (const ControlSpec &c : DialogControls()) {
+        if (LabelFitOf(c) == LabelFit::KeepClear) {
+            EXPECT_EQ(LeftKeptClear(c, kAt96(c.left), kAt96(c.top), 1, 13, kAt96, 0, 0),
+                      kAt96(c.left))
+                << c.name;
+        }
+    }
+}
+
+TEST(SetupLayout, AWrappedLabelWidensUntilItsLinesFit) {
+    // Lines of 10 pixels each; the text takes 600 pixels of line.
+    const auto lines_height = [](int width) { return ((600 + width - 1) / width) * 10; };
+    const struct {
+        int left, width, height, inner;
+        int result;
+    } cases[] = {
+        {10, 300, 20, 400, 300}, // two lines fit already
+        {10, 250, 20, 400, 300}, // widened to the width that gives two lines
+        {10, 250, 20, 300, 250}, // the container's edge comes first: it keeps its width
+        {10, 250, 30, 400, 250}, // three lines fit
+        {10, 500, 10, 400, 500}, // already past the edge, and still too high: as it was
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WidthForLines(c.left, c.width, c.height, c.inner, lines_height), c.result)
+            << c.width << " in " << c.inner;
+}
+
+// "Stop sound after:" keeps a run of blanks where its combo box lies over it.
+TEST(SetupLayout, TheBlanksUnderALaidOverControlReachPastIt) {
+    const ControlSpec &label = *FindControl("Label46");
+    const ControlSpec &combo = *FindControl("cboSoundOff");
+    const std::size_t gap = label.caption.find("  ");
+    ASSERT_NE(gap, std::string::npos);
+    const auto blanks = [](std::string_view caption) {
+        return std::count(caption.begin(), caption.end(), ' ');
+    };
+    // Text 5 pixels a letter, blanks `blank` pixels.
+    int widened = 0;
+    for (const int blank : {3, 4, 5}) {
+        SCOPED_TRACE(blank);
+        const TextWidth width = [blank](std::string_view text) {
+            int w = 0;
+            for (char c : text)
+                w += c == ' ' ? blank : 5;
+            return w;
+        };
+        for (const TwipsToPx &px : {kAt96, kAt144}) {
+            const RoomyCaption roomy = CaptionWithRoom(label, px, width);
+            const int combo_end = px(combo.left + combo.width) - px(label.left) + roomy.shift;
+            const std::size_t gap_end = roomy.caption.find_first_not_of(' ', gap);
+            // The text after the run starts past the combo box; blanks are added only as long
+            // as it does not.
+            EXPECT_GE(width(std::string_view(roomy.caption).substr(0, gap_end)), combo_end);
+            EXPECT_GE(blanks(roomy.caption), blanks(label.caption));
+            if (blanks(roomy.caption) > blanks(label.caption)) {
+                ++widened;
+                EXPECT_LT(width(std::string_view(roomy.caption).substr(0, gap_end - 1)), combo_end);
+            }
+            EXPECT_EQ(roomy.caption.substr(0, gap), label.caption.substr(0, gap));
+        }
+    }
+    EXPECT_GT(widened, 0) << "narrow blanks get more of them";
+    // The text before the run is wider than the room before the combo box: the label moves left.
+    const TextWidth wide = [](std::string_view text) { return static_cast<int>(text.size()) * 9; };
+    const RoomyCaption moved = CaptionWithRoom(label, kAt96, wide);
+    EXPECT_EQ(moved.shift, static_cast<int>(gap) * 9 - (kAt96(combo.left) - kAt96(label.left)));
+    // A label nothing is laid over keeps its caption and its place.
+    const ControlSpec &other = *FindControl("Label38");
+    const RoomyCaption same = CaptionWithRoom(other, kAt96, wide);
+    EXPECT_EQ(same.caption, other.caption);
+    EXPECT_EQ(same.shift, 0);
 }
 
 TEST(SetupLayout, CtrlTabGoesRoundThePages) {

@@ -21,6 +21,12 @@ inline std::int32_t NearestInt(float v) {
 #endif
 }
 
+// Twips (1/1440 inch) in pixels at `dpi` dots per inch, to the nearest pixel: at 96, 15 twips
+// make a pixel.
+inline std::int32_t TwipsToPixels(std::int32_t twips, int dpi = 96) {
+    return NearestInt(static_cast<double>(twips) * dpi / 1440.0);
+}
+
 // Reads a decimal number: blanks in front, an optional sign, digits with an optional fraction
 // ("12", "-3", "+2.5", ".5", "7."). With allow_trailing_blanks, blanks after it are allowed too.
 // Anything else (empty text, letters, a second sign, an exponent) is not a number.

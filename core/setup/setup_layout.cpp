@@ -1,6 +1,8 @@
 // The configuration dialog's control table.
 #include "setup/setup_layout.hpp"
 
+#include <algorithm>
+
 #include "common/convert.hpp"
 #include "common/maker.hpp"
 #include "settings/settings_schema.hpp"
@@ -335,7 +337,7 @@ std::string WindowCaption() {
            std::string(domain);
 }
 
-int TwipsToPixels(int twips) { return NearestInt(static_cast<double>(twips) / kTwipsPerPixel); }
+int TwipsToPixels(int twips) { return glimmer::TwipsToPixels(twips); }
 
 CheckCaption FitCheckCaption(std::string_view caption, int container_width, int left,
                              int one_line_width, const TextWidth &text_width) {
@@ -369,6 +371,79 @@ CheckCaption FitCheckCaption(std::string_view caption, int container_width, int 
 
 int CheckCaptionRise(int wrapped_height, int one_line_height) {
     return (wrapped_height - one_line_height) / 2;
+}
+
+PixelSize FittedToCaption(const ControlSpec &control, PixelSize table, PixelSize text, int box,
+                          const TwipsToPx &px) {
+    const bool check = control.kind == ControlKind::CheckBox;
+    PixelSize fit = table;
+    if (control.width == 0)
+        fit.width =
+            check ? px(control.left + 150) - px(control.left) + box + text.width : text.width;
+    if (control.height == 0)
+        fit.height = check ? CheckBoxHeight(text.height, px) : text.height;
+    return fit;
+}
+
+int CheckBoxHeight(int text_height, const TwipsToPx &px) { return text_height + px(60); }
+
+int WidenedToText(int width, int text_width) { return std::max(width, text_width); }
+
+LabelFit LabelFitOf(const ControlSpec &label) {
+    if (label.kind != ControlKind::Label || !label.laid_over.empty())
+        return LabelFit::AsTheTableSays;
+    if (label.width == 0)
+        return LabelFit::KeepClear;
+    return label.word_wrap ? LabelFit::WidenForLines : LabelFit::WidenToText;
+}
+
+int LeftKeptClear(const ControlSpec &label, int left, int top, int width, int height,
+                  const TwipsToPx &px, int dx, int dy) {
+    int kept = left;
+    for (const ControlSpec &other : DialogControls()) {
+        if (&other == &label || other.container != label.container || other.width == 0 ||
+            other.height == 0 || MayOverlap(label, other))
+            continue;
+        const int other_left = px(other.left) - dx;
+        const int other_top = px(other.top) - dy;
+        const int other_bottom = px(other.top + other.height) - dy;
+        const bool same_row = top < other_bottom && other_top < top + height;
+        if (same_row && other_left >= left && kept + width > other_left)
+            kept = std::max(0, other_left - width);
+    }
+    return kept;
+}
+
+int WidthForLines(int left, int width, int height, int inner_width,
+                  const std::function<int(int width)> &lines_height) {
+    constexpr int kContainerBorder = 2;
+    const int widest = std::max(width, inner_width - kContainerBorder - left);
+    int fitting = width;
+    while (fitting < widest && lines_height(fitting) > height)
+        ++fitting;
+    return lines_height(fitting) > height ? width : fitting;
+}
+
+RoomyCaption CaptionWithRoom(const ControlSpec &label, const TwipsToPx &px,
+                             const TextWidth &text_width) {
+    RoomyCaption roomy{label.caption, 0};
+    std::string &caption = roomy.caption;
+    const auto over = std::find_if(DialogControls().begin(), DialogControls().end(),
+                                   [&](const ControlSpec &c) { return c.laid_over == label.name; });
+    const std::size_t gap = caption.find("  ");
+    if (over == DialogControls().end() || label.word_wrap || gap == std::string::npos)
+        return roomy;
+    std::size_t gap_end = caption.find_first_not_of(' ', gap);
+    if (gap_end == std::string::npos)
+        return roomy;
+    const auto extent = [&](std::size_t length) {
+        return text_width(std::string_view(caption).substr(0, length));
+    };
+    roomy.shift = std::max(0, extent(gap) - (px(over->left) - px(label.left)));
+    const int room_end = px(over->left + over->width) - px(label.left) + roomy.shift;
+    for (int added = 0; added < 200 && extent(gap_end) < room_end; ++added)
+        caption.insert(gap_end++, 1, ' ');
+    return roomy;
 }
 
 int PageAfter(int current, int count, bool backwards) {

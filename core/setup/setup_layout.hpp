@@ -119,6 +119,56 @@ int TwipsToPixels(int twips);
 // measures it.
 using TextWidth = std::function<int(std::string_view text)>;
 
+// Twips in pixels at the scale a platform lays the dialog out at.
+using TwipsToPx = std::function<int(int twips)>;
+
+struct PixelSize {
+    int width = 0, height = 0;
+    friend bool operator==(const PixelSize &, const PixelSize &) = default;
+};
+
+// A control that the table gives no width (or no height) fits its caption: the text's width
+// (height); a check box adds its box and a gap of 150 twips from its left edge to its text, and
+// 60 twips to the height of its text's lines. `table` is the control's size from its twips, `text`
+// its caption's, `box` the system's check box, in pixels.
+PixelSize FittedToCaption(const ControlSpec &control, PixelSize table, PixelSize text, int box,
+                          const TwipsToPx &px);
+int CheckBoxHeight(int text_height, const TwipsToPx &px);
+// A label that must show its whole caption on one line is never narrower than it.
+int WidenedToText(int width, int text_width);
+
+// How a label is fitted where the platform's font is wider than the twips the table gives it
+// (above 96 dots per inch): nothing for one laid over on purpose, else one sized to its caption
+// keeps clear of its neighbours, a word-wrapped one widens until its lines fit, and any other
+// one widens to its text.
+enum class LabelFit { AsTheTableSays, KeepClear, WidenForLines, WidenToText };
+LabelFit LabelFitOf(const ControlSpec &label);
+
+// A label sized to its caption, whose text is wider at this scale than its twips, ends where the
+// control beside it on its row starts: it moves left, as far as its container allows. `left`,
+// `top`, `width` and `height` are its pixels in its container, whose children are placed from
+// (`dx`, `dy`). At 96 dots per inch every caption fits its place and nothing moves.
+int LeftKeptClear(const ControlSpec &label, int left, int top, int width, int height,
+                  const TwipsToPx &px, int dx, int dy);
+
+// A word-wrapped label whose caption needs more lines than its height holds is widened, up to its
+// container's inner edge (`inner_width`, less its border), until they fit; where no width does,
+// it keeps its own. `lines_height` is the height of the caption broken into lines of a width.
+int WidthForLines(int left, int width, int height, int inner_width,
+                  const std::function<int(int width)> &lines_height);
+
+// A one-line label that another control is laid over keeps a run of blanks in its caption as the
+// room for that control. A font's blanks are whole pixels wide, so at some sizes the run comes out
+// narrower than the control's twips and the control would cover the text after it; the run then
+// gets the blanks it needs to reach past the control. Where the text before the run is wider than
+// the room the table leaves it before the control, the label moves left by the difference.
+struct RoomyCaption {
+    std::string caption;
+    int shift = 0; // pixels the label moves left of its place
+};
+RoomyCaption CaptionWithRoom(const ControlSpec &label, const TwipsToPx &px,
+                             const TextWidth &text_width);
+
 // How a check box sized to its caption fits its container: a caption that would run past the
 // container's inner edge (a frame's etched edge lies inside it) breaks at blanks onto further
 // lines, each as long as the room beside the box allows, as the classic multi-line check box

@@ -18,10 +18,8 @@ namespace {
 
 QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// 15 twips are one pixel at 96 dots per inch. Qt's device-independent pixels are 96-dpi pixels
-// that it scales by the screen's device pixel ratio itself.
-int TwipsToPixels(std::int32_t twips) { return NearestInt(twips / 15.0); }
-
+// Qt's device-independent pixels are 96-dpi pixels that it scales by the screen's device pixel
+// ratio itself.
 QRect TwipsRect(const FeedbackControl &c) {
     return QRect(TwipsToPixels(c.left), TwipsToPixels(c.top), TwipsToPixels(c.width),
                  TwipsToPixels(c.height));

@@ -6,10 +6,6 @@
 
 namespace glimmer::win32 {
 
-int TwipsToPixels(int twips, int dpi) {
-    return NearestInt(static_cast<double>(twips) * dpi / 1440.0);
-}
-
 Win32FontCache::~Win32FontCache() {
     for (const auto &[key, font] : fonts_)
         DeleteObject(font);

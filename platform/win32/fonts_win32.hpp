@@ -1,4 +1,4 @@
-// The fonts of a window's controls at the window's DPI, and its twips in pixels there.
+// The fonts of a window's controls at the window's DPI.
 #pragma once
 
 #include <windows.h>
@@ -8,9 +8,6 @@
 #include <string_view>
 
 namespace glimmer::win32 {
-
-// Twips (1/1440 inch) in pixels at dpi, to the nearest pixel.
-int TwipsToPixels(int twips, int dpi);
 
 // Each font is made once, on first use at a DPI, and deleted with the cache.
 class Win32FontCache {

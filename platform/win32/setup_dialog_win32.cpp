@@ -32,6 +32,40 @@ constexpr int kTabRowTwips = 330;
 
 COLORREF ToColor(setup::Rgb c) { return RGB(c.red, c.green, c.blue); }
 
+// A device context of a window with a font selected, for measuring texts in that font.
+class MeasuringDc {
+  public:
+    MeasuringDc(HWND window, HFONT font)
+        : window_(window), dc_(GetDC(window)), old_(SelectObject(dc_, font)) {}
+    ~MeasuringDc() {
+        SelectObject(dc_, old_);
+        ReleaseDC(window_, dc_);
+    }
+    MeasuringDc(const MeasuringDc &) = delete;
+    MeasuringDc &operator=(const MeasuringDc &) = delete;
+
+    // How wide a text is on one line, as GetTextExtentPoint32 measures it.
+    int Extent(std::string_view text) const {
+        const std::wstring wide = Utf8ToWide(text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc_, wide.c_str(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+    }
+    // How high a text is, broken at words into lines of a width (or at its own line ends alone
+    // where `width` is 0), as DrawText lays it out.
+    int LinesHeight(std::string_view text, int width, UINT flags) const {
+        const std::wstring wide = Utf8ToWide(text);
+        RECT r{0, 0, width, 0};
+        DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &r, DT_CALCRECT | flags);
+        return static_cast<int>(r.bottom);
+    }
+
+  private:
+    HWND window_;
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
 } // namespace
 
 Win32SetupWindow::~Win32SetupWindow() {
@@ -266,35 +300,51 @@ void Win32SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
     HWND hwnd = made.hwnd;
     const Made &container = made_.at(spec.container);
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font(spec.font)), FALSE);
+    const MeasuringDc measure(dialog_, Font(spec.font));
+    const setup::TwipsToPx px = [this](int twips) { return Px(twips); };
     int shift = 0; // how far a label moves left of its place to keep clear of what lies beside it
-    const std::string text =
-        spec.kind == ControlKind::Label ? CaptionAt(spec, shift) : spec.caption;
-    if (spec.kind == ControlKind::Label)
+    std::string text = spec.caption;
+    if (spec.kind == ControlKind::Label) {
+        setup::RoomyCaption roomy = setup::CaptionWithRoom(
+            spec, px, [&measure](std::string_view part) { return measure.Extent(part); });
+        text = std::move(roomy.caption);
+        shift = roomy.shift;
         SetWindowTextW(hwnd, Utf8ToWide(text).c_str());
+    }
     // Edges, not sizes, are turned into pixels: at a scale of a fraction of a pixel per twip a
     // size rounded on its own would put a control's far edge a pixel past the place where the
     // table has the next control start (or its container end).
     int width = Px(spec.left + spec.width) - Px(spec.left);
     int height = Px(spec.top + spec.height) - Px(spec.top);
     if (spec.width == 0 || spec.height == 0) {
-        // The control fits its caption; a check box adds its box and the gaps beside its text.
         const SIZE extent = TextExtent(spec, text);
-        const bool check = spec.kind == ControlKind::CheckBox;
-        const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_);
-        if (spec.width == 0)
-            width = check ? Px(spec.left + 150) - Px(spec.left) + box + extent.cx : extent.cx;
-        if (spec.height == 0)
-            height = extent.cy + (check ? Px(60) : 0);
+        const setup::PixelSize fit = setup::FittedToCaption(
+            spec, {width, height}, {static_cast<int>(extent.cx), static_cast<int>(extent.cy)},
+            GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_), px);
+        width = fit.width;
+        height = fit.height;
     }
     int left = Px(spec.left) - container.child_dx - shift;
     int top = Px(spec.top) - container.child_dy;
-    if (spec.kind == ControlKind::Label && spec.laid_over.empty()) {
-        if (spec.width == 0)
-            left = KeptClearOfNeighbours(spec, container, left, top, width, height);
-        else if (spec.word_wrap)
-            width = WidthForLines(spec, container, text, left, width, height);
-        else
-            width = std::max(width, static_cast<int>(TextExtent(spec, text).cx));
+    switch (setup::LabelFitOf(spec)) {
+    case setup::LabelFit::AsTheTableSays:
+        break;
+    case setup::LabelFit::KeepClear:
+        left = setup::LeftKeptClear(spec, left, top, width, height, px, container.child_dx,
+                                    container.child_dy);
+        break;
+    case setup::LabelFit::WidenForLines: {
+        RECT inner;
+        GetClientRect(container.hwnd, &inner);
+        width = setup::WidthForLines(left, width, height, inner.right, [&](int lines_width) {
+            return measure.LinesHeight(text, lines_width,
+                                       DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        });
+        break;
+    }
+    case setup::LabelFit::WidenToText:
+        width = setup::WidenedToText(width, static_cast<int>(TextExtent(spec, text).cx));
+        break;
     }
     if (spec.kind == ControlKind::CheckBox && spec.width == 0) {
         // A caption that would run past its container's inner edge gets the height of the lines
@@ -312,17 +362,9 @@ void Win32SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
             std::string joined;
             for (const std::string &line : fit.lines)
                 joined += (joined.empty() ? "" : "\n") + line;
-            HDC dc = GetDC(dialog_);
-            HGDIOBJ old = SelectObject(dc, Font(spec.font));
-            RECT lines{0, 0, 0, 0};
-            const std::wstring wide = Utf8ToWide(joined);
-            DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &lines,
-                      DT_CALCRECT | DT_NOPREFIX);
-            SelectObject(dc, old);
-            ReleaseDC(dialog_, dc);
             const int one_line = height;
             width = fit.room;
-            height = lines.bottom + Px(60);
+            height = setup::CheckBoxHeight(measure.LinesHeight(joined, 0, DT_NOPREFIX), px);
             top -= setup::CheckCaptionRise(height, one_line);
             style |= BS_MULTILINE;
         }
@@ -341,85 +383,6 @@ void Win32SetupWindow::PlaceControl(const ControlSpec &spec, Made &made) {
         // so that no scroll arrows appear for tabs of the old width.
         SendMessageW(hwnd, TCM_SETITEMSIZE, 0, MAKELPARAM((width - 4) / 3, Px(kTabRowTwips)));
     SetWindowPos(hwnd, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-// A label sized to its caption, whose text is wider at this DPI's font than the twips the table
-// gives it, ends where the control beside it on its row starts: it moves left, as far as its
-// container allows. At 96 dots per inch every caption fits its place and nothing moves.
-int Win32SetupWindow::KeptClearOfNeighbours(const ControlSpec &spec, const Made &container,
-                                            int left, int top, int width, int height) {
-    int kept = left;
-    for (const ControlSpec &other : setup::DialogControls()) {
-        if (&other == &spec || other.container != spec.container || other.width == 0 ||
-            other.height == 0 || setup::MayOverlap(spec, other))
-            continue;
-        const int other_left = Px(other.left) - container.child_dx;
-        const int other_top = Px(other.top) - container.child_dy;
-        const int other_bottom = Px(other.top + other.height) - container.child_dy;
-        const bool same_row = top < other_bottom && other_top < top + height;
-        if (same_row && other_left >= left && kept + width > other_left)
-            kept = std::max(0, other_left - width);
-    }
-    return kept;
-}
-
-// A word-wrapped label whose caption needs more lines at this DPI's font than its height holds
-// is widened, up to its container's inner edge, until they fit.
-int Win32SetupWindow::WidthForLines(const ControlSpec &spec, const Made &container,
-                                    const std::string &text, int left, int width, int height) {
-    constexpr int kContainerBorder = 2;
-    RECT inner;
-    GetClientRect(container.hwnd, &inner);
-    const int widest = std::max(width, static_cast<int>(inner.right) - kContainerBorder - left);
-    HDC dc = GetDC(dialog_);
-    HGDIOBJ old = SelectObject(dc, Font(spec.font));
-    const std::wstring wide = Utf8ToWide(text);
-    const auto lines_height = [&](int w) {
-        RECT r{0, 0, w, 0};
-        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
-        return static_cast<int>(r.bottom);
-    };
-    int fitting = width;
-    while (fitting < widest && lines_height(fitting) > height)
-        ++fitting;
-    SelectObject(dc, old);
-    ReleaseDC(dialog_, dc);
-    return lines_height(fitting) > height ? width : fitting;
-}
-
-// A one-line label that another control is laid over keeps a run of blanks in its caption as
-// the room for that control. A font's blanks are whole pixels wide, so at some sizes the run comes
-// out narrower than the control's twips and the control would cover the text after it; the run
-// then gets the blanks it needs to reach past the control. Where the text before the run is wider
-// than the room the table leaves it before the control, the label moves left by the difference
-// (`shift`).
-std::string Win32SetupWindow::CaptionAt(const ControlSpec &spec, int &shift) {
-    shift = 0;
-    std::string caption = spec.caption;
-    const auto over = std::find_if(setup::DialogControls().begin(), setup::DialogControls().end(),
-                                   [&](const ControlSpec &c) { return c.laid_over == spec.name; });
-    const std::size_t gap = caption.find("  ");
-    if (over == setup::DialogControls().end() || spec.word_wrap || gap == std::string::npos)
-        return caption;
-    std::size_t gap_end = caption.find_first_not_of(' ', gap);
-    if (gap_end == std::string::npos)
-        return caption;
-    HDC dc = GetDC(dialog_);
-    HGDIOBJ old = SelectObject(dc, Font(spec.font));
-    const auto extent = [&](std::size_t length) {
-        const std::wstring wide = Utf8ToWide(std::string_view(caption).substr(0, length));
-        SIZE size{};
-        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-        return static_cast<int>(size.cx);
-    };
-    shift = std::max(0, extent(gap) - (Px(over->left) - Px(spec.left)));
-    const int room_end = Px(over->left + over->width) - Px(spec.left) + shift;
-    for (int added = 0; added < 200 && extent(gap_end) < room_end; ++added)
-        caption.insert(gap_end++, 1, ' ');
-    SelectObject(dc, old);
-    ReleaseDC(dialog_, dc);
-    return caption;
 }
 
 void Win32SetupWindow::PlaceTabPage(Made &made) {

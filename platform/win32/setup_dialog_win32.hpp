@@ -76,11 +76,6 @@ class Win32SetupWindow final : public setup::SetupView {
     void Layout(const RECT *window_rect);
     void PlaceDialog(const setup::ControlSpec &spec, const RECT *window_rect);
     void PlaceControl(const setup::ControlSpec &spec, Made &made);
-    std::string CaptionAt(const setup::ControlSpec &spec, int &shift);
-    int KeptClearOfNeighbours(const setup::ControlSpec &spec, const Made &container, int left,
-                              int top, int width, int height);
-    int WidthForLines(const setup::ControlSpec &spec, const Made &container,
-                      const std::string &text, int left, int width, int height);
     void PlaceTabPage(Made &made);
     void ShowPage(int index);
     void AddTooltip(HWND control, const std::string &text);
