@@ -758,5 +758,24 @@ TEST(DisplayMonitorCovers, TheSetMakesPlacesDestroysAndTraces) {
     EXPECT_TRUE(set.Covers().empty());
 }
 
+// A configuration of several monitors goes into text and back; a damaged one reads as nothing.
+TEST(DisplayMonitorRecords, TextAndBackWithEveryMonitorsRecord) {
+    const MonitorRecords records{std::string("\x00\x01\xff", 3),
+                                 {{"\\\\.\\DISPLAY2", "ab"}, {"a=b", std::string(1, '\0')}}};
+    const std::string text = ConfigurationText("800x600x32@85", records);
+    EXPECT_EQ(text, "800x600x32@85;0001ff;\\\\.\\DISPLAY2=6162;a=b=00");
+    EXPECT_EQ(ConfigurationKey(text), "800x600x32@85");
+    const auto read = ReadMonitorRecords(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->primary, records.primary);
+    EXPECT_EQ(read->others, records.others);
+    EXPECT_TRUE(ReadMonitorRecords("1x1x1@1;")->primary.empty());
+    EXPECT_EQ(ConfigurationText("k", {"\x10", {}}), "k;10");
+    for (const char *damaged :
+         {"", "800x600x32@85", "800x600x32@85;zz", "800x600x32@85;0", "800x600x32@85;0A",
+          "k;00;DISPLAY2", "k;00;=00", "k;00;", "k;00;DISPLAY2=0", "k;00;DISPLAY2=zz"})
+        EXPECT_FALSE(ReadMonitorRecords(damaged)) << damaged;
+}
+
 } // namespace
 } // namespace glimmer

@@ -9,6 +9,74 @@ std::string_view ConfigurationKey(std::string_view configuration) {
     return configuration.substr(0, configuration.find(';'));
 }
 
+namespace {
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char b : bytes) {
+        text += kDigits[b >> 4];
+        text += kDigits[b & 15];
+    }
+    return text;
+}
+
+std::optional<std::string> FromHex(std::string_view text) {
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int high = digit(text[i]), low = digit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes += static_cast<char>(high << 4 | low);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::string ConfigurationText(std::string_view key, const MonitorRecords &records) {
+    std::string text(key);
+    text += ';';
+    text += Hex(records.primary);
+    for (const auto &[name, record] : records.others)
+        text += ";" + name + "=" + Hex(record);
+    return text;
+}
+
+std::optional<MonitorRecords> ReadMonitorRecords(std::string_view configuration) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const auto end = configuration.find(';', start);
+        parts.push_back(configuration.substr(start, end - start));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    auto primary = parts.size() < 2 ? std::nullopt : FromHex(parts[1]);
+    if (!primary)
+        return std::nullopt;
+    MonitorRecords records{std::move(*primary), {}};
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        const auto equals = parts[i].rfind('=');
+        if (equals == std::string_view::npos || equals == 0)
+            return std::nullopt;
+        auto record = FromHex(parts[i].substr(equals + 1));
+        if (!record)
+            return std::nullopt;
+        records.others.emplace_back(parts[i].substr(0, equals), std::move(*record));
+    }
+    return records;
+}
+
 std::string ModeSwitchLedger::StartingLine(std::string_view from, std::string_view to) {
     std::string line = "switch\t";
     line += from;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/trace.hpp"
 
@@ -14,6 +16,19 @@ namespace glimmer {
 // A screen configuration is platform text without tabs or line ends. The part before the first
 // ';' identifies the mode in force (compared); the rest only helps to set it again.
 std::string_view ConfigurationKey(std::string_view configuration);
+
+// A configuration that holds each monitor's own record, as the system's bytes: after the key the
+// primary monitor's record, then one "name=record" part for each other monitor, every record in
+// lower-case hex.
+struct MonitorRecords {
+    std::string primary;
+    std::vector<std::pair<std::string, std::string>> others; // each monitor's name and record
+};
+std::string ConfigurationText(std::string_view key, const MonitorRecords &records);
+// The records of such a configuration; nothing for a damaged text (no primary record, a part that
+// is not hex, a monitor without a name), so that nothing of it is set. The platform still checks
+// that each record is one of its own.
+std::optional<MonitorRecords> ReadMonitorRecords(std::string_view configuration);
 
 // Where the saver reports each display-mode switch to its supervisor, one line at a time.
 class ModeSwitchReporter {

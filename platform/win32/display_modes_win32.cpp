@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/mode_guard.hpp"
@@ -38,40 +39,13 @@ bool RecordFromBytes(std::string_view bytes, DEVMODEA &mode) {
     return true;
 }
 
-std::string Hex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
-}
-
-std::optional<std::string> FromHex(std::string_view text) {
-    if (text.size() % 2 != 0)
-        return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = digit(text[i]), low = digit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes += static_cast<char>(high << 4 | low);
-    }
-    return bytes;
-}
-
-std::string Configuration(const DEVMODEA &mode) {
-    return std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "x" +
-           std::to_string(mode.dmBitsPerPel) + "@" + std::to_string(mode.dmDisplayFrequency) + ";" +
-           Hex(RecordBytes(mode));
+// The mode's key (what the guard compares) and its record.
+std::string Configuration(const DEVMODEA &mode,
+                          std::vector<std::pair<std::string, std::string>> others = {}) {
+    const std::string key =
+        std::to_string(mode.dmPelsWidth) + "x" + std::to_string(mode.dmPelsHeight) + "x" +
+        std::to_string(mode.dmBitsPerPel) + "@" + std::to_string(mode.dmDisplayFrequency);
+    return ConfigurationText(key, {RecordBytes(mode), std::move(others)});
 }
 
 // Where a monitor is and what it shows, as far as the layout is concerned.
@@ -181,38 +155,20 @@ std::optional<std::string> Win32DisplayModes::CurrentConfiguration() {
     DEVMODEA mode = EmptyRecord();
     if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
         return std::nullopt;
-    std::string configuration = Configuration(mode);
-    for (const auto &[device, bytes] : OtherDevices())
-        configuration += ";" + device + "=" + Hex(bytes);
-    return configuration;
+    return Configuration(mode, OtherDevices());
 }
 
 bool Win32DisplayModes::ApplyConfiguration(const std::string &configuration) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const auto end = configuration.find(';', start);
-        parts.push_back(std::string_view(configuration).substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    // Every part is read before anything is set: a damaged text changes nothing.
-    const auto primary = parts.size() < 2 ? std::nullopt : FromHex(parts[1]);
-    DEVMODEA mode;
-    if (!primary || !RecordFromBytes(*primary, mode))
+    // Every record is read before anything is set: a damaged text changes nothing.
+    const auto records = ReadMonitorRecords(configuration);
+    DEVMODEA mode, scratch;
+    if (!records || !RecordFromBytes(records->primary, mode) ||
+        !std::all_of(records->others.begin(), records->others.end(), [&scratch](const auto &other) {
+            return RecordFromBytes(other.second, scratch);
+        }))
         return false;
-    std::vector<std::pair<std::string, std::string>> others;
-    for (std::size_t i = 2; i < parts.size(); ++i) {
-        const auto equals = parts[i].rfind('=');
-        const auto bytes =
-            equals == std::string_view::npos ? std::nullopt : FromHex(parts[i].substr(equals + 1));
-        DEVMODEA scratch;
-        if (equals == 0 || !bytes || !RecordFromBytes(*bytes, scratch))
-            return false;
-        others.emplace_back(parts[i].substr(0, equals), *bytes);
-    }
     bool ok = ChangeDisplaySettingsA(&mode, kSwitchFlags) == DISP_CHANGE_SUCCESSFUL;
-    for (const auto &[device, bytes] : others)
+    for (const auto &[device, bytes] : records->others)
         ok = PutBack(device, bytes, nullptr) && ok;
     return ok;
 }
