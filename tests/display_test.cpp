@@ -619,6 +619,64 @@ TEST(DisplayLeftModeRecord, TheRepairOverTheScreenReadsItOnce) {
     }
 }
 
+// A record file the test fills; it counts what the repair does with it.
+class FakeModeRecordFile : public ModeRecordFile {
+  public:
+    bool Write(std::string_view t) override {
+        text = std::string(t);
+        return true;
+    }
+    std::optional<std::string> Read() const override { return text; }
+    void Remove() override {
+        text.reset();
+        ++removed;
+    }
+    std::optional<std::string> text;
+    int removed = 0;
+};
+
+// The start's repair from the record: the record is read, the screen only where it holds text,
+// and the record goes once the display is settled.
+TEST(DisplayLeftModeRecord, TheStartsRepairFromTheRecordFile) {
+    const std::string A = "crtc=1 mode=10;mm=300x200", B = "crtc=1 mode=20;mm=234x175";
+    const std::string left =
+        ModeSwitchLedger::StartingLine(A, B) + "\n" + ModeSwitchLedger::FinishedLine(true) + "\n";
+    const struct {
+        const char *what;
+        bool record;
+        std::optional<std::string> text, now;
+        bool apply_works;
+        int reads, removed;
+        std::vector<std::string> applied;
+    } cases[] = {
+        {"no record", false, std::nullopt, B, true, 0, 0, {}},
+        {"no text", true, std::nullopt, B, true, 0, 0, {}},
+        {"repaired", true, left, B, true, 1, 1, {A}},
+        {"nothing to repair", true, left, A, true, 1, 1, {}},
+        {"the repair failed", true, left, B, false, 1, 0, {A}},
+        {"no screen", true, left, std::nullopt, true, 1, 0, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeModeRecordFile record;
+        record.text = c.text;
+        FakeGuardedScreen screen;
+        screen.now = c.now;
+        screen.apply_works = c.apply_works;
+        RepairLeftMode(c.record ? &record : nullptr, screen, Trace{});
+        EXPECT_EQ(screen.reads, c.reads);
+        EXPECT_EQ(record.removed, c.removed);
+        EXPECT_EQ(screen.applied, c.applied);
+    }
+    // A record a later run wrote stays.
+    FakeModeRecordFile record;
+    record.text = "later";
+    record.RemoveIfHolding("earlier");
+    EXPECT_EQ(record.removed, 0);
+    record.RemoveIfHolding("later");
+    EXPECT_EQ(record.removed, 1);
+}
+
 TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
     using Plan = MonitorPlan;
     const MonitorArea left{0, 0, 1024, 768, false}, right{1024, 0, 1024, 768, true},

@@ -238,4 +238,15 @@ bool RepairLeftMode(std::string_view record, GuardedScreen &screen, const Trace 
         [&screen](const std::string &configuration) { return screen.Apply(configuration); }, trace);
 }
 
+void ModeRecordFile::RemoveIfHolding(std::string_view text) {
+    if (const auto now = Read(); now && *now == text)
+        Remove();
+}
+
+void RepairLeftMode(ModeRecordFile *record, GuardedScreen &screen, const Trace &trace) {
+    const auto text = record ? record->Read() : std::nullopt;
+    if (text && RepairLeftMode(*text, screen, trace))
+        record->Remove();
+}
+
 } // namespace glimmer

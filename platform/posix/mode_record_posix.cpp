@@ -123,9 +123,4 @@ std::optional<std::string> PosixModeRecord::Read() const {
 
 void PosixModeRecord::Remove() { ::unlinkat(folder_, name_.c_str(), 0); }
 
-void PosixModeRecord::RemoveIfHolding(std::string_view text) {
-    if (const auto now = Read(); now && *now == text)
-        Remove();
-}
-
 } // namespace glimmer::posix

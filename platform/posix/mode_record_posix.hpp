@@ -6,27 +6,25 @@
 #include <string>
 #include <string_view>
 
+#include "display/mode_guard.hpp"
+
 namespace glimmer::posix {
 
 // One record per user and X display, in $XDG_RUNTIME_DIR. The folder must be the user's own and
 // closed to others; the record is the user's only (0600), is never written through a link or
 // into a file not ours, and is replaced whole: a reader sees the old text or the new one.
-class PosixModeRecord {
+class PosixModeRecord final : public ModeRecordFile {
   public:
     // Nothing, with why set, without a private runtime folder.
     static std::optional<PosixModeRecord> ForDisplay(const char *display, std::string &why);
-    ~PosixModeRecord();
+    ~PosixModeRecord() override;
     PosixModeRecord(PosixModeRecord &&other) noexcept;
     PosixModeRecord &operator=(PosixModeRecord &&) = delete;
     PosixModeRecord(const PosixModeRecord &) = delete;
 
-    // Replaces the record's text; false when it is not safely in place.
-    bool Write(std::string_view text);
-    // The record's text; nothing when there is none, or it is not a regular file of ours.
-    std::optional<std::string> Read() const;
-    void Remove();
-    // Removes the record only while it still holds text, so that a record a later run wrote stays.
-    void RemoveIfHolding(std::string_view text);
+    bool Write(std::string_view text) override;
+    std::optional<std::string> Read() const override;
+    void Remove() override;
 
     const std::string &Name() const { return name_; }
 

@@ -201,12 +201,8 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
 void RepairLeftMode(const Trace &trace) {
     std::string why;
     auto record = Win32ModeRecord::InLocalAppData(why);
-    const auto text = record ? record->Read() : std::nullopt;
-    if (!text)
-        return;
     Win32GuardedScreen screen;
-    if (glimmer::RepairLeftMode(*text, screen, trace))
-        record->Remove();
+    glimmer::RepairLeftMode(record ? &*record : nullptr, screen, trace);
 }
 
 } // namespace glimmer::win32

@@ -84,9 +84,4 @@ std::optional<std::string> Win32ModeRecord::Read() const {
 
 void Win32ModeRecord::Remove() { DeleteFileW(Utf8ToWide(path_).c_str()); }
 
-void Win32ModeRecord::RemoveIfHolding(std::string_view text) {
-    if (const auto now = Read(); now && *now == text)
-        Remove();
-}
-
 } // namespace glimmer::win32

@@ -7,21 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "display/mode_guard.hpp"
+
 namespace glimmer::win32 {
 
-// "<local app data>\Glimmerfall\display.record", the user's own folder. The record is replaced
-// whole (a reader sees the old text or the new one) and never written through a link.
-class Win32ModeRecord {
+// "<local app data>\Glimmerfall\display.record", the user's own folder.
+class Win32ModeRecord final : public ModeRecordFile {
   public:
     // Nothing, with why set, when the folder cannot be had.
     static std::optional<Win32ModeRecord> InLocalAppData(std::string &why);
 
-    bool Write(std::string_view text);
-    // The record's text; nothing when there is none or it is not a plain file.
-    std::optional<std::string> Read() const;
-    void Remove();
-    // Removes the record only while it still holds text, so that a record a later run wrote stays.
-    void RemoveIfHolding(std::string_view text);
+    bool Write(std::string_view text) override;
+    std::optional<std::string> Read() const override;
+    void Remove() override;
     const std::string &Path() const { return path_; }
 
   private:

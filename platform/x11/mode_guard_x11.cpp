@@ -46,12 +46,8 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *)> &saver_main
 void RepairLeftMode(const Trace &trace) {
     std::string why;
     auto record = posix::PosixModeRecord::ForDisplay(std::getenv("DISPLAY"), why);
-    const auto text = record ? record->Read() : std::nullopt;
-    if (!text)
-        return;
     RandrGuardedScreen screen;
-    if (glimmer::RepairLeftMode(*text, screen, trace))
-        record->Remove();
+    glimmer::RepairLeftMode(record ? &*record : nullptr, screen, trace);
 }
 
 } // namespace glimmer::x11
