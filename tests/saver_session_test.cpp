@@ -265,6 +265,34 @@ TEST(SaverSession, StopEndsOnlyRunsThatTakeTheScreen) {
     EXPECT_TRUE(StopEndsRun(ForWaylandSession(kFullScreenRules))); // it takes the input
 }
 
+// The runs that switch the display go under the guard; the others, and a Wayland session's full
+// screen, go alone.
+TEST(SaverSession, OnlyARunThatSwitchesTheDisplayGoesUnderTheGuard) {
+    const struct {
+        std::vector<const char *> args;
+        bool wayland;
+        bool guarded;
+    } cases[] = {{{"/s"}, false, true},          {{"/s"}, true, false},  {{"/a"}, false, true},
+                 {{"/p", "1234"}, false, false}, {{"/c"}, false, false}, {{"--root"}, false, false},
+                 {{"--window"}, false, false}};
+    for (const auto &c : cases) {
+        std::vector<std::string> ran;
+        const int status = RunGuardedWhereTheDisplaySwitches(
+            RunRules(Request(c.args), c.wayland),
+            [&] {
+                ran.push_back("guarded");
+                return 3;
+            },
+            [&] {
+                ran.push_back("alone");
+                return 4;
+            });
+        EXPECT_EQ(ran, std::vector<std::string>{c.guarded ? "guarded" : "alone"})
+            << c.args.front() << (c.wayland ? " wayland" : "");
+        EXPECT_EQ(status, c.guarded ? 3 : 4);
+    }
+}
+
 TEST(SaverSession, HackModeWithoutItsHostShowsNothing) {
     Rig rig(Request({"--window-id", "4567"}));
     rig.parts.host_is_window = false;

@@ -24,9 +24,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
                                      reporter, supervisor);
         return SaverSession(request, rules, parts, trace).Run();
     };
-    // Nothing gives a display mode back when its process dies: a saver that switches modes runs
-    // under a parent that does, should the saver die without doing so.
-    if (rules.switch_display)
-        return win32::RunUnderModeGuard(run, trace);
-    return run(nullptr, nullptr);
+    return RunGuardedWhereTheDisplaySwitches(
+        rules, [&] { return win32::RunUnderModeGuard(run, trace); },
+        [&] { return run(nullptr, nullptr); });
 }

@@ -119,6 +119,14 @@ inline constexpr int kPreviewFollowMs = 500;
 // whose rules switch the display runs beside the supervisor that gives the mode back.
 ModeRules RunRules(const StartRequest &request, bool wayland_session);
 
+// A display mode set by a process outlives it: a run whose rules switch the display goes under the
+// platform's guard, which gives the user's mode back should the saver die without doing so; any
+// other run goes alone. Each is a call that returns the program's exit status.
+template <class Guarded, class Alone>
+int RunGuardedWhereTheDisplaySwitches(const ModeRules &rules, Guarded &&guarded, Alone &&alone) {
+    return rules.switch_display ? guarded() : alone();
+}
+
 // Whether the job-control stop (Ctrl+Z) ends the run as a termination signal does: where it takes
 // the display or the input, which a stopped saver would keep frozen over the desktop.
 inline bool StopEndsRun(const ModeRules &rules) { return rules.switch_display || rules.take_input; }

@@ -30,9 +30,6 @@ int main(int argc, char **argv) {
         linux::LinuxSaverParts parts(argc, argv, trace, rules, wayland, reporter);
         return SaverSession(request, rules, parts, trace).Run();
     };
-    // A display mode set by a process outlives it: a saver that switches modes runs beside a
-    // supervisor that gives the user's mode back should the saver die without doing so.
-    if (rules.switch_display)
-        return x11::RunUnderModeGuard(run, trace);
-    return run(nullptr);
+    return RunGuardedWhereTheDisplaySwitches(
+        rules, [&] { return x11::RunUnderModeGuard(run, trace); }, [&] { return run(nullptr); });
 }
