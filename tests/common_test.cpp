@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "common/convert.hpp"
-#include "common/first_event.hpp"
 #include "common/keys.hpp"
+#include "common/once.hpp"
 #include "common/paths.hpp"
 #include "common/random.hpp"
 #include "common/trace.hpp"
@@ -234,17 +234,15 @@ TEST(CommonTrace, FileSinkAppendsAndEnvironmentChoosesIt) {
     EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
 }
 
-// An event of the first time is traced once, with the fields of that first time.
-TEST(CommonTrace, AFirstEventIsTracedOnlyTheFirstTime) {
-    test::MemoryTraceSink sink;
-    const Trace trace(&sink, "glimmerfall");
-    FirstEvent moved(trace, "input.first_move");
-    EXPECT_FALSE(moved.HasHappened());
-    moved.Happened({{"x", 3}, {"y", 4}});
-    moved.Happened({{"x", 5}, {"y", 6}});
-    EXPECT_TRUE(moved.HasHappened());
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_NE(sink.lines[0].find("input.first_move x=3 y=4"), std::string::npos) << sink.lines[0];
+// What is done once runs the first time only.
+TEST(CommonOnce, RunsItsActionTheFirstTimeOnly) {
+    Once once;
+    std::vector<int> ran;
+    EXPECT_FALSE(once.Done());
+    for (int i = 1; i <= 3; ++i)
+        once([&] { ran.push_back(i); });
+    EXPECT_TRUE(once.Done());
+    EXPECT_EQ(ran, std::vector<int>{1});
 }
 
 } // namespace

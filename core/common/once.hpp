@@ -1,33 +1,25 @@
-// An event that is traced the first time it happens in a run only.
+// What a run does the first time something happens, and never again.
 #pragma once
 
-#include <initializer_list>
-#include <string>
-#include <string_view>
-
-#include "common/trace.hpp"
+#include <utility>
 
 namespace glimmer {
 
 // Tests wait for the first mouse move to reach the saver, or for the preview's first paint; the
-// hundreds that follow tell nothing more.
-class FirstEvent {
+// hundreds that follow tell nothing more, so each is traced the first time only.
+class Once {
   public:
-    FirstEvent(const Trace &trace, std::string_view name) : trace_(trace), name_(name) {}
-
-    // Traces the event with these fields, the first time only.
-    void Happened(std::initializer_list<TraceField> fields) {
-        if (happened_)
+    // Runs the action the first time only.
+    template <class Action> void operator()(Action &&action) {
+        if (done_)
             return;
-        happened_ = true;
-        trace_.Event(name_, fields);
+        done_ = true;
+        std::forward<Action>(action)();
     }
-    bool HasHappened() const { return happened_; }
+    bool Done() const { return done_; }
 
   private:
-    const Trace &trace_;
-    std::string name_;
-    bool happened_ = false;
+    bool done_ = false;
 };
 
 } // namespace glimmer

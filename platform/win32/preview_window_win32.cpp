@@ -82,8 +82,11 @@ LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM
         const BOOL painted =
             BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), source, 0, 0, SRCCOPY);
         if (painted)
-            self->painted_.Happened({{"width", static_cast<int>(info.bmWidth)},
-                                     {"height", static_cast<int>(info.bmHeight)}});
+            self->painted_([&] {
+                self->trace_.Event("preview.painted",
+                                   {{"width", static_cast<int>(info.bmWidth)},
+                                    {"height", static_cast<int>(info.bmHeight)}});
+            });
         SelectObject(source, previous);
         DeleteDC(source);
         EndPaint(window, &paint);

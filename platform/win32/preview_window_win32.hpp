@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "common/first_event.hpp"
+#include "common/once.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 
@@ -40,7 +40,7 @@ class Win32PreviewWindow {
     HWND window_ = nullptr;
     HWND host_ = nullptr;
     HBITMAP picture_;
-    FirstEvent painted_{trace_, "preview.painted"};
+    Once painted_;
     std::function<void()> on_tick_;
 };
 

@@ -338,8 +338,11 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         Dispatch([](SaverWindow &core) { core.OnMouseUp(); });
         return 0;
     case WM_MOUSEMOVE:
-        first_move_.Happened({{"x", static_cast<int>(static_cast<short>(LOWORD(lparam)))},
-                              {"y", static_cast<int>(static_cast<short>(HIWORD(lparam)))}});
+        first_move_([&] {
+            trace_.Event("input.first_move",
+                         {{"x", static_cast<int>(static_cast<short>(LOWORD(lparam)))},
+                          {"y", static_cast<int>(static_cast<short>(HIWORD(lparam)))}});
+        });
         Dispatch([](SaverWindow &core) { core.OnMouseMove(); });
         return 0;
     case WM_SETCURSOR:

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/first_event.hpp"
+#include "common/once.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "monitor_covers_win32.hpp"
@@ -100,7 +100,7 @@ class Win32SaverWindow final : public Window, public SaverView, public PixelSurf
     std::array<std::function<void()>, 5> timer_handlers_{};
     bool covers_screen_ = false;
     Win32MonitorCovers *monitors_ = nullptr;
-    FirstEvent first_move_{trace_, "input.first_move"};
+    Once first_move_;
     Picture picture_;
     Image persistent_;
     Image screen_;
