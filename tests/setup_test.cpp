@@ -667,6 +667,8 @@ TEST_F(SetupTest, EscapeClosesAndEnterPressesTheDefaultButton) {
     EXPECT_EQ(dialog_.ButtonPressed("cmdWebsite"), DialogOutcome::Stays);
     EXPECT_EQ(shell_.opened.size(), 1u);
     EXPECT_EQ(dialog_.ButtonPressed("cmdOK"), DialogOutcome::Closes);
+    ASSERT_NE(FindControl(kDefaultButton), nullptr);
+    EXPECT_EQ(FindControl(kDefaultButton)->kind, ControlKind::Button);
     EXPECT_TRUE(store_.writes.empty());
 }
 

@@ -324,7 +324,7 @@ void SetupDialog::AboutClicked() {
 void SetupDialog::WebsiteClicked() { Navigate(shell_, trace_, HomePageAddress()); }
 
 DialogOutcome SetupDialog::ButtonPressed(std::string_view name) {
-    if (name == "cmdOK")
+    if (name == kDefaultButton)
         return DialogOutcome::Closes;
     if (name == "Command2")
         HelpClicked();
@@ -340,7 +340,7 @@ DialogOutcome SetupDialog::KeyPressed(Key key, std::string_view focused_button) 
         return DialogOutcome::Closes;
     if (key != Key::Enter)
         return DialogOutcome::Stays;
-    return ButtonPressed(focused_button.empty() ? std::string_view("cmdOK") : focused_button);
+    return ButtonPressed(focused_button.empty() ? kDefaultButton : focused_button);
 }
 
 int SetupDialog::CheckState(std::string_view name) const {

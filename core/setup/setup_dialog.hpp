@@ -40,6 +40,9 @@ inline constexpr std::string_view kNotSavedTitle = "Settings not saved";
 std::string NotSavedText(std::string_view what, const StoreWrite &failure,
                          std::string_view location);
 
+// The default button, which Enter presses where the focus is on no other button.
+inline constexpr std::string_view kDefaultButton = "cmdOK";
+
 // Whether the dialog stays open after a button or a key.
 enum class DialogOutcome { Stays, Closes };
 

@@ -36,16 +36,11 @@ Win32FeedbackWindow::Win32FeedbackWindow(HINSTANCE instance, int icon, const Fee
     InitCommonControlsFromSystem(ICC_STANDARD_CLASSES);
     background_ = CreateSolidBrush(static_cast<COLORREF>(layout.background));
 
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = Procedure;
-    window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
+    WNDCLASSEXW window_class = WindowClass(instance, Procedure, kFeedbackClass);
     window_class.hbrBackground = background_;
     window_class.hIcon = static_cast<HICON>(
         LoadImageW(instance, MAKEINTRESOURCEW(icon), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
     window_class.hIconSm = window_class.hIcon;
-    window_class.lpszClassName = kFeedbackClass;
     RegisterClassExW(&window_class);
 
     const std::wstring caption = Utf8ToWide(layout.caption);
@@ -174,12 +169,7 @@ LRESULT Win32FeedbackWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) 
         return 0;
     }
     case WM_DPICHANGED:
-        // Moved to a monitor of another DPI, or the monitor's scale changed: laid out again at
-        // the new DPI, in the window rectangle the system suggests for it.
-        if (const auto change = DpiChangeOf(wparam, lparam)) {
-            dpi_ = change->dpi;
-            Layout(change->suggested);
-        }
+        FollowDpiChange(wparam, lparam, dpi_, [this](const RECT *suggested) { Layout(suggested); });
         return 0;
     case WM_CLOSE:
         if (form_)

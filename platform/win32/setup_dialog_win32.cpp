@@ -108,12 +108,7 @@ SIZE Win32SetupWindow::TextExtent(const ControlSpec &spec, const std::string &te
 bool Win32SetupWindow::Build() {
     InitCommonControlsFromSystem(ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES);
 
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = Procedure;
-    window_class.hInstance = instance_;
-    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
-    window_class.lpszClassName = kPartClass;
+    WNDCLASSEXW window_class = WindowClass(instance_, Procedure, kPartClass);
     RegisterClassExW(&window_class);
     window_class.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(resources_.icon),
                                                        IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
@@ -158,7 +153,7 @@ void Win32SetupWindow::Make(const ControlSpec &spec) {
         CreateControl(spec, kPartClass, 0, WS_EX_CONTROLPARENT, spec.caption);
         break;
     case ControlKind::Button: {
-        const bool ok = spec.name == "cmdOK";
+        const bool ok = spec.name == setup::kDefaultButton;
         HWND button =
             CreateControl(spec, WC_BUTTONW, WS_TABSTOP | (ok ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
                           spec.caption);
@@ -717,12 +712,7 @@ LRESULT Win32SetupWindow::Handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
     case DM_GETDEFID:
         return MAKELRESULT(IDOK, DC_HASDEFID);
     case WM_DPICHANGED:
-        // Moved to a monitor of another DPI, or the monitor's scale changed: everything is laid
-        // out again at the new DPI, in the window rectangle the system suggests for it.
-        if (const auto change = DpiChangeOf(wparam, lparam)) {
-            dpi_ = change->dpi;
-            Layout(change->suggested);
-        }
+        FollowDpiChange(wparam, lparam, dpi_, [this](const RECT *suggested) { Layout(suggested); });
         return 0;
     case WM_CLOSE:
         DestroyWindow(dialog_);

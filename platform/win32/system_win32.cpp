@@ -105,11 +105,23 @@ bool Win32InstanceMarker::OtherInstanceRunning() {
 
 bool TopLevelWindowTitled(const char *title) { return FindWindowA(nullptr, title) != nullptr; }
 
-std::optional<DpiChange> DpiChangeOf(WPARAM wparam, LPARAM lparam) {
-    const int dpi = LOWORD(wparam);
-    if (dpi <= 0 || !lparam)
-        return std::nullopt;
-    return DpiChange{dpi, reinterpret_cast<const RECT *>(lparam)};
+WNDCLASSEXW WindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t *name) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = procedure;
+    window_class.hInstance = instance;
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // the arrow
+    window_class.lpszClassName = name;
+    return window_class;
+}
+
+void FollowDpiChange(WPARAM wparam, LPARAM lparam, int &dpi,
+                     const std::function<void(const RECT *suggested)> &layout) {
+    const int changed = LOWORD(wparam);
+    if (changed <= 0 || !lparam)
+        return;
+    dpi = changed;
+    layout(reinterpret_cast<const RECT *>(lparam));
 }
 
 POINT CentredOnWorkArea(HWND window, int width, int height) {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include <optional>
+#include <functional>
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
@@ -80,13 +80,15 @@ bool TopLevelWindowTitled(const char *title);
 // system metrics when only the window's DPI changes), keeping the rectangle's top-left corner.
 void TakeSuggestedRect(HWND window, const RECT &suggested, int client_width, int client_height);
 
-// What a WM_DPICHANGED message carries: the window's new DPI and the window rectangle the system
-// suggests for it; nothing for a message without them.
-struct DpiChange {
-    int dpi;
-    const RECT *suggested;
-};
-std::optional<DpiChange> DpiChangeOf(WPARAM wparam, LPARAM lparam);
+// A window class of ours in UTF-16: its procedure and name, the arrow cursor; the caller adds the
+// rest before it registers it.
+WNDCLASSEXW WindowClass(HINSTANCE instance, WNDPROC procedure, const wchar_t *name);
+
+// WM_DPICHANGED: the window moved to a monitor of another DPI, or the monitor's scale changed.
+// Where the message carries the new DPI and the window rectangle the system suggests for it, the
+// window takes the DPI and is laid out again in that rectangle.
+void FollowDpiChange(WPARAM wparam, LPARAM lparam, int &dpi,
+                     const std::function<void(const RECT *suggested)> &layout);
 
 // The top-left corner that centres a window of this size on the work area of the monitor that
 // holds it (the primary one where it is on none).
