@@ -201,6 +201,24 @@ TEST(FeedbackFonts, AControlTakesTheFormsFaceAndSizeWhereItNamesNone) {
     }));
 }
 
+// Online the prompt ends in its load and no event loop runs; offline the loop runs and its status
+// is the program's.
+TEST(FeedbackRun, TheEventLoopRunsOnlyWhenTheLoadLeftTheFormWaiting) {
+    for (const bool connected : {true, false}) {
+        SCOPED_TRACE(connected ? "online" : "offline");
+        Prompt p(connected);
+        int loops = 0;
+        const int status = p.form.Run([&] {
+            ++loops;
+            EXPECT_EQ(p.log, (Log{kOffline, "show"}));
+            return 7;
+        });
+        EXPECT_EQ(loops, connected ? 0 : 1);
+        EXPECT_EQ(status, connected ? 0 : 7);
+        EXPECT_EQ(p.form.Ended(), connected);
+    }
+}
+
 TEST(FeedbackPathsWhileTheBoxIsUp, ACloseEndsTheProgramAndNothingOpens) {
     Prompt p(false);
     p.form.Load();

@@ -26,8 +26,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     FeedbackForm form(window, connection, boxes, shell, trace);
     window.Attach(form);
 
-    form.Load();
-    if (form.Ended())
-        return 0;
-    return window.Run();
+    return form.Run([&window] { return window.Run(); });
 }

@@ -79,6 +79,11 @@ void FeedbackForm::Command2Click() {
         End("no");
 }
 
+int FeedbackForm::Run(const std::function<int()> &event_loop) {
+    Load();
+    return ended_ ? 0 : event_loop();
+}
+
 void FeedbackForm::ButtonPressed(std::string_view name) {
     if (name == "Command1")
         Command1Click();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,6 +80,9 @@ class FeedbackForm {
 
     // Online: opens the page and ends, never showing the form. Offline: shows the form and waits.
     void Load();
+    // The prompt's run: Load, then the platform's event loop, unless the load has ended the
+    // prompt already; the program's exit status (the loop's).
+    int Run(const std::function<int()> &event_loop);
     // "Yes": thanks the user, opens the page once the box is closed, ends.
     void Command1Click();
     // "No": ends with nothing opened.

@@ -29,8 +29,5 @@ int main(int argc, char **argv) {
     glimmer::FeedbackForm form(window, connection, boxes, shell, trace);
     window.Attach(form);
 
-    form.Load();
-    if (form.Ended())
-        return 0;
-    return app.exec();
+    return form.Run([&app] { return app.exec(); });
 }
