@@ -702,6 +702,34 @@ TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
         EXPECT_EQ(PlanMonitors(c.monitors, c.cover_others), c.plan) << c.what;
 }
 
+// A Wayland compositor reports every output at 0, 0: none of them counts as a mirror.
+TEST(DisplayMonitors, OutputsOfUnknownPlacesAreEachCovered) {
+    using Plan = MonitorPlan;
+    const MonitorArea first{0, 0, 1024, 768, false}, same_size{0, 0, 1024, 768, false},
+        large{0, 0, 1920, 1080, false}, off{0, 0, 0, 0, false}, flat{0, 0, 1024, 0, false},
+        primary{0, 0, 800, 600, true};
+    const struct {
+        const char *what;
+        std::vector<MonitorArea> outputs;
+        bool cover_others;
+        Plan plan;
+    } cases[] = {
+        {"none", {}, true, {std::nullopt, {}}},
+        {"one", {first}, true, {0, {}}},
+        {"the first takes the saver", {first, large}, true, {0, {1}}},
+        {"an output of the same size is covered too", {first, same_size, large}, true, {0, {1, 2}}},
+        {"outputs without an area: neither saver nor cover",
+         {off, first, flat, large},
+         true,
+         {1, {3}}},
+        {"only outputs without an area", {off, flat}, true, {std::nullopt, {}}},
+        {"a primary takes the saver", {first, primary}, true, {1, {0}}},
+        {"no covers asked for", {first, large, same_size}, false, {0, {}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlanOutputs(c.outputs, c.cover_others), c.plan) << c.what;
+}
+
 // Which covers stay, move, come and go when the monitors are planned again.
 TEST(DisplayMonitorCovers, KeepMoveAddRemove) {
     using A = CoverStep::Action;

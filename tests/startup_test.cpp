@@ -560,6 +560,30 @@ TEST(StartupWindowSystem, TheFullScreenSaverOfAWaylandSessionIsAWaylandClient) {
     }
 }
 
+TEST(StartupWindowSystem, AWaylandSaverTakesTheLayerShellUnlessToldOrNotOffered) {
+    using S = WaylandShell;
+    const std::optional<std::string_view> unset;
+    const struct {
+        bool layer_shell, xdg_shell;
+        std::optional<std::string_view> forced;
+        WaylandShell shell;
+    } cases[] = {
+        {true, true, unset, S::kLayerShell},
+        {true, false, unset, S::kLayerShell},
+        {false, true, unset, S::kXdgShell},
+        {false, false, unset, S::kNone},
+        {true, true, "xdg-shell", S::kXdgShell},
+        {true, false, "xdg-shell", S::kNone}, // told to use what is not there
+        {true, true, "layer-shell", S::kLayerShell},
+        {true, true, "", S::kLayerShell},
+        {true, true, "XDG-SHELL", S::kLayerShell}, // the name exactly
+        {false, true, "layer-shell", S::kXdgShell},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ChooseWaylandShell(c.layer_shell, c.xdg_shell, c.forced), c.shell)
+            << c.layer_shell << c.xdg_shell << " " << c.forced.value_or("(unset)");
+}
+
 TEST(StartupModeRules, AWaylandSessionSwitchesNoModeAndCoversEachOutputWithTheScene) {
     ModeRules expected = kFullScreenRules;
     expected.switch_display = false;

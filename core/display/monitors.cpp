@@ -43,6 +43,16 @@ MonitorPlan PlanMonitors(const std::vector<MonitorArea> &monitors, bool cover_ot
     return plan;
 }
 
+MonitorPlan PlanOutputs(const std::vector<MonitorArea> &outputs, bool cover_others) {
+    MonitorPlan plan = PlanMonitors(outputs, false);
+    if (!plan.saver || !cover_others)
+        return plan;
+    for (std::size_t i = 0; i < outputs.size(); ++i)
+        if (i != *plan.saver && HasArea(outputs[i]))
+            plan.covered.push_back(i);
+    return plan;
+}
+
 CoverPlan PlanCovers(const std::vector<NamedMonitor> &monitors,
                      const std::vector<NamedMonitor> &held, bool cover_others) {
     std::vector<MonitorArea> areas;

@@ -33,6 +33,11 @@ struct MonitorPlan {
 // saver's monitor is named.
 MonitorPlan PlanMonitors(const std::vector<MonitorArea> &monitors, bool cover_others);
 
+// The same for outputs whose places the platform cannot tell (a Wayland compositor such as
+// wlroots reports each at 0, 0): no output counts as a mirror, so with cover_others every other
+// output with an area is covered. The saver takes the primary, else the first with an area.
+MonitorPlan PlanOutputs(const std::vector<MonitorArea> &outputs, bool cover_others);
+
 // A monitor with the name the platform knows it by (an X output, a display device): a cover stays
 // over the monitor of its name from one plan to the next.
 struct NamedMonitor {

@@ -33,4 +33,11 @@ bool WantsWaylandSaver(const SessionFacts &facts, StartMode mode) {
     return !named_other;
 }
 
+WaylandShell ChooseWaylandShell(bool offers_layer_shell, bool offers_xdg_shell,
+                                std::optional<std::string_view> forced) {
+    if (offers_layer_shell && forced != "xdg-shell")
+        return WaylandShell::kLayerShell;
+    return offers_xdg_shell ? WaylandShell::kXdgShell : WaylandShell::kNone;
+}
+
 } // namespace glimmer

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "startup/command_line.hpp"
 
@@ -40,5 +41,17 @@ WindowSystemChoice ChooseWindowSystem(const SessionFacts &facts);
 // X11 changes nothing; a platform named for another purpose (offscreen) keeps the X11 choice. The
 // other modes (the dialog, the preview, the password) stay on X11 windows.
 bool WantsWaylandSaver(const SessionFacts &facts, StartMode mode);
+
+// Where a Wayland saver puts its surfaces.
+enum class WaylandShell {
+    kNone,       // the compositor offers no shell the saver can use
+    kLayerShell, // wlr layer-shell: the overlay layer, over panels, the keyboard taken exclusively
+    kXdgShell,   // xdg-shell: a full-screen window on each output, the keyboard by focus
+};
+
+// The layer shell where the compositor offers it, unless forced (GLIMMERFALL_WAYLAND_SHELL) says
+// "xdg-shell"; else xdg-shell where it is offered.
+WaylandShell ChooseWaylandShell(bool offers_layer_shell, bool offers_xdg_shell,
+                                std::optional<std::string_view> forced);
 
 } // namespace glimmer

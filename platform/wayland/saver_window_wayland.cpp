@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <poll.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -17,6 +19,7 @@
 #include "keys_wayland.hpp"
 #include "layer_shell_wayland.hpp"
 #include "saver/saver_window.hpp"
+#include "startup/window_system.hpp"
 #include "xdg-shell-client-protocol.h"
 
 namespace glimmer::wayland {
@@ -385,28 +388,27 @@ bool WaylandSaverWindow::Connect() {
         return unavailable("connection-lost");
     if (!compositor_ || !shm_)
         return unavailable("no-shared-memory-buffers");
-    const char *shell = std::getenv("GLIMMERFALL_WAYLAND_SHELL");
-    use_layer_shell_ = layer_shell_ && !(shell && std::string_view(shell) == "xdg-shell");
-    if (!use_layer_shell_ && !wm_base_)
+    const char *forced = std::getenv("GLIMMERFALL_WAYLAND_SHELL");
+    const WaylandShell shell =
+        ChooseWaylandShell(layer_shell_ != nullptr, wm_base_ != nullptr,
+                           forced ? std::optional<std::string_view>(forced) : std::nullopt);
+    if (shell == WaylandShell::kNone)
         return unavailable("no-shell");
+    use_layer_shell_ = shell == WaylandShell::kLayerShell;
 
-    // The saver takes the first output, as on X11 where no monitor is primary. Every other one
-    // is covered: wlroots reports each output at 0, 0, so positions cannot tell a mirror here,
-    // and a Wayland compositor shows a surface on one output only anyway.
+    // A Wayland compositor shows a surface on one output only: a mirror is an output as well.
     std::vector<MonitorArea> areas;
     for (const auto &output : outputs_)
         areas.push_back(
             {0, 0, output->width / output->scale, output->height / output->scale, false});
-    const MonitorPlan plan = PlanMonitors(areas, false);
+    const MonitorPlan plan = PlanOutputs(areas, rules_.cover_other_monitors);
     if (!plan.saver)
         return unavailable("no-output");
     trace_.Event("wayland.shell", {{"shell", use_layer_shell_ ? "layer-shell" : "xdg-shell"},
                                    {"outputs", static_cast<int>(outputs_.size())}});
     MakeSurface(*outputs_[*plan.saver], true);
-    if (rules_.cover_other_monitors)
-        for (std::size_t i = 0; i < outputs_.size(); ++i)
-            if (i != *plan.saver && areas[i].width > 0 && areas[i].height > 0)
-                MakeSurface(*outputs_[i], false);
+    for (const std::size_t i : plan.covered)
+        MakeSurface(*outputs_[i], false);
     for (int round = 0; round < kConfigureRoundTrips; ++round) {
         const bool all = std::all_of(surfaces_.begin(), surfaces_.end(),
                                      [](const auto &s) { return s->configured; });
