@@ -4,6 +4,7 @@
 #include "fakes.hpp"
 #include "music/playlist.hpp"
 #include "music/sound_failures.hpp"
+#include "music/sound_output.hpp"
 
 namespace glimmer {
 namespace {
@@ -241,6 +242,81 @@ TEST(MusicSoundFailures, EachFileIsTracedOnceWithItsFields) {
     EXPECT_NE(sink.lines[1].find("sound.failed file=/d/Music/midi4.mid why=\"no such file\""),
               std::string::npos)
         << sink.lines[1];
+}
+
+TEST(MusicSoundOutput, OutputsAndSoundFontsInTheirOrder) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(AudioOutputOrder(""), (List{"pulseaudio", "alsa"}));
+    EXPECT_EQ(AudioOutputOrder("file"), (List{"file"}));
+    EXPECT_EQ(AudioOutputOrder("jack"), (List{"jack"}));
+    const List usual{"/a.sf2", "/b.sf2"};
+    EXPECT_EQ(SoundFontCandidates("", usual), usual);
+    EXPECT_EQ(SoundFontCandidates("/mine.sf2", usual), (List{"/mine.sf2", "/a.sf2", "/b.sf2"}));
+    EXPECT_EQ(SoundFontCandidates("", {}), List{});
+}
+
+TEST(MusicSoundOutput, WhyNoSoundCanBeMade) {
+    AudioOutputFailures none;
+    none.Add("pulseaudio", "", "");
+    none.Add("alsa", "", "cannot open device; busy");
+    none.Add("file", "no file named by GLIMMERFALL_AUDIO_FILE", "ignored");
+    EXPECT_EQ(none.Reason(), "no audio output (pulseaudio: cannot start; alsa: cannot open device; "
+                             "busy; file: no file named by GLIMMERFALL_AUDIO_FILE)");
+    const struct {
+        std::vector<std::string> tried;
+        const char *messages;
+        const char *reason;
+    } cases[] = {
+        {{}, "", "no SoundFont could be loaded (tried: none)"},
+        {{"/a.sf2"}, "", "no SoundFont could be loaded (tried: /a.sf2)"},
+        {{"/a.sf2", "/b.sf2"},
+         "bad chunk",
+         "no SoundFont could be loaded (tried: /a.sf2, /b.sf2): bad chunk"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NoSoundFontReason(c.tried, c.messages), c.reason) << c.reason;
+}
+
+TEST(MusicSoundOutput, WhichFilesAreSongsAndWhichMayBeWrittenOver) {
+    EXPECT_EQ(SongSizeProblem(-1), "cannot read the file");
+    EXPECT_EQ(SongSizeProblem(0), std::nullopt); // the MIDI check says what is wrong with it
+    EXPECT_EQ(SongSizeProblem(kLargestSong), std::nullopt);
+    EXPECT_EQ(SongSizeProblem(kLargestSong + 1), "too large for a song");
+    const struct {
+        std::string head;
+        bool ours;
+    } cases[] = {
+        {"", true},
+        {std::string("RIFF\x24\0\0\0WAVE", 12), true},
+        {std::string("RIFF\0\0\0\0WAVE", 12), true},
+        {"RIFF", false},                // too short for a WAV file
+        {"RIFFxxxxAVI ", false},        // another RIFF file
+        {"riffxxxxwave", false},        // the tags exactly
+        {"[Settings]\nA", false},       // a text file
+        {std::string(12, '\0'), false}, // twelve zero bytes
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsOwnSoundFile(c.head), c.ours) << c.head;
+}
+
+TEST(MusicSoundOutput, ASongIsOverWhenItsEventsAre) {
+    const struct {
+        bool playing;
+        std::int64_t total, current;
+        bool plays_on;
+    } cases[] = {
+        {true, 0, 0, true},        // not loaded yet
+        {true, -1, 5, true},       //
+        {true, 1000, 0, true},     //
+        {true, 1000, 999, true},   //
+        {true, 1000, 1000, false}, // the last event is past; the notes may still ring
+        {true, 1000, 1200, false}, //
+        {false, 1000, 10, false},  // ended or stopped
+        {false, 0, 0, false},      //
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SongPlaysOn(c.playing, c.total, c.current), c.plays_on)
+            << c.playing << " " << c.total << " " << c.current;
 }
 
 } // namespace

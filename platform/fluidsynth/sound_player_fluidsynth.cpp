@@ -20,15 +20,12 @@
 #include <unistd.h>
 
 #include "midi_file_check_fluidsynth.hpp"
+#include "music/sound_output.hpp"
 #include "regular_file_posix.hpp"
 #include "synth_settings_fluidsynth.hpp"
 
 namespace glimmer::fluid {
 namespace {
-
-// Songs are a few kilobytes; anything this large is not one, and reading it would stall the
-// caller.
-constexpr long kLargestSong = 16L << 20;
 
 // FluidSynth, ALSA and GLib (used by FluidSynth's instrument file library) each report through
 // one process-wide hook, and by default all print to standard error. They are set to say nothing.
@@ -94,15 +91,13 @@ std::optional<std::string> ReadSong(const std::string &path, std::vector<unsigne
         ::close(fd);
         return std::string(std::strerror(errno));
     }
-    std::optional<std::string> problem;
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
         size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        problem = "cannot read the file";
-    } else if (size > kLargestSong) {
-        problem = "too large for a song";
-    } else {
+    if (size >= 0 && std::fseek(file, 0, SEEK_SET) != 0)
+        size = -1;
+    std::optional<std::string> problem = SongSizeProblem(size);
+    if (!problem) {
         bytes.resize(static_cast<std::size_t>(size));
         if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size())
             problem = "cannot read the file";
@@ -134,10 +129,7 @@ int OpenSoundFile(const std::string &path, std::string &why) {
     struct stat checked {};
     ::fstat(reading, &checked);
     ::close(reading);
-    const bool ours =
-        got == 0 || (got == static_cast<ssize_t>(sizeof head) &&
-                     std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0);
-    if (!ours) {
+    if (got < 0 || !IsOwnSoundFile(std::string_view(head, static_cast<std::size_t>(got)))) {
         why = path + " is there already and is not a sound file";
         return -1;
     }
@@ -282,28 +274,21 @@ std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &sound
 
     // The audio output first: without one there is no point in loading a SoundFont, which may
     // take a second.
-    std::vector<std::string> names = {"pulseaudio", "alsa"};
-    if (std::string chosen = Environment("GLIMMERFALL_AUDIO_DRIVER"); !chosen.empty())
-        names = {chosen};
-    std::string failures;
-    for (const std::string &name : names) {
+    AudioOutputFailures failures;
+    for (const std::string &name : AudioOutputOrder(Environment("GLIMMERFALL_AUDIO_DRIVER"))) {
         errors.Clear();
         std::string why;
         if (StartOutput(name, why)) {
             driver_name = name;
             break;
         }
-        if (why.empty())
-            why = errors.Text().empty() ? std::string("cannot start") : errors.Text();
-        failures += (failures.empty() ? "" : "; ") + name + ": " + why;
+        failures.Add(name, why, errors.Text());
     }
     if (driver_name.empty())
-        return "no audio output (" + failures + ")";
+        return failures.Reason();
 
-    std::vector<std::string> candidates;
-    if (std::string chosen = Environment("GLIMMERFALL_SOUNDFONT"); !chosen.empty())
-        candidates.push_back(chosen);
-    candidates.insert(candidates.end(), soundfonts.begin(), soundfonts.end());
+    const std::vector<std::string> candidates =
+        SoundFontCandidates(Environment("GLIMMERFALL_SOUNDFONT"), soundfonts);
     // A damaged file makes the fallback loader's library complain through GLib's default log
     // handler; it is held quiet while the SoundFont loads. It is process-wide, but only for
     // this while, when the program is still starting.
@@ -319,11 +304,7 @@ std::string FluidSoundPlayer::Engine::Open(const std::vector<std::string> &sound
     g_log_set_default_handler(glib_handler, nullptr);
     if (!soundfont.empty())
         return "";
-    std::string tried;
-    for (const std::string &path : candidates)
-        tried += (tried.empty() ? "" : ", ") + path;
-    return "no SoundFont could be loaded (tried: " + (tried.empty() ? std::string("none") : tried) +
-           ")" + (errors.Text().empty() ? "" : ": " + errors.Text());
+    return NoSoundFontReason(candidates, errors.Text());
 }
 
 std::vector<std::string> DefaultSoundFonts() { return SoundFontSearchPath(); }
@@ -413,13 +394,10 @@ bool FluidSoundPlayer::IsPlaying() {
     // the player is seen between two blocks.
     std::lock_guard<std::mutex> lock(engine_->render_lock);
     fluid_player_t *player = engine_->player.get();
-    if (!player || fluid_player_get_status(player) != FLUID_PLAYER_PLAYING)
+    if (!player)
         return false;
-    // The player reports the end only once the last notes have died away, seconds after the
-    // file's last event (three to fourteen, by the SoundFont); the song is over when its events
-    // are. Until the audio thread has loaded the file its length reads as 0.
-    const int length = fluid_player_get_total_ticks(player);
-    return length <= 0 || fluid_player_get_current_tick(player) < length;
+    return SongPlaysOn(fluid_player_get_status(player) == FLUID_PLAYER_PLAYING,
+                       fluid_player_get_total_ticks(player), fluid_player_get_current_tick(player));
 }
 
 void FluidSoundPlayer::Silence() {
