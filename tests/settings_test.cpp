@@ -3,6 +3,7 @@
 
 #include "fakes.hpp"
 #include "settings/registry_value.hpp"
+#include "settings/settings_file.hpp"
 #include "settings/settings_schema.hpp"
 
 namespace glimmer {
@@ -271,6 +272,101 @@ TEST(Settings, ReadSettingFallsBackOnlyWhenAbsent) {
     WriteSetting(store, "System", "Message", "");
     EXPECT_EQ(ReadSetting(store, "System", "Message", "dflt"), "");
     EXPECT_EQ(ReadSetting(store, "Settings", "Message", "dflt"), "dflt");
+}
+
+// What the Linux store finds in its file's place, and what it makes of it.
+TEST(SettingsFile, WhichFilesAreReadAndWhyOthersAreNot) {
+    const std::int64_t largest = kLargestSettingsFile;
+    const std::string ours = "[Settings]\nFlakes=5000\n";
+    const struct {
+        const char *what;
+        SettingsFileFacts facts;
+        std::string text;
+        std::optional<std::string_view> why;
+        bool read;
+    } cases[] = {
+        {"nothing there yet", {false, false, false, 0}, "", std::nullopt, false},
+        {"the saver's file", {true, false, true, 24}, ours, std::nullopt, true},
+        {"an empty file", {true, false, true, 0}, "", std::nullopt, true},
+        {"a link to the saver's file", {true, true, true, 24}, ours, std::nullopt, true},
+        {"a link to another program's INI file",
+         {true, true, true, 30},
+         "[core]\nbare = false\n",
+         "not-ours",
+         true},
+        {"a link to an empty file", {true, true, true, 0}, "", "not-ours", true},
+        {"another program's INI file, not through a link",
+         {true, false, true, 30},
+         "[core]\nbare = false\n",
+         std::nullopt,
+         true},
+        {"a section named in another case",
+         {true, true, true, 12},
+         "[settings]\n",
+         "not-ours",
+         true},
+        {"a link to a file of the music sections only",
+         {true, true, true, 12},
+         "[Music2]\n",
+         std::nullopt,
+         true},
+        {"no regular file can be opened", {true, false, false, 0}, "", "unreadable", false},
+        {"a link to nothing", {true, true, false, 0}, "", "unreadable", false},
+        {"binary", {true, false, true, 4}, std::string("[S]\0", 4), "not-ini", true},
+        {"text that is no INI", {true, false, true, 16}, "[Settings]\njunk\n", "not-ini", true},
+        {"as large as a settings file can be",
+         {true, false, true, largest},
+         std::string(kLargestSettingsFile, ';'),
+         std::nullopt,
+         true},
+        {"one byte more: left unread", {true, false, true, largest + 1}, "", "too-large", false},
+        {"grown while it was read",
+         {true, false, true, largest},
+         std::string(kLargestSettingsFile + 1, ';'),
+         "too-large",
+         true},
+    };
+    for (const auto &c : cases) {
+        bool read = false;
+        const auto why = SettingsFileUnusable(c.facts, [&] {
+            read = true;
+            return c.text;
+        });
+        EXPECT_EQ(why, c.why) << c.what;
+        EXPECT_EQ(read, c.read) << c.what;
+    }
+}
+
+TEST(SettingsFile, ADamagedFileGoesAsideUnderANameOfItsOwn) {
+    EXPECT_EQ(SetAsideName("/h/.config/Glimmerfall/GlimmerQ.ini", "20270103-004500", 1),
+              "/h/.config/Glimmerfall/GlimmerQ.ini.damaged-20270103-004500");
+    EXPECT_EQ(SetAsideName("/h/GlimmerQ.ini", "20270103-004500", 2),
+              "/h/GlimmerQ.ini.damaged-20270103-004500-2");
+    EXPECT_EQ(SetAsideName("/h/GlimmerQ.ini", "20270103-004500", 11),
+              "/h/GlimmerQ.ini.damaged-20270103-004500-11");
+}
+
+TEST(SettingsFile, AWriteLandsOnlyWhereANewFileStandsInTheOldOnesPlace) {
+    const struct {
+        SettingsWriteFacts facts;
+        bool landed;
+    } cases[] = {
+        {{.clean_before = true, .exists_after = true}, true},
+        {{.clean_before = true, .exists_after = true, .same_file_after = true}, false},
+        {{.clean_before = true, .exists_after = false}, false},
+        {{.clean_before = true, .access_error = true, .exists_after = true}, false},
+        // An error left from an earlier read says nothing of this write.
+        {{.clean_before = false, .access_error = true, .exists_after = true}, true},
+        {{.clean_before = false,
+          .access_error = true,
+          .exists_after = true,
+          .same_file_after = true},
+         false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SettingsWriteLanded(c.facts), c.landed)
+            << c.facts.clean_before << c.facts.access_error << c.facts.exists_after
+            << c.facts.same_file_after;
 }
 
 } // namespace

@@ -7,34 +7,7 @@ namespace glimmer::qt {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trimmed(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Calls line(text) for each line, without its end. A line ends at a line feed or a carriage
-// return, as QSettings reads it.
-template <typename F> void ForEachLine(std::string_view text, F &&line) {
-    text = WithoutByteOrderMark(text);
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\n\r");
-        line(text.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-}
-
-bool IsSectionLine(std::string_view line) {
-    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
-}
+std::string_view Trimmed(std::string_view s) { return TrimmedIniText(s); }
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -42,44 +15,10 @@ bool IsHexDigit(char c) {
 
 } // namespace
 
-std::string_view WithoutByteOrderMark(std::string_view text) {
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
-    return text;
-}
-
-bool LooksLikeIni(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return false;
-    bool ini = true;
-    ForEachLine(text, [&ini](std::string_view line) {
-        line = Trimmed(line);
-        if (line.empty() || line.front() == ';' || line.front() == '#' ||
-            line.find('=') != std::string_view::npos)
-            return;
-        if (!IsSectionLine(line))
-            ini = false;
-    });
-    return ini;
-}
-
-bool HoldsSection(std::string_view text, std::initializer_list<std::string_view> sections) {
-    bool holds = false;
-    ForEachLine(text, [&](std::string_view line) {
-        line = Trimmed(line);
-        if (!IsSectionLine(line))
-            return;
-        for (std::string_view section : sections)
-            if (line.substr(1, line.size() - 2) == section)
-                holds = true;
-    });
-    return holds;
-}
-
 std::map<std::string, std::string, std::less<>> IniValueLines(std::string_view text) {
     std::map<std::string, std::string, std::less<>> values;
     std::string section = "General";
-    ForEachLine(text, [&](std::string_view line) {
+    ForEachIniLine(text, [&](std::string_view line) {
         line = Trimmed(line);
         if (line.empty() || line.front() == ';')
             return;

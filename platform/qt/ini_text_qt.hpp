@@ -1,6 +1,6 @@
-// The settings file's text as a user may have edited it: its shape, the lines that hold values, and
-// which of those QSettings' reader takes in whole. Plain byte work, kept apart from QSettings so
-// that it can be tested case by case.
+// The settings file's text as QSettings reads it: the lines that hold values, and which of those
+// QSettings' reader takes in whole (the text's shape is the core's, settings/settings_file.hpp).
+// Plain byte work, kept apart from QSettings so that it can be tested case by case.
 #pragma once
 
 #include <cstddef>
@@ -8,23 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_file.hpp"
+
 namespace glimmer::qt {
-
-// Largest settings file that is read. Today's files are about 1.5 KB (56 short values); even one
-// whose message is as long as any setting can be on Windows (32 KiB) stays below 40 KB. A file
-// over this bound was not written by the saver or by hand: it is not read at all (reading and
-// parsing a 58 MB file took minutes and 1.6 GB) but taken as damaged and set aside.
-inline constexpr std::size_t kLargestSettingsFile = 1024 * 1024;
-
-// The text without a UTF-8 byte-order mark at its start, as some editors write one.
-std::string_view WithoutByteOrderMark(std::string_view text);
-
-// Whether the text can be taken for an INI file: no zero byte, and every line empty, a comment, a
-// [section] or a key=value line. A byte-order mark at the start is allowed.
-bool LooksLikeIni(std::string_view text);
-
-// Whether some line of the text is one of these section headers, exactly ("[Settings]").
-bool HoldsSection(std::string_view text, std::initializer_list<std::string_view> sections);
 
 // The value text of every key=value line, as written: everything after the first "=" to the end
 // of the line, blanks at both ends removed. Keyed by "section/key", as QSettings names keys: keys

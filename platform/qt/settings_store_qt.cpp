@@ -20,6 +20,7 @@
 
 #include "ini_text_qt.hpp"
 #include "regular_file_posix.hpp"
+#include "settings/settings_file.hpp"
 #include "settings/settings_schema.hpp"
 
 namespace glimmer::qt {
@@ -28,40 +29,28 @@ namespace {
 
 QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// Why the thing in the settings file's place cannot be read as the saver's own file, or nullptr
-// when it can (no file there yet included): "unreadable" (no regular file can be opened there),
-// "too-large" (more than kLargestSettingsFile bytes: left unread), "not-ini", or "not-ours" (a
-// link to a file that holds none of the saver's sections, such as another program's settings,
-// which a write would rewrite). Decided here rather than from QSettings::status(), which a
-// process-wide cache of parsed files can leave stale. *bytes is the file's size when it opened.
-const char *Unusable(const QString &path, long long *bytes) {
+// What is in the settings file's place, judged by the core. Decided from the file itself rather
+// than from QSettings::status(), which a process-wide cache of parsed files can leave stale.
+// *bytes is the file's size when it opened.
+std::optional<std::string_view> Unusable(const QString &path, long long *bytes) {
     const QByteArray name = QFile::encodeName(path);
+    SettingsFileFacts facts;
     struct stat link {};
-    if (::lstat(name.constData(), &link) != 0)
-        return nullptr; // nothing there (or no folder yet): the first write makes the file
-    std::string why;
-    const int fd = posix::OpenRegularFile(name.constData(), why);
-    if (fd < 0)
-        return "unreadable";
+    facts.present = ::lstat(name.constData(), &link) == 0; // nothing there (or no folder yet)
+    facts.link = facts.present && S_ISLNK(link.st_mode);
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return "unreadable";
+    if (facts.present) {
+        std::string why;
+        const int fd = posix::OpenRegularFile(name.constData(), why);
+        facts.opened = fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (fd >= 0 && !facts.opened)
+            ::close(fd);
     }
-    constexpr auto kLargest = static_cast<qint64>(kLargestSettingsFile);
-    *bytes = file.size();
-    if (file.size() > kLargest)
-        return "too-large";
-    const QByteArray read = file.read(kLargest + 1);
-    if (read.size() > kLargest) // it grew while it was read
-        return "too-large";
-    const std::string_view text(read.constData(), static_cast<std::size_t>(read.size()));
-    if (!LooksLikeIni(text))
-        return "not-ini";
-    if (S_ISLNK(link.st_mode) &&
-        !HoldsSection(text, {kSectionSettings, kSectionMusic1, kSectionMusic2, kSectionSystem}))
-        return "not-ours";
-    return nullptr;
+    if (facts.opened)
+        *bytes = facts.bytes = file.size();
+    return SettingsFileUnusable(facts, [&file] {
+        return file.read(static_cast<qint64>(kLargestSettingsFile) + 1).toStdString();
+    });
 }
 
 StoreWrite FaultFromErrno(int error) {
@@ -173,12 +162,12 @@ StoreWrite ExplainFailedWrite(const QString &path) {
 // every byte where it lies, needs no room on the disk, and leaves the file where it was when it
 // fails. On success *aside names the file's new place.
 StoreWrite MoveAside(const QString &path, QString *aside) {
-    const QString base =
-        path + ".damaged-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss");
-    QString candidate = base;
+    const std::string stamp =
+        QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
+    QString candidate = ToQ(SetAsideName(path.toStdString(), stamp, 1));
     struct stat info {};
     for (int n = 2; ::lstat(QFile::encodeName(candidate).constData(), &info) == 0; ++n)
-        candidate = base + "-" + QString::number(n);
+        candidate = ToQ(SetAsideName(path.toStdString(), stamp, n));
     const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(candidate);
     int result =
         ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
@@ -282,13 +271,13 @@ QtSettingsStore::File &QtSettingsStore::Open() {
     auto file = std::make_unique<File>();
     const QString path = FilePath(application_);
     long long bytes = -1;
-    if (const char *why = Unusable(path, &bytes)) {
+    if (const auto why = Unusable(path, &bytes)) {
         // Reads as empty; no QSettings object, so that nothing ever syncs over the file unseen.
         if (bytes >= 0)
             trace_.Event("settings.damaged",
-                         {{"file", Shown(path)}, {"why", why}, {"bytes", bytes}});
+                         {{"file", Shown(path)}, {"why", *why}, {"bytes", bytes}});
         else
-            trace_.Event("settings.damaged", {{"file", Shown(path)}, {"why", why}});
+            trace_.Event("settings.damaged", {{"file", Shown(path)}, {"why", *why}});
     } else {
         file->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
@@ -416,8 +405,13 @@ StoreWrite QtSettingsStore::Flush(File &file) {
     const FileIdentity before = Identify(path);
     file.settings->sync();
     const FileIdentity after = Identify(path);
-    const bool failed = status_was_clean && file.settings->status() == QSettings::AccessError;
-    if (failed || !after.exists || after.SameFile(before))
+    const bool landed = SettingsWriteLanded({
+        .clean_before = status_was_clean,
+        .access_error = file.settings->status() == QSettings::AccessError,
+        .exists_after = after.exists,
+        .same_file_after = after.SameFile(before),
+    });
+    if (!landed)
         return ExplainFailedWrite(path);
     return {};
 }
