@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "fakes.hpp"
+#include "saver/input_grab.hpp"
 #include "saver/saver_window.hpp"
 #include "startup/main_flow.hpp"
 
@@ -722,6 +723,105 @@ TEST(StartupMain, ProgramOptionsFromAShell) {
     EXPECT_EQ(Main(ParseArguments(help, kClassicDialect, std::nullopt), shell, Trace()),
               AfterMain::End);
     EXPECT_TRUE(shell.printed.empty() && shell.errors.empty() && shell.calls.empty());
+}
+
+// The grabs are tried until both devices are held: five seconds for a window not yet mapped, one
+// for a device another client holds; then the saver gives up, saying which devices it lacks.
+TEST(SaverInputGrab, TriesUntilHeldOrGivesUp) {
+    using A = GrabAnswer;
+    using N = GrabTries::Next;
+    struct Try {
+        bool keyboard, pointer;
+        A last;
+    };
+    const struct {
+        const char *what;
+        std::vector<Try> tries; // the last one's answer is the one expected
+        N next;
+        int after;          // the try that answers next (1 is the first)
+        const char *traced; // the end's trace, or "" for none
+    } cases[] = {
+        {"held at once",
+         {{true, true, A::kTaken}},
+         N::kHolding,
+         1,
+         "saver.grab keyboard=1 pointer=1"},
+        {"a window mapped late", {{false, false, A::kNotViewable}}, N::kRetry, 99, ""},
+        {"... mapped at last",
+         {{false, false, A::kNotViewable}, {true, true, A::kTaken}},
+         N::kHolding,
+         100,
+         "saver.grab keyboard=1 pointer=1"},
+        {"never mapped",
+         {{false, false, A::kNotViewable}},
+         N::kRefused,
+         100,
+         "saver.grab keyboard=0 pointer=0 why=not-viewable"},
+        {"no answer",
+         {{false, false, A::kFailed}},
+         N::kRefused,
+         100,
+         "saver.grab keyboard=0 pointer=0 why=failed"},
+        {"a menu that closes", {{true, false, A::kBusy}}, N::kRetry, 19, ""},
+        {"a locker holds the pointer",
+         {{true, false, A::kBusy}},
+         N::kRefused,
+         20,
+         "saver.grab keyboard=1 pointer=0 why=held-by-another"},
+        {"a locker holds the keyboard",
+         {{false, true, A::kBusy}},
+         N::kRefused,
+         20,
+         "saver.grab keyboard=0 pointer=1 why=held-by-another"},
+    };
+    for (const auto &c : cases) {
+        test::MemoryTraceSink sink;
+        const Trace trace(&sink, "t");
+        GrabTries tries(trace);
+        N next = N::kRetry;
+        for (int n = 1; n <= c.after; ++n) {
+            const Try &t = n < c.after ? c.tries.front() : c.tries.back();
+            next = tries.After(t.keyboard, t.pointer, t.last);
+            if (n < c.after) {
+                ASSERT_EQ(next, N::kRetry) << c.what << " try " << n;
+            }
+        }
+        EXPECT_EQ(next, c.next) << c.what;
+        if (*c.traced == '\0') {
+            EXPECT_TRUE(sink.lines.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(sink.lines.size(), 1u) << c.what;
+        EXPECT_NE(sink.lines[0].find(c.traced), std::string::npos)
+            << c.what << ": " << sink.lines[0];
+    }
+}
+
+TEST(SaverInputGrab, EachKindOfWaitCountsOnItsOwnAndARunStartsAfresh) {
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "t");
+    GrabTries tries(trace);
+    // Nineteen busy tries, then the window is not viewable for 99: neither runs out.
+    for (int n = 0; n < 19; ++n)
+        ASSERT_EQ(tries.After(false, false, GrabAnswer::kBusy), GrabTries::Next::kRetry);
+    for (int n = 0; n < 99; ++n)
+        ASSERT_EQ(tries.After(false, false, GrabAnswer::kNotViewable), GrabTries::Next::kRetry);
+    tries.Restart();
+    for (int n = 0; n < 19; ++n)
+        ASSERT_EQ(tries.After(false, false, GrabAnswer::kBusy), GrabTries::Next::kRetry);
+    EXPECT_EQ(tries.After(false, false, GrabAnswer::kBusy), GrabTries::Next::kRefused);
+    EXPECT_EQ(GrabTries::kRetryMs, 50);
+}
+
+TEST(SaverInputGrab, TheMessageNamesWhatIsHeldByAnother) {
+    const std::string tail = " (a screen locker or an open menu may), so no key or mouse could "
+                             "end the saver: it gives the display back and ends.\n";
+    EXPECT_EQ(GrabRefusedMessage(false, false),
+              "glimmerfall: another program holds the keyboard and the pointer" + tail);
+    EXPECT_EQ(GrabRefusedMessage(false, true),
+              "glimmerfall: another program holds the keyboard" + tail);
+    EXPECT_EQ(GrabRefusedMessage(true, false),
+              "glimmerfall: another program holds the pointer" + tail);
 }
 
 } // namespace

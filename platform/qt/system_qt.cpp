@@ -15,22 +15,18 @@ namespace glimmer::qt {
 
 namespace {
 
-constexpr int kGrabRetryMs = 50;
-constexpr int kUnmappedTries = 100; // a window is mapped long before five seconds have passed
-// As screen lockers do: a menu that holds the grabs closes within a moment; a locker does not.
-constexpr int kBusyTries = 20; // one second
-
-const char *GrabWhy(x11::X11Grab answer) {
+GrabAnswer AnswerOf(x11::X11Grab answer) {
     switch (answer) {
-    case x11::X11Grab::Busy:
-        return "held-by-another";
-    case x11::X11Grab::NotViewable:
-        return "not-viewable";
-    case x11::X11Grab::Failed:
     case x11::X11Grab::Taken:
+        return GrabAnswer::kTaken;
+    case x11::X11Grab::Busy:
+        return GrabAnswer::kBusy;
+    case x11::X11Grab::NotViewable:
+        return GrabAnswer::kNotViewable;
+    case x11::X11Grab::Failed:
         break;
     }
-    return "failed";
+    return GrabAnswer::kFailed;
 }
 
 } // namespace
@@ -235,8 +231,8 @@ QString QtClock::TimeText(const QLocale &locale, QTime time) {
 }
 
 QtGrabFlag::QtGrabFlag(QWidget &window, const Trace &trace, std::function<void()> refused)
-    : window_(window), trace_(trace), refused_(std::move(refused)) {
-    retry_.setInterval(kGrabRetryMs);
+    : window_(window), tries_(trace), refused_(std::move(refused)) {
+    retry_.setInterval(GrabTries::kRetryMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { TryGrab(); });
 }
 
@@ -262,26 +258,12 @@ void QtGrabFlag::TryGrab() {
                 last = answer;
         }
     }
-    if (Holding()) {
-        retry_.stop();
-        trace_.Event("saver.grab", {{"keyboard", true}, {"pointer", true}});
-        return;
-    }
-    // A window not yet mapped gets its time; a grab held by another client gets one second.
-    const bool busy = last == x11::X11Grab::Busy;
-    if (busy ? ++busy_tries_ < kBusyTries : ++unmapped_tries_ < kUnmappedTries)
+    const GrabTries::Next next = tries_.After(keyboard_, pointer_, AnswerOf(last));
+    if (next == GrabTries::Next::kRetry)
         return;
     retry_.stop();
-    trace_.Event("saver.grab",
-                 {{"keyboard", keyboard_}, {"pointer", pointer_}, {"why", GrabWhy(last)}});
-    if (refused_) {
-        std::fprintf(stderr,
-                     "glimmerfall: another program holds the %s (a screen locker or an open menu "
-                     "may), so no key or mouse could end the saver: it gives the display back "
-                     "and ends.\n",
-                     !keyboard_ && !pointer_ ? "keyboard and the pointer"
-                     : !keyboard_            ? "keyboard"
-                                             : "pointer");
+    if (next == GrabTries::Next::kRefused && refused_) {
+        std::fputs(GrabRefusedMessage(keyboard_, pointer_).c_str(), stderr);
         Release();
         refused_();
     }
@@ -289,7 +271,7 @@ void QtGrabFlag::TryGrab() {
 
 void QtGrabFlag::SetRunning(bool running) {
     if (running) {
-        unmapped_tries_ = busy_tries_ = 0;
+        tries_.Restart();
         if (!retry_.isActive())
             retry_.start();
         TryGrab();

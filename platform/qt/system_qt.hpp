@@ -10,6 +10,7 @@
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "saver/input_grab.hpp"
 
 namespace glimmer::qt {
 
@@ -36,9 +37,8 @@ QString WallClockFormat(const QString &format);
 QString SecondsAdded(const QString &format);
 
 // X11 has no "screen saver running" flag; while the saver runs it holds the keyboard and pointer
-// grabs instead, so that no other window gets input, and lets them go when it ends. A grab that
-// another client holds (a screen locker, an open menu) is tried again for a short while; when it
-// cannot be had, refused is called: a full-screen saver that no input can reach must not stay.
+// grabs instead, so that no other window gets input, and lets them go when it ends. The grabs are
+// tried as the core's GrabTries says; when they cannot be had, refused is called.
 class QtGrabFlag final : public ScreenSaverFlag {
   public:
     QtGrabFlag(QWidget &window, const Trace &trace, std::function<void()> refused = {});
@@ -50,11 +50,9 @@ class QtGrabFlag final : public ScreenSaverFlag {
     void Release();
 
     QWidget &window_;
-    const Trace &trace_;
+    GrabTries tries_;
     std::function<void()> refused_;
     QTimer retry_;
-    int unmapped_tries_ = 0;
-    int busy_tries_ = 0;
     bool keyboard_ = false;
     bool pointer_ = false;
 };
