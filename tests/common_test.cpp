@@ -245,5 +245,32 @@ TEST(CommonOnce, RunsItsActionTheFirstTimeOnly) {
     EXPECT_EQ(ran, std::vector<int>{1});
 }
 
+// N, Q and S act on every layout: a letter key's Latin letter, by its symbol on a Latin layout and
+// by its place on a US keyboard where the layout has no Latin letters.
+TEST(CommonKeys, TheLetterKeysOfEveryLayout) {
+    constexpr std::uint32_t kCyrillicEn = 0x6ee, kGreekSigma = 0x7f2, kHebrewShin = 0xcf9;
+    const struct {
+        const char *what;
+        KeyMapEntry map;
+        Key key;
+    } cases[] = {
+        {"S on a US layout", {'s', "AC02", true}, Key::S},
+        {"Q on AZERTY, at A's place", {'q', "AC01", true}, Key::Q},
+        {"A on AZERTY, at Q's place, is no Q", {'a', "AD01", true}, Key::Other},
+        {"Cyrillic at N's place", {kCyrillicEn, "AB06", false}, Key::N},
+        {"Greek at S's place", {kGreekSigma, "AC02", false}, Key::S},
+        {"a Hebrew layout beside a Latin one: no place is asked",
+         {kHebrewShin, "AC02", true},
+         Key::Other},
+        {"a capital from a keymap's first level", {'N', "AB06", false}, Key::N},
+        {"a digit row place", {kCyrillicEn, "AE01", false}, Key::Other},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KeyOfLetter(static_cast<char32_t>(LatinLetterKeyOf(c.map))), c.key) << c.what;
+    EXPECT_TRUE(IsLatinLetterSymbol('a') && IsLatinLetterSymbol('Z'));
+    EXPECT_FALSE(IsLatinLetterSymbol('@') || IsLatinLetterSymbol('[') || IsLatinLetterSymbol('`') ||
+                 IsLatinLetterSymbol('{') || IsLatinLetterSymbol(0x1000061));
+}
+
 } // namespace
 } // namespace glimmer

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/keys.hpp"
 #include "connection_x11.hpp"
 
 namespace glimmer::x11 {
@@ -17,27 +18,12 @@ bool SendHeldKeysAsPresses(const X11Connection &x11);
 // Sends the requests still waiting on the application's X connection, handling no event.
 void FlushX11Requests(const X11Connection &x11);
 
-// What the keyboard map says of one key, by its X keycode: the symbol of its first level in the
-// first layout group (0 for none), the name of its place on the keyboard ("AB06" is the place of
-// N on a US keyboard; empty when unnamed), and whether the first layout group has any Latin
-// letter on any key (false on a Cyrillic or Greek layout of its own).
-struct X11KeyMap {
-    std::uint32_t first_group_symbol = 0;
-    std::string place;
-    bool first_group_latin = false;
-};
-
-// Whether a key symbol is a Latin letter, A to Z in either case.
-inline bool IsLatinLetterSymbol(std::uint32_t symbol) {
-    return (symbol >= 'A' && symbol <= 'Z') || (symbol >= 'a' && symbol <= 'z');
-}
+// What the keyboard map says of one key, by its X keycode; the letter it stands for is the core's
+// LatinLetterKeyOf, which Wayland's keyboard asks as well.
+using X11KeyMap = KeyMapEntry;
+using glimmer::IsLatinLetterSymbol;
+using glimmer::LatinLetterKeyOf;
 X11KeyMap X11KeyMapOf(const X11Connection &x11, std::uint32_t keycode);
-
-// The Latin letter, 'A' to 'Z', that a key stands for, so that N, Q and S act on every layout, as
-// Windows gives letter keys the same codes on Cyrillic, Greek and Latin layouts alike: the key's
-// letter in the first layout group; where that group has no Latin letters at all, the letter in
-// the key's place on a US keyboard. 0 when there is none. Wayland's keyboard follows the same rule.
-int LatinLetterKeyOf(const X11KeyMap &map);
 
 // What the X server answered to a grab of the keyboard or the pointer for a window.
 enum class X11Grab {
