@@ -702,6 +702,26 @@ TEST(DisplayMonitors, TheSaverTakesThePrimaryAndCoversEveryOtherArea) {
         EXPECT_EQ(PlanMonitors(c.monitors, c.cover_others), c.plan) << c.what;
 }
 
+// The monitor plan and the display-mode switch take the same monitor.
+TEST(DisplayMonitors, TheSaverTakesThePrimaryElseTheFirstUsable) {
+    const MonitorCandidate off{false, false}, lit{true, false}, primary{true, true},
+        dark_primary{false, true};
+    const struct {
+        const char *what;
+        std::vector<MonitorCandidate> candidates;
+        std::optional<std::size_t> chosen;
+    } cases[] = {
+        {"none", {}, std::nullopt},
+        {"none usable", {off, dark_primary}, std::nullopt},
+        {"the first usable", {off, lit, lit}, 1},
+        {"the primary", {lit, off, primary}, 2},
+        {"a primary that is dark counts for nothing", {dark_primary, off, lit, lit}, 2},
+        {"the first of two primaries", {lit, primary, primary}, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ChooseSaverMonitor(c.candidates), c.chosen) << c.what;
+}
+
 // A Wayland compositor reports every output at 0, 0: none of them counts as a mirror.
 TEST(DisplayMonitors, OutputsOfUnknownPlacesAreEachCovered) {
     using Plan = MonitorPlan;

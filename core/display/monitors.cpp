@@ -16,18 +16,25 @@ bool SameArea(const MonitorArea &a, const MonitorArea &b) {
 
 } // namespace
 
+std::optional<std::size_t> ChooseSaverMonitor(const std::vector<MonitorCandidate> &candidates) {
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].usable)
+            continue;
+        if (candidates[i].primary)
+            return i;
+        if (!chosen)
+            chosen = i;
+    }
+    return chosen;
+}
+
 MonitorPlan PlanMonitors(const std::vector<MonitorArea> &monitors, bool cover_others) {
     MonitorPlan plan;
-    for (std::size_t i = 0; i < monitors.size(); ++i) {
-        if (!HasArea(monitors[i]))
-            continue;
-        if (monitors[i].primary) {
-            plan.saver = i;
-            break;
-        }
-        if (!plan.saver)
-            plan.saver = i;
-    }
+    std::vector<MonitorCandidate> candidates;
+    for (const MonitorArea &m : monitors)
+        candidates.push_back({HasArea(m), m.primary});
+    plan.saver = ChooseSaverMonitor(candidates);
     if (!plan.saver || !cover_others)
         return plan;
     std::vector<MonitorArea> taken{monitors[*plan.saver]};

@@ -18,6 +18,17 @@ struct MonitorArea {
     friend bool operator==(const MonitorArea &, const MonitorArea &) = default;
 };
 
+// One monitor or output as a candidate for the saver's: whether it can take it (it has an area,
+// it is lit) and whether the system names it primary.
+struct MonitorCandidate {
+    bool usable = false;
+    bool primary = false;
+};
+
+// The one the saver takes: the primary among the usable ones, else the first usable one; nothing
+// when none is usable. The monitor plan and the display-mode switch both take it.
+std::optional<std::size_t> ChooseSaverMonitor(const std::vector<MonitorCandidate> &candidates);
+
 struct MonitorPlan {
     // The monitor whose mode the saver switches and whose area its window covers; nothing when
     // the platform lists no monitor with an area.

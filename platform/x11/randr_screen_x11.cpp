@@ -10,6 +10,7 @@
 
 #include "common/convert.hpp"
 #include "display/mode_guard.hpp"
+#include "display/monitors.hpp"
 
 namespace glimmer::x11 {
 
@@ -144,18 +145,19 @@ struct X11RandrScreen::Impl {
     // The output that drives the screen and its CRTC, or nothing.
     std::optional<std::pair<RROutput, RRCrtc>> SaverOutput(const XRRScreenResources &res) {
         const RROutput primary = XRRGetOutputPrimary(dpy, root);
-        std::optional<std::pair<RROutput, RRCrtc>> first_lit;
+        std::vector<MonitorCandidate> candidates;
+        std::vector<RRCrtc> crtcs;
         for (int i = 0; i < res.noutput; ++i) {
             OutputInfo info(
                 XRRGetOutputInfo(dpy, const_cast<XRRScreenResources *>(&res), res.outputs[i]));
-            if (!info || info->connection != RR_Connected || info->crtc == 0)
-                continue;
-            if (res.outputs[i] == primary)
-                return std::pair(res.outputs[i], info->crtc);
-            if (!first_lit)
-                first_lit = std::pair(res.outputs[i], info->crtc);
+            const bool lit = info && info->connection == RR_Connected && info->crtc != 0;
+            candidates.push_back({lit, res.outputs[i] == primary});
+            crtcs.push_back(lit ? info->crtc : 0);
         }
-        return first_lit;
+        const auto chosen = ChooseSaverMonitor(candidates);
+        if (!chosen)
+            return std::nullopt;
+        return std::pair(res.outputs[*chosen], crtcs[*chosen]);
     }
 
     std::pair<int, int> RootSize() {
