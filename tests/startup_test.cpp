@@ -10,6 +10,7 @@
 #include "startup/command_line.hpp"
 #include "startup/daemon_programs.hpp"
 #include "startup/mode_rules.hpp"
+#include "startup/usage.hpp"
 #include "startup/window_system.hpp"
 
 namespace glimmer {
@@ -613,6 +614,21 @@ TEST(StartupCommandLine, SecondInstanceEndsOnlyWhenAllThreeHold) {
     for (const auto &c : cases)
         EXPECT_EQ(EndsAsSecondInstance(c.sw, c.display_properties, c.other_running), c.ends)
             << c.sw << c.display_properties << c.other_running;
+}
+
+// What the Linux saver says where a mode cannot be had: a message box's text of one paragraph, and
+// one whole line for standard error.
+TEST(StartupUsage, TheTextsWhereAModeCannotBeHad) {
+    const std::string password = NoPasswordText();
+    EXPECT_TRUE(password.starts_with("Glimmerfall has no password of its own on Linux."));
+    EXPECT_NE(password.find("lock the screen with your desktop's screen locker."),
+              std::string::npos);
+    EXPECT_EQ(password.find('\n'), std::string::npos);
+    const std::string refused = WaylandRefusedText();
+    EXPECT_TRUE(refused.starts_with("Glimmerfall could not cover the screen: "));
+    EXPECT_NE(refused.find("WAYLAND_DISPLAY"), std::string::npos);
+    EXPECT_TRUE(refused.ends_with(".\n"));
+    EXPECT_EQ(refused.find('\n'), refused.size() - 1);
 }
 
 } // namespace

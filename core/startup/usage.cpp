@@ -60,4 +60,14 @@ that could not be written); 2 for an option it does not know.
 
 std::string VersionText() { return "glimmerfall " + std::string(ProgramVersion) + "\n"; }
 
+std::string NoPasswordText() {
+    return "Glimmerfall has no password of its own on Linux. To keep others out while you are "
+           "away, lock the screen with your desktop's screen locker.";
+}
+
+std::string WaylandRefusedText() {
+    return "Glimmerfall could not cover the screen: the Wayland compositor named by "
+           "WAYLAND_DISPLAY did not let it.\n";
+}
+
 } // namespace glimmer

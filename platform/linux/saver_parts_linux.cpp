@@ -17,6 +17,7 @@
 #include "keyboard_x11.hpp"
 #include "setup_dialog_qt.hpp"
 #include "sound_player_fluidsynth.hpp"
+#include "startup/usage.hpp"
 #include "timer_qt.hpp"
 #include "window_system_qt.hpp"
 #include "x11_connection_qt.hpp"
@@ -155,8 +156,7 @@ SaverWindowParts LinuxSaverParts::CreateSaverWindow(const ModeRules &rules) {
         wayland_window_ = wayland::WaylandSaverWindow::Create(
             [] { return BuiltinPicture("start.bmp"); }, rules, trace_);
         if (!wayland_window_) {
-            std::fprintf(stderr, "Glimmerfall could not cover the screen: the Wayland compositor "
-                                 "named by WAYLAND_DISPLAY did not let it.\n");
+            std::fputs(WaylandRefusedText().c_str(), stderr);
             std::fflush(stderr);
             std::_Exit(1);
         }
@@ -265,9 +265,7 @@ void LinuxSaverParts::RunSetupDialog() {
 
 void LinuxSaverParts::ShowPasswordDialog() {
     boxes_.SetOwner(window_.get());
-    boxes_.Show("Glimmerfall has no password of its own on Linux. To keep others out while you "
-                "are away, lock the screen with your desktop's screen locker.",
-                "Glimmerfall", MessageIcon::Information, MessageButtons::Ok);
+    boxes_.Show(NoPasswordText(), "Glimmerfall", MessageIcon::Information, MessageButtons::Ok);
 }
 
 void LinuxSaverParts::Print(std::string_view text, bool complaint) {
