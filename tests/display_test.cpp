@@ -466,6 +466,27 @@ class WatchedReporter final : public RecordFirstReporter {
 
 // The saver's side of the reports: the record gets the whole text first, then the supervisor the
 // line; a record that cannot be written is traced once, and the reports still go out.
+// One record for each X server, whichever of its screens the saver ran on.
+TEST(DisplayLeftModeRecord, ItsNameNamesTheServer) {
+    const struct {
+        const char *display, *name;
+    } cases[] = {
+        {":0", "glimmerfall-display-:0.record"},
+        {":0.0", "glimmerfall-display-:0.record"},
+        {":12.3", "glimmerfall-display-:12.record"},
+        {"host.example:1.0", "glimmerfall-display-host.example:1.record"},
+        {"localhost:10", "glimmerfall-display-localhost:10.record"},
+        {"", "glimmerfall-display-.record"},
+        {"../../x", "glimmerfall-display-.._.._x.record"},
+        {":0/../../etc", "glimmerfall-display-:0_.record"}, // the screen part goes
+        {"a b\n", "glimmerfall-display-a_b_.record"},
+        {"[::1]:1.0", "glimmerfall-display-_::1_:1.record"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ModeRecordName(c.display), c.name) << c.display;
+    EXPECT_EQ(kLargestModeRecord, 64u * 1024);
+}
+
 TEST(DisplayReporter, TheRecordFirstThenTheSupervisor) {
     const std::string one = ModeSwitchLedger::StartingLine("a", "b"),
                       two = ModeSwitchLedger::FinishedLine(true);

@@ -140,6 +140,22 @@ std::optional<std::string> ModeSwitchLedger::RestoreNeeded(std::string_view now)
 
 std::string RunLine(long long saver) { return "run\t" + std::to_string(saver) + "\n"; }
 
+std::string ModeRecordName(std::string_view display) {
+    const auto colon = display.rfind(':');
+    if (colon != std::string_view::npos) {
+        const auto dot = display.find('.', colon);
+        if (dot != std::string_view::npos)
+            display = display.substr(0, dot);
+    }
+    std::string name = "glimmerfall-display-";
+    for (const char c : display) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == ':' || c == '.' || c == '_' || c == '-';
+        name += plain ? c : '_';
+    }
+    return name + ".record";
+}
+
 void RecordFirstReporter::Report(std::string_view line) {
     std::string message(line);
     message += '\n';

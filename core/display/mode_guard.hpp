@@ -71,6 +71,14 @@ class ModeSwitchLedger {
 // is no report, so the ledger passes over it.
 std::string RunLine(long long saver);
 
+// A record holds a few lines; a larger file in its place is none of the saver's and is not read.
+inline constexpr std::size_t kLargestModeRecord = 64 * 1024;
+
+// The record's file name in the user's runtime folder for an X display:
+// "glimmerfall-display-:0.record" for ":0" and ":0.0" alike (the screen is not part of the
+// server's name); anything but letters, digits and ":._-" becomes '_'.
+std::string ModeRecordName(std::string_view display);
+
 // The saver's side of the reports: each line goes to the record first (it outlives both the saver
 // and the supervisor), then to the supervisor. A record that cannot be written is traced once per
 // run, as `display.record ok=0`, and the saver goes on.

@@ -80,9 +80,13 @@ std::optional<std::string_view> SettingsFileUnusable(const SettingsFileFacts &fa
 }
 
 std::string SetAsideName(std::string_view path, std::string_view stamp, int n) {
-    std::string name = std::string(path) + ".damaged-" + std::string(stamp);
-    if (n >= 2)
-        name += "-" + std::to_string(n);
+    std::string name(path);
+    name += ".damaged-";
+    name += stamp;
+    if (n >= 2) {
+        name += '-';
+        name += std::to_string(n);
+    }
     return name;
 }
 

@@ -9,29 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "display/mode_guard.hpp"
+
 namespace glimmer::posix {
 
 namespace {
-
-constexpr std::size_t kLargestRecord = 64 * 1024;
-
-// "glimmerfall-display-:0.record" for DISPLAY=":0" and ":0.0" alike (the screen is not part of
-// the server's name); anything but letters, digits and ":._-" becomes '_'.
-std::string RecordName(std::string_view display) {
-    const auto colon = display.rfind(':');
-    if (colon != std::string_view::npos) {
-        const auto dot = display.find('.', colon);
-        if (dot != std::string_view::npos)
-            display = display.substr(0, dot);
-    }
-    std::string name = "glimmerfall-display-";
-    for (const char c : display) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == ':' || c == '.' || c == '_' || c == '-';
-        name += plain ? c : '_';
-    }
-    return name + ".record";
-}
 
 bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -65,7 +47,7 @@ std::optional<PosixModeRecord> PosixModeRecord::ForDisplay(const char *display, 
         why = "XDG_RUNTIME_DIR is not the user's own private folder";
         return std::nullopt;
     }
-    return PosixModeRecord(folder, RecordName(display ? display : ""));
+    return PosixModeRecord(folder, ModeRecordName(display ? display : ""));
 }
 
 PosixModeRecord::~PosixModeRecord() {
@@ -103,7 +85,7 @@ std::optional<std::string> PosixModeRecord::Read() const {
     struct stat info {};
     std::optional<std::string> text;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        static_cast<std::size_t>(info.st_size) <= kLargestRecord) {
+        static_cast<std::size_t>(info.st_size) <= kLargestModeRecord) {
         text.emplace();
         char buffer[4096];
         for (;;) {
@@ -112,7 +94,7 @@ std::optional<std::string> PosixModeRecord::Read() const {
                 continue;
             if (got < 0)
                 text.reset();
-            if (got <= 0 || text->size() > kLargestRecord)
+            if (got <= 0 || text->size() > kLargestModeRecord)
                 break;
             text->append(buffer, static_cast<std::size_t>(got));
         }

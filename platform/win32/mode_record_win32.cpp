@@ -6,13 +6,12 @@
 
 #include <shlobj.h>
 
+#include "display/mode_guard.hpp"
 #include "text_win32.hpp"
 
 namespace glimmer::win32 {
 
 namespace {
-
-constexpr DWORD kLargestRecord = 64 * 1024;
 
 bool IsLink(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -71,7 +70,7 @@ std::optional<std::string> Win32ModeRecord::Read() const {
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileInformationByHandle(file, &info) && !IsLink(info.dwFileAttributes) &&
         !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && info.nFileSizeHigh == 0 &&
-        info.nFileSizeLow <= kLargestRecord) {
+        info.nFileSizeLow <= kLargestModeRecord) {
         std::string read(info.nFileSizeLow, '\0');
         DWORD got = 0;
         if (read.empty() || (ReadFile(file, read.data(), info.nFileSizeLow, &got, nullptr) &&
