@@ -9,6 +9,7 @@
 
 #include "startup/command_line.hpp"
 #include "startup/daemon_programs.hpp"
+#include "startup/main_flow.hpp"
 #include "startup/mode_rules.hpp"
 #include "startup/usage.hpp"
 #include "startup/window_system.hpp"
@@ -629,6 +630,8 @@ TEST(StartupUsage, TheTextsWhereAModeCannotBeHad) {
     EXPECT_NE(refused.find("WAYLAND_DISPLAY"), std::string::npos);
     EXPECT_TRUE(refused.ends_with(".\n"));
     EXPECT_EQ(refused.find('\n'), refused.size() - 1);
+    // The window whose preview lets a second full-screen start run.
+    EXPECT_STREQ(kDisplayPropertiesTitle, "Display Properties");
 }
 
 } // namespace

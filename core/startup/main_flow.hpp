@@ -6,11 +6,14 @@
 
 namespace glimmer {
 
+// The title of the system's display settings window, whose open preview keeps a second instance.
+inline constexpr char kDisplayPropertiesTitle[] = "Display Properties";
+
 // What the start-up routine needs of the platform to start each mode.
 class StartupShell {
   public:
     virtual ~StartupShell() = default;
-    // A top-level window titled "Display Properties" exists.
+    // A top-level window titled kDisplayPropertiesTitle exists.
     virtual bool DisplayPropertiesOpen() = 0;
     // Takes this instance's previous-instance marker, so that later instances see this one, and
     // answers whether another instance of this program held it already. Called once, at the

@@ -106,7 +106,7 @@ DataFolderFacts LinuxSaverParts::DataFolderPlaces() {
 
 bool LinuxSaverParts::DisplayPropertiesOpen() {
     // No X11 window of a Wayland session's saver is asked about: X11 is not used there at all.
-    return !wayland_ && x11::TopLevelWindowTitled("Display Properties");
+    return !wayland_ && x11::TopLevelWindowTitled(kDisplayPropertiesTitle);
 }
 
 bool LinuxSaverParts::OtherInstanceRunning() {

@@ -56,7 +56,9 @@ Win32SaverParts::~Win32SaverParts() {
         DeleteObject(preview_picture_);
 }
 
-bool Win32SaverParts::DisplayPropertiesOpen() { return TopLevelWindowTitled("Display Properties"); }
+bool Win32SaverParts::DisplayPropertiesOpen() {
+    return TopLevelWindowTitled(kDisplayPropertiesTitle);
+}
 
 void Win32SaverParts::RepairLeftMode() { win32::RepairLeftMode(trace_); }
 
