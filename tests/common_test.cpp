@@ -272,5 +272,46 @@ TEST(CommonKeys, TheLetterKeysOfEveryLayout) {
                  IsLatinLetterSymbol('{') || IsLatinLetterSymbol(0x1000061));
 }
 
+// A lock file where no other user can make it first: the runtime folder, else the program's own
+// folder in the user's cache, named for the machine.
+TEST(CommonPaths, TheLockFileLivesWhereNoOtherUserCanMakeItFirst) {
+    using F = LockFileFacts;
+    const struct {
+        const char *what;
+        LockFileFacts facts;
+        LockFilePlan plan;
+    } cases[] = {
+        {"the runtime folder",
+         F{"/run/user/1000", true, "/c", "/h", "box"},
+         {"/run/user/1000/glimmerfall.lock", "", ""}},
+        {"a runtime folder others may write to",
+         F{"/tmp", false, "", "/h", "box"},
+         {"/h/.cache/glimmerfall/glimmerfall-box.lock", "/h/.cache", "/h/.cache/glimmerfall"}},
+        {"a relative runtime folder",
+         F{"run", true, "", "/h", "box"},
+         {"/h/.cache/glimmerfall/glimmerfall-box.lock", "/h/.cache", "/h/.cache/glimmerfall"}},
+        {"the cache folder named",
+         F{"", false, "/c", "/h", "box"},
+         {"/c/glimmerfall/glimmerfall-box.lock", "/c", "/c/glimmerfall"}},
+        {"a relative cache folder: the home's",
+         F{"", false, "c", "/h", "box"},
+         {"/h/.cache/glimmerfall/glimmerfall-box.lock", "/h/.cache", "/h/.cache/glimmerfall"}},
+        {"no machine name",
+         F{"", false, "/c", "/h", ""},
+         {"/c/glimmerfall/glimmerfall-localhost.lock", "/c", "/c/glimmerfall"}},
+        {"a machine name with a slash",
+         F{"", false, "/c", "/h", "a/../b"},
+         {"/c/glimmerfall/glimmerfall-localhost.lock", "/c", "/c/glimmerfall"}},
+        {"no home and no cache folder", F{"", false, "", "", "box"}, {}},
+        {"no home but a cache folder",
+         F{"", false, "/c", "", "box"},
+         {"/c/glimmerfall/glimmerfall-box.lock", "/c", "/c/glimmerfall"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlanLockFile("glimmerfall", c.facts), c.plan) << c.what;
+    EXPECT_EQ(PlanLockFile("glimmerfall-music", {"/run/user/1", true, "", "", ""}).path,
+              "/run/user/1/glimmerfall-music.lock");
+}
+
 } // namespace
 } // namespace glimmer

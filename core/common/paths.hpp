@@ -71,4 +71,43 @@ inline std::string DataFolder(const DataFolderFacts &facts) {
     return folder;
 }
 
+// Where a lock file lives on a POSIX system, from what the system says of the user's folders.
+struct LockFileFacts {
+    std::string runtime; // XDG_RUNTIME_DIR; empty when unset
+    bool runtime_private =
+        false;              // it is a folder (not a link) of this user's that no one else may write
+    std::string cache_home; // XDG_CACHE_HOME; empty when unset
+    std::string home;       // the user's home folder; empty when none is known
+    std::string host;       // the machine's name; empty when it cannot be had
+};
+
+struct LockFilePlan {
+    std::string path;       // the lock file; empty when there is no place for it
+    std::string cache;      // a folder to make first (0700) unless it exists; empty for none
+    std::string own_folder; // the program's folder in it, made private; empty for none
+    friend bool operator==(const LockFilePlan &, const LockFilePlan &) = default;
+};
+
+// The lock file `name` (without ".lock") lives in the user's runtime folder when it is one (made
+// by the login for this user alone); else in a folder of the program's own in the user's cache
+// folder (XDG_CACHE_HOME when absolute, else ~/.cache), which no other user can make first, as
+// they can any name in /tmp. A home may be shared between machines, so there the name carries the
+// machine's ("localhost" when the name cannot be had or holds a "/").
+inline LockFilePlan PlanLockFile(std::string_view name, const LockFileFacts &facts) {
+    if (facts.runtime.starts_with('/') && facts.runtime_private)
+        return {facts.runtime + "/" + std::string(name) + ".lock", "", ""};
+    std::string cache;
+    if (facts.cache_home.starts_with('/'))
+        cache = facts.cache_home;
+    else if (!facts.home.empty())
+        cache = facts.home + "/.cache";
+    else
+        return {};
+    const std::string host = facts.host.empty() || facts.host.find('/') != std::string::npos
+                                 ? std::string("localhost")
+                                 : facts.host;
+    const std::string folder = cache + "/glimmerfall";
+    return {folder + "/" + std::string(name) + "-" + host + ".lock", cache, folder};
+}
+
 } // namespace glimmer

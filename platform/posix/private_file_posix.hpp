@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/paths.hpp"
+
 namespace glimmer::posix {
 
 // Whether path is a folder (itself, not a link to one) that belongs to this user and that no one
@@ -40,36 +42,28 @@ inline std::string HomeFolder() {
     return "";
 }
 
-// Where the lock file `name` (without ".lock") lives: the user's runtime folder when it is one
-// (XDG_RUNTIME_DIR, made by the login for this user alone); else a folder of the program's own in
-// the user's cache folder, which no other user can make first, as they can any name in /tmp. A
-// home may be shared between machines, so there the name carries the machine's. Empty when there
-// is no such place.
+// Where the lock file `name` (without ".lock") lives, as the core's PlanLockFile places it, with
+// the folders it needs made. Empty when there is no such place.
 inline std::string LockFilePath(const std::string &name) {
-    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
-        return std::string(runtime) + "/" + name + ".lock";
-    std::string cache;
-    if (const char *named = std::getenv("XDG_CACHE_HOME"); named && named[0] == '/') {
-        cache = named;
-    } else {
-        const std::string home = HomeFolder();
-        if (home.empty())
-            return "";
-        cache = home + "/.cache";
+    LockFileFacts facts;
+    if (const char *runtime = std::getenv("XDG_RUNTIME_DIR")) {
+        facts.runtime = runtime;
+        facts.runtime_private = facts.runtime.starts_with('/') && IsPrivateFolder(runtime);
     }
+    if (const char *named = std::getenv("XDG_CACHE_HOME"))
+        facts.cache_home = named;
+    facts.home = HomeFolder();
+    char host[256] = "";
+    if (::gethostname(host, sizeof host - 1) == 0)
+        facts.host = host;
+    const LockFilePlan plan = PlanLockFile(name, facts);
     // The cache folder itself is the user's (made 0700 when missing, as others make it); only
     // the program's folder in it must be private.
-    if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST)
+    if (!plan.cache.empty() && ::mkdir(plan.cache.c_str(), 0700) != 0 && errno != EEXIST)
         return "";
-    const std::string folder = cache + "/glimmerfall";
-    if (!MakePrivateFolder(folder))
+    if (!plan.own_folder.empty() && !MakePrivateFolder(plan.own_folder))
         return "";
-    char host[256] = "";
-    if (::gethostname(host, sizeof host - 1) != 0 || !host[0] ||
-        std::string(host).find('/') != std::string::npos)
-        std::snprintf(host, sizeof host, "%s", "localhost");
-    return folder + "/" + name + "-" + host + ".lock";
+    return plan.path;
 }
 
 // Opens path for a lock or for appending, creating it for this user alone (0600): only a regular
