@@ -90,6 +90,21 @@ std::string SetAsideName(std::string_view path, std::string_view stamp, int n) {
     return name;
 }
 
+StoreWrite SetDamagedFileAside(StoreWrite &left_alone, std::string_view file,
+                               const std::function<StoreWrite(std::string &copy)> &move_aside,
+                               const Trace &trace) {
+    if (!left_alone.ok())
+        return left_alone;
+    std::string copy;
+    if (const StoreWrite moved = move_aside(copy); !moved.ok()) {
+        left_alone = {StoreFault::Damaged, moved.detail};
+        trace.Event("settings.kept", {{"file", file}, {"why", moved.detail}});
+        return left_alone;
+    }
+    trace.Event("settings.set_aside", {{"file", file}, {"copy", copy}});
+    return {};
+}
+
 bool SettingsWriteLanded(const SettingsWriteFacts &facts) {
     const bool failed = facts.clean_before && facts.access_error;
     return !failed && facts.exists_after && !facts.same_file_after;

@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/ports.hpp"
+#include "common/trace.hpp"
+
 namespace glimmer {
 
 // Largest settings file that is read. Today's files are about 1.5 KB (56 short values); even one
@@ -68,6 +71,15 @@ std::optional<std::string_view> SettingsFileUnusable(const SettingsFileFacts &fa
 // The name a damaged file is moved aside to, beside it: "<path>.damaged-<stamp>", the nth free
 // name from the second on with "-<n>" added.
 std::string SetAsideName(std::string_view path, std::string_view stamp, int n);
+
+// Before the first write to a damaged file: it is moved aside (move_aside does it and names the
+// copy, as the user knows it), so nothing the user had is lost, and `settings.set_aside` traced.
+// When it cannot be moved, it is left alone for the rest of the run: `settings.kept` is traced once
+// and this and every later write fail as Damaged, with the move's cause, without a second try.
+// left_alone is the run's memory of that.
+StoreWrite SetDamagedFileAside(StoreWrite &left_alone, std::string_view file,
+                               const std::function<StoreWrite(std::string &copy)> &move_aside,
+                               const Trace &trace);
 
 // Whether a write of the settings file landed. Every write that lands puts a new file in the old
 // one's place; an error the writer reported counts only where it had reported none before (a

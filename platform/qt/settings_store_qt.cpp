@@ -377,18 +377,20 @@ void QtSettingsStore::KeepHandEditedValues(File &file) {
 StoreWrite QtSettingsStore::Prepare(File &file) {
     if (file.settings)
         return {};
-    if (!file.left_alone.ok())
-        return file.left_alone;
     const QString path = FilePath(application_);
-    QString aside;
-    if (const StoreWrite moved = MoveAside(path, &aside); !moved.ok()) {
-        file.left_alone = {StoreFault::Damaged, moved.detail};
-        trace_.Event("settings.kept", {{"file", Shown(path)}, {"why", moved.detail}});
-        return file.left_alone;
-    }
-    trace_.Event("settings.set_aside", {{"file", Shown(path)}, {"copy", Shown(aside)}});
-    file.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    return {};
+    const StoreWrite prepared = SetDamagedFileAside(
+        file.left_alone, Shown(path),
+        [&path](std::string &copy) {
+            QString aside;
+            StoreWrite moved = MoveAside(path, &aside);
+            if (moved.ok())
+                copy = Shown(aside);
+            return moved;
+        },
+        trace_);
+    if (prepared.ok())
+        file.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    return prepared;
 }
 
 // Writes what QSettings holds in one atomic replace and says whether the file on disk now holds
