@@ -743,6 +743,86 @@ TEST(DisplayMonitors, TheSaverTakesThePrimaryElseTheFirstUsable) {
         EXPECT_EQ(ChooseSaverMonitor(c.candidates), c.chosen) << c.what;
 }
 
+// The screen around the monitors when the saver's switches to another mode.
+TEST(DisplayScreenArea, TheScreenHoldsEveryLitMonitorAtThePresentDensity) {
+    const ScreenArea one{1024, 768, 271, 203}, two{2048, 768, 542, 203};
+    const MonitorArea right{1024, 0, 1024, 768, false}, below{0, 768, 1280, 1024, false};
+    const struct {
+        const char *what;
+        ScreenArea now;
+        std::int32_t left, top;
+        bool sideways;
+        std::int32_t width, height;
+        std::vector<MonitorArea> others;
+        ScreenArea screen;
+    } cases[] = {
+        {"one monitor to 800 x 600", one, 0, 0, false, 800, 600, {}, {800, 600, 212, 159}},
+        // Rounded at each step: a switch there and back may differ by a millimetre.
+        {"back", {800, 600, 212, 159}, 0, 0, false, 1024, 768, {}, {1024, 768, 271, 204}},
+        {"turned sideways", one, 0, 0, true, 800, 600, {}, {600, 800, 159, 211}},
+        {"a monitor on the right keeps its place",
+         two,
+         0,
+         0,
+         false,
+         800,
+         600,
+         {right},
+         {2048, 768, 542, 203}},
+        {"the saver's on the right",
+         two,
+         1024,
+         0,
+         false,
+         800,
+         600,
+         {{0, 0, 1024, 768, false}},
+         {1824, 768, 483, 203}},
+        {"one below",
+         {1280, 1792, 339, 474},
+         0,
+         0,
+         false,
+         800,
+         600,
+         {below},
+         {1280, 1792, 339, 474}},
+        {"no size known: no density", {0, 0, 0, 0}, 0, 0, false, 800, 600, {}, {800, 600, 0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScreenForMode(c.now, c.left, c.top, c.sideways, c.width, c.height, c.others),
+                  c.screen)
+            << c.what;
+}
+
+TEST(DisplayScreenArea, TheScreenGrowsFirstAndShrinksLast) {
+    using R = ScreenResize;
+    const ScreenArea large{1024, 768, 271, 203}, small{800, 600, 212, 159},
+        wide{2048, 768, 542, 203}, tall{800, 1024, 212, 271};
+    const struct {
+        const char *what;
+        ScreenArea before, target;
+        ScreenResize steps;
+    } cases[] = {
+        {"the same", large, large, R{}},
+        {"smaller: shrinks after", large, small, R{std::nullopt, small}},
+        // The density differs from the one before, so the last step sets the target once more.
+        {"larger: grows before, at the target's density", small, large, R{large, large}},
+        {"larger at the same density: grows only",
+         {800, 600, 271, 203},
+         {1024, 768, 271, 203},
+         R{ScreenArea{1024, 768, 271, 203}, std::nullopt}},
+        {"wider but lower: grows to both, then shrinks", tall, wide,
+         R{ScreenArea{2048, 1024, 212, 271}, wide}},
+        {"only the density",
+         large,
+         {1024, 768, 300, 225},
+         R{std::nullopt, ScreenArea{1024, 768, 300, 225}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PlanScreenResize(c.before, c.target), c.steps) << c.what;
+}
+
 // A Wayland compositor reports every output at 0, 0: none of them counts as a mirror.
 TEST(DisplayMonitors, OutputsOfUnknownPlacesAreEachCovered) {
     using Plan = MonitorPlan;

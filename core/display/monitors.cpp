@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/convert.hpp"
+
 namespace glimmer {
 
 namespace {
@@ -58,6 +60,39 @@ MonitorPlan PlanOutputs(const std::vector<MonitorArea> &outputs, bool cover_othe
         if (i != *plan.saver && HasArea(outputs[i]))
             plan.covered.push_back(i);
     return plan;
+}
+
+ScreenArea ScreenForMode(const ScreenArea &now, std::int32_t left, std::int32_t top, bool sideways,
+                         std::int32_t mode_width, std::int32_t mode_height,
+                         const std::vector<MonitorArea> &others) {
+    ScreenArea screen;
+    screen.width = left + (sideways ? mode_height : mode_width);
+    screen.height = top + (sideways ? mode_width : mode_height);
+    for (const MonitorArea &other : others) {
+        screen.width = std::max(screen.width, other.left + other.width);
+        screen.height = std::max(screen.height, other.top + other.height);
+    }
+    screen.mm_width =
+        now.width > 0 ? NearestInt(double(now.mm_width) * screen.width / now.width) : 0;
+    screen.mm_height =
+        now.height > 0 ? NearestInt(double(now.mm_height) * screen.height / now.height) : 0;
+    return screen;
+}
+
+ScreenResize PlanScreenResize(const ScreenArea &before, const ScreenArea &target) {
+    ScreenResize steps;
+    const std::int32_t grown_width = std::max(before.width, target.width);
+    const std::int32_t grown_height = std::max(before.height, target.height);
+    if (grown_width != before.width || grown_height != before.height) {
+        const bool final_size = grown_width == target.width && grown_height == target.height;
+        steps.first =
+            ScreenArea{grown_width, grown_height, final_size ? target.mm_width : before.mm_width,
+                       final_size ? target.mm_height : before.mm_height};
+    }
+    if (grown_width != target.width || grown_height != target.height ||
+        before.mm_width != target.mm_width || before.mm_height != target.mm_height)
+        steps.last = target;
+    return steps;
 }
 
 CoverPlan PlanCovers(const std::vector<NamedMonitor> &monitors,

@@ -49,6 +49,31 @@ MonitorPlan PlanMonitors(const std::vector<MonitorArea> &monitors, bool cover_ot
 // output with an area is covered. The saver takes the primary, else the first with an area.
 MonitorPlan PlanOutputs(const std::vector<MonitorArea> &outputs, bool cover_others);
 
+// The screen, the desktop's whole area around the monitors, in pixels and in millimetres.
+struct ScreenArea {
+    std::int32_t width = 0, height = 0;
+    std::int32_t mm_width = 0, mm_height = 0;
+    friend bool operator==(const ScreenArea &, const ScreenArea &) = default;
+};
+
+// The screen that holds every lit monitor once the saver's, at left, top, shows a mode of
+// mode_width x mode_height (turned sideways: its sides swapped), at the present pixel density:
+// as wide and as high as the saver's monitor and every other one (others) reach.
+ScreenArea ScreenForMode(const ScreenArea &now, std::int32_t left, std::int32_t top, bool sideways,
+                         std::int32_t mode_width, std::int32_t mode_height,
+                         const std::vector<MonitorArea> &others);
+
+// The screen's sizes around a switch of the saver's monitor, which must fit the screen at every
+// step: it grows first, to the larger of each side (at the target's density when that is the
+// target's size already, else at the present one), and shrinks last, to the target, where the
+// grown size or the density is not the target's. Nothing where a step is not needed.
+struct ScreenResize {
+    std::optional<ScreenArea> first; // before the monitor's mode is set
+    std::optional<ScreenArea> last;  // after it was set
+    friend bool operator==(const ScreenResize &, const ScreenResize &) = default;
+};
+ScreenResize PlanScreenResize(const ScreenArea &before, const ScreenArea &target);
+
 // A monitor with the name the platform knows it by (an X output, a display device): a cover stays
 // over the monitor of its name from one plan to the next.
 struct NamedMonitor {

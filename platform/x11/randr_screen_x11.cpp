@@ -26,6 +26,8 @@ struct Configuration {
     int width = 0, height = 0;       // the screen, pixels
     int mm_width = 0, mm_height = 0; // the screen, millimetres
 
+    ScreenArea Screen() const { return {width, height, mm_width, mm_height}; }
+
     std::string Text() const {
         std::ostringstream out;
         out << "crtc=" << crtc << " mode=" << mode << " x=" << x << " y=" << y
@@ -197,9 +199,7 @@ struct X11RandrScreen::Impl {
         c.mode = mode.id;
         if (mode.id == now.mode)
             return c;
-        const bool sideways = Sideways(now.rotation);
-        c.width = now.x + static_cast<int>(sideways ? mode.height : mode.width);
-        c.height = now.y + static_cast<int>(sideways ? mode.width : mode.height);
+        std::vector<MonitorArea> others; // the other lit CRTCs
         for (int i = 0; i < res.ncrtc; ++i) {
             if (res.crtcs[i] == now.crtc)
                 continue;
@@ -207,13 +207,21 @@ struct X11RandrScreen::Impl {
                 XRRGetCrtcInfo(dpy, const_cast<XRRScreenResources *>(&res), res.crtcs[i]));
             if (!other || other->mode == 0)
                 continue;
-            c.width = std::max(c.width, other->x + static_cast<int>(other->width));
-            c.height = std::max(c.height, other->y + static_cast<int>(other->height));
+            others.push_back({other->x, other->y, static_cast<std::int32_t>(other->width),
+                              static_cast<std::int32_t>(other->height), false});
         }
-        c.mm_width = now.width > 0 ? NearestInt(double(now.mm_width) * c.width / now.width) : 0;
-        c.mm_height =
-            now.height > 0 ? NearestInt(double(now.mm_height) * c.height / now.height) : 0;
+        const ScreenArea screen = ScreenForMode(now.Screen(), now.x, now.y, Sideways(now.rotation),
+                                                static_cast<std::int32_t>(mode.width),
+                                                static_cast<std::int32_t>(mode.height), others);
+        c.width = screen.width;
+        c.height = screen.height;
+        c.mm_width = screen.mm_width;
+        c.mm_height = screen.mm_height;
         return c;
+    }
+
+    void SetScreen(const ScreenArea &screen) {
+        XRRSetScreenSize(dpy, root, screen.width, screen.height, screen.mm_width, screen.mm_height);
     }
 
     bool Apply(const Configuration &target) {
@@ -224,31 +232,20 @@ struct X11RandrScreen::Impl {
         if (!before)
             return false;
         ErrorTrap trap(dpy);
-        // The CRTC must fit the screen at every step: grow first, shrink last.
-        const int grown_w = std::max(before->width, target.width);
-        const int grown_h = std::max(before->height, target.height);
-        bool size_changed = false;
-        if (grown_w != before->width || grown_h != before->height) {
-            const bool final_size = grown_w == target.width && grown_h == target.height;
-            XRRSetScreenSize(dpy, root, grown_w, grown_h,
-                             final_size ? target.mm_width : before->mm_width,
-                             final_size ? target.mm_height : before->mm_height);
-            size_changed = true;
-        }
+        const ScreenResize resize = PlanScreenResize(before->Screen(), target.Screen());
+        if (resize.first)
+            SetScreen(*resize.first);
         std::vector<RROutput> outputs = target.outputs;
         const Status status = XRRSetCrtcConfig(dpy, res.get(), target.crtc, CurrentTime, target.x,
                                                target.y, target.mode, target.rotation,
                                                outputs.data(), static_cast<int>(outputs.size()));
         if (status != RRSetConfigSuccess || trap.Errors() > 0) {
-            if (size_changed)
-                XRRSetScreenSize(dpy, root, before->width, before->height, before->mm_width,
-                                 before->mm_height);
+            if (resize.first)
+                SetScreen(before->Screen());
             return false;
         }
-        if (grown_w != target.width || grown_h != target.height ||
-            before->mm_width != target.mm_width || before->mm_height != target.mm_height)
-            XRRSetScreenSize(dpy, root, target.width, target.height, target.mm_width,
-                             target.mm_height);
+        if (resize.last)
+            SetScreen(*resize.last);
         trap.Errors();
         // The server's own account decides: read back what is in force now.
         Resources after_res = GetResources();
