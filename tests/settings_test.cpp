@@ -372,26 +372,18 @@ TEST(SettingsFile, AWriteLandsOnlyWhereANewFileStandsInTheOldOnesPlace) {
 TEST(SettingsFile, ADamagedFileIsSetAsideOnceOrLeftAloneForTheRun) {
     const struct {
         const char *what;
-        StoreWrite move; // what the move answers
-        std::vector<std::string> traced;
+        StoreFault move_fault; // what the move answers
+        const char *move_detail;
+        const char *traced;
         StoreFault fault;
         int moves_after_three_writes;
     } cases[] = {
-        {"moved aside",
-         {},
-         {"settings.set_aside file=/s.ini copy=/s.ini.damaged-1"},
-         StoreFault::None,
-         3},
-        {"cannot be moved",
-         {StoreFault::ReadOnly, "Read-only file system"},
-         {"settings.kept file=/s.ini why=\"Read-only file system\""},
-         StoreFault::Damaged,
-         1},
-        {"the disk is full",
-         {StoreFault::DiskFull, "No space left on device"},
-         {"settings.kept file=/s.ini why=\"No space left on device\""},
-         StoreFault::Damaged,
-         1},
+        {"moved aside", StoreFault::None, "",
+         "settings.set_aside file=/s.ini copy=/s.ini.damaged-1", StoreFault::None, 3},
+        {"cannot be moved", StoreFault::ReadOnly, "Read-only file system",
+         "settings.kept file=/s.ini why=\"Read-only file system\"", StoreFault::Damaged, 1},
+        {"the disk is full", StoreFault::DiskFull, "No space left on device",
+         "settings.kept file=/s.ini why=\"No space left on device\"", StoreFault::Damaged, 1},
     };
     for (const auto &c : cases) {
         test::MemoryTraceSink sink;
@@ -401,13 +393,13 @@ TEST(SettingsFile, ADamagedFileIsSetAsideOnceOrLeftAloneForTheRun) {
         const auto move = [&](std::string &copy) {
             ++moves;
             copy = "/s.ini.damaged-" + std::to_string(moves);
-            return c.move;
+            return StoreWrite{c.move_fault, c.move_detail};
         };
         const StoreWrite first = SetDamagedFileAside(left_alone, "/s.ini", move, trace);
         EXPECT_EQ(first.fault, c.fault) << c.what;
-        EXPECT_EQ(first.detail, c.move.detail) << c.what;
+        EXPECT_EQ(first.detail, c.move_detail) << c.what;
         ASSERT_EQ(sink.lines.size(), 1u) << c.what;
-        EXPECT_NE(sink.lines[0].find(c.traced[0]), std::string::npos) << sink.lines[0];
+        EXPECT_NE(sink.lines[0].find(c.traced), std::string::npos) << sink.lines[0];
         // A store that moved its file aside makes a new one and asks no more; this one is asked
         // twice more to show what a store left alone gets.
         for (int n = 0; n < 2; ++n) {
