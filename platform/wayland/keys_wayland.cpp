@@ -4,7 +4,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "keyboard_x11.hpp"
+#include "common/keys.hpp"
 
 namespace glimmer::wayland {
 
@@ -78,7 +78,7 @@ bool FirstLayoutHasLatinLetters(xkb_keymap *keymap) {
     xkb_keymap_key_for_each(
         keymap,
         [](xkb_keymap *map, xkb_keycode_t key, void *found) {
-            if (x11::IsLatinLetterSymbol(FirstLevelSymbol(map, key)))
+            if (IsLatinLetterSymbol(FirstLevelSymbol(map, key)))
                 *static_cast<bool *>(found) = true;
         },
         &latin);
@@ -90,12 +90,12 @@ Key KeyOfKey(xkb_keymap *keymap, xkb_state *state, bool first_layout_latin, std:
         return Key::Other;
     if (const std::optional<Key> key = KeyOfSymbol(xkb_state_key_get_one_sym(state, keycode)))
         return *key;
-    x11::X11KeyMap map;
+    KeyMapEntry map;
     map.first_group_symbol = FirstLevelSymbol(keymap, keycode);
     if (const char *place = xkb_keymap_key_get_name(keymap, keycode))
         map.place = place;
     map.first_group_latin = first_layout_latin;
-    return KeyOfLetter(static_cast<char32_t>(x11::LatinLetterKeyOf(map)));
+    return KeyOfLetter(static_cast<char32_t>(LatinLetterKeyOf(map)));
 }
 
 } // namespace glimmer::wayland
