@@ -634,5 +634,34 @@ TEST(StartupUsage, TheTextsWhereAModeCannotBeHad) {
     EXPECT_STREQ(kDisplayPropertiesTitle, "Display Properties");
 }
 
+TEST(StartupModeRules, TheWindowsTitleAndWhetherInputPassesThrough) {
+    using P = WindowPlacement;
+    const struct {
+        P placement;
+        bool input_acts;
+        const char *title;
+        bool passes_through;
+    } cases[] = {
+        {P::CoverScreenOnTop, true, "Snow", false},
+        {P::CoverScreen, true, "Snow", false},
+        {P::InsideHost, false, "Snow", true},     // the preview-like hack in a daemon's window
+        {P::CoverRootBelow, false, "Snow", true}, // the desktop's background
+        {P::CoverScreenOnTop, false, "Snow", true},
+        {P::OwnWindow, false, "Glimmerfall", false}, // the user's window takes its own clicks
+        {P::OwnWindow, true, "Glimmerfall", false},
+    };
+    for (const auto &c : cases) {
+        ModeRules rules;
+        rules.placement = c.placement;
+        rules.input_acts = c.input_acts;
+        EXPECT_EQ(SaverWindowTitle(c.placement), c.title) << static_cast<int>(c.placement);
+        EXPECT_EQ(InputPassesThrough(rules), c.passes_through)
+            << static_cast<int>(c.placement) << c.input_acts;
+    }
+    EXPECT_EQ(kSaverWindowName, "Snow");
+    // The modes as the table has them.
+    EXPECT_FALSE(InputPassesThrough(kFullScreenRules));
+}
+
 } // namespace
 } // namespace glimmer

@@ -54,4 +54,12 @@ ModeRules ForWaylandSession(ModeRules rules) {
     return rules;
 }
 
+std::string_view SaverWindowTitle(WindowPlacement placement) {
+    return placement == WindowPlacement::OwnWindow ? "Glimmerfall" : kSaverWindowName;
+}
+
+bool InputPassesThrough(const ModeRules &rules) {
+    return !rules.input_acts && rules.placement != WindowPlacement::OwnWindow;
+}
+
 } // namespace glimmer

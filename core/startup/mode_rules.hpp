@@ -2,6 +2,8 @@
 // read by the start-up routine, the saver window and the platform layers alike.
 #pragma once
 
+#include <string_view>
+
 #include "startup/command_line.hpp"
 
 namespace glimmer {
@@ -52,6 +54,18 @@ inline constexpr ModeRules kFullScreenRules{
     .cover_other_monitors = true,
     .daemon_music = false,
 };
+
+// The saver window's own name, the title of its windows and of the black covers.
+inline constexpr std::string_view kSaverWindowName = "Snow";
+
+// The saver window's title: an ordinary window is the user's, and its title says what it is; the
+// others keep the saver window's own name.
+std::string_view SaverWindowTitle(WindowPlacement placement);
+
+// Whether clicks and keys pass through the saver window to whoever owns the session (the daemon's
+// window, or the desktop): where input does not act on the saver, but never through an ordinary
+// window of the user's.
+bool InputPassesThrough(const ModeRules &rules);
 
 // The rules of a mode that shows the saver window; the other modes take nothing.
 ModeRules RulesFor(const StartRequest &request);

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <vector>
 
+#include "startup/mode_rules.hpp"
+
 namespace glimmer::qt {
 
 namespace {
@@ -20,7 +22,8 @@ class CoverWindow final : public QWidget {
   public:
     CoverWindow(QWidget &saver, QScreen *screen, const QRect &area) : saver_(saver) {
         setWindowFlags(saver.windowFlags());
-        setWindowTitle("Snow");
+        setWindowTitle(QString::fromUtf8(kSaverWindowName.data(),
+                                         static_cast<qsizetype>(kSaverWindowName.size())));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_ShowWithoutActivating); // the keyboard stays with the saver window

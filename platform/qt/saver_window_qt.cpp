@@ -42,16 +42,13 @@ QtSaverWindow::QtSaverWindow(std::function<QImage()> builtin_picture, const Mode
     case WindowPlacement::OwnWindow:
         break;
     }
-    if (!rules.input_acts && placement_ != WindowPlacement::OwnWindow) {
-        // Clicks and keys pass through to whoever owns the session: the daemon's window, or the
-        // desktop.
+    if (InputPassesThrough(rules)) {
         flags |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
     setWindowFlags(flags);
-    // An ordinary window is the user's, and its title says what it is; the others keep the
-    // saver window's own name.
-    setWindowTitle(placement_ == WindowPlacement::OwnWindow ? "Glimmerfall" : "Snow");
+    const std::string_view title = SaverWindowTitle(placement_);
+    setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(rules.input_acts);

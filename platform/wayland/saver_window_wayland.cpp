@@ -449,7 +449,7 @@ void WaylandSaverWindow::MakeSurface(Output &output, bool saver) {
         xdg_surface_add_listener(surface.xdg, &Listeners::kXdgSurface, &surface);
         surface.toplevel = xdg_surface_get_toplevel(surface.xdg);
         xdg_toplevel_add_listener(surface.toplevel, &Listeners::kToplevel, &surface);
-        xdg_toplevel_set_title(surface.toplevel, "Snow");
+        xdg_toplevel_set_title(surface.toplevel, std::string(kSaverWindowName).c_str());
         xdg_toplevel_set_app_id(surface.toplevel, "glimmerfall");
         xdg_toplevel_set_fullscreen(surface.toplevel, output.output);
     }
