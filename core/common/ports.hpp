@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "common/types.hpp"
+#include "ports/settings.hpp"
+#include "ports/sound.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer {
 
@@ -114,127 +117,6 @@ class Timer {
     virtual ~Timer() = default;
     virtual void SetEnabled(bool enabled) = 0;
     virtual bool IsEnabled() const = 0;
-};
-
-// Why a value did not reach the settings store's lasting storage.
-enum class StoreFault {
-    None,
-    DiskFull, // no room left where the settings live
-    ReadOnly, // the settings, their folder or their file system may not be changed
-    Damaged,  // the stored settings cannot be read and could not be set aside: they are left alone
-    Other,
-};
-
-// What became of one write: stored for good, or not and why.
-struct StoreWrite {
-    StoreFault fault = StoreFault::None;
-    std::string detail; // the system's own words for the cause, when it has any
-    bool ok() const { return fault == StoreFault::None; }
-};
-
-// The per-user settings store of one application: text values under section and key. Each
-// platform's store is made for its application (the saver's is kApplication, "GlimmerQ"), so
-// no call names it.
-class SettingsStore {
-  public:
-    virtual ~SettingsStore() = default;
-    virtual std::optional<std::string> Read(std::string_view section, std::string_view key) = 0;
-    // Stores the value for good, or reports why it could not; never reports a write that did not
-    // reach lasting storage as done. Whether a failed value reads back is the store's own affair.
-    virtual StoreWrite Write(std::string_view section, std::string_view key,
-                             std::string_view value) = 0;
-    // Where the settings live (a file, a registry key), as a user would look for them; empty
-    // when there is nothing to show.
-    virtual std::string Location() const { return {}; }
-    // Writes made between BeginBatch and CommitBatch may be held back and stored together, in one
-    // change of the lasting storage; reads in between see them. Such a Write reports only a
-    // failure it already knows of; CommitBatch reports whether the rest reached lasting storage.
-    // A store that writes each value at once needs neither.
-    virtual void BeginBatch() {}
-    virtual StoreWrite CommitBatch() { return {}; }
-    // When Read cannot give the whole of the text held under the key (a value the store reads
-    // only in part), the length in bytes of what is held; nothing when Read gives it whole.
-    virtual std::optional<std::size_t> HeldInPart(std::string_view /*section*/,
-                                                  std::string_view /*key*/) {
-        return std::nullopt;
-    }
-};
-
-// A uniform source of 32-bit floats r with 0 <= r < 1.
-class RandomSource {
-  public:
-    virtual ~RandomSource() = default;
-    virtual float Next() = 0;
-    // count draws in order into out; a fast source overrides it to save a call per draw.
-    virtual void Fill(float *out, std::size_t count) {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = Next();
-    }
-};
-
-struct CivilDate {
-    std::int32_t year = 0;
-    std::int32_t month = 0; // 1..12
-    std::int32_t day = 0;   // 1..31
-    friend bool operator==(const CivilDate &, const CivilDate &) = default;
-};
-
-// Today's date and the time of day, and their text in the user's regional formats.
-class Clock {
-  public:
-    virtual ~Clock() = default;
-    virtual CivilDate Today() = 0;
-    // Seconds since midnight, with the fraction.
-    virtual double SecondsSinceMidnight() = 0;
-    virtual std::string ShortDateText() = 0;
-    virtual std::string LongTimeText() = 0;
-};
-
-// The outside sound player: plays one MIDI file at a time in the background.
-class SoundPlayer {
-  public:
-    virtual ~SoundPlayer() = default;
-    // Plays the file from its start, once, replacing whatever plays; returns at once, and the
-    // file plays on while the program goes on.
-    virtual void Play(const std::string &path) = 0;
-    // Ends any playing at once; harmless when nothing plays.
-    virtual void StopPlaying() = 0;
-    // True from Play until the file ends or StopPlaying; false for a file that cannot play.
-    virtual bool IsPlaying() = 0;
-};
-
-enum class MessageIcon { None, Stop, Exclamation, Information, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageResult { Ok, Yes, No };
-
-// Modal message boxes.
-class MessageBoxes {
-  public:
-    virtual ~MessageBoxes() = default;
-    virtual MessageResult Show(std::string_view text, std::string_view title, MessageIcon icon,
-                               MessageButtons buttons) = 0;
-};
-
-// The shell's open: hands an address to the user's web browser, without a command shell.
-class ShellOpen {
-  public:
-    virtual ~ShellOpen() = default;
-    // False when no browser could be started.
-    virtual bool Open(std::string_view address) = 0;
-};
-
-// Whether the machine is connected to the Internet.
-class ConnectionState {
-  public:
-    virtual ~ConnectionState() = default;
-    virtual bool Connected() = 0;
-};
-
-// Where trace lines go; see trace.hpp.
-class TraceSink {
-  public:
-    virtual ~TraceSink() = default;
-    virtual void WriteLine(std::string_view line) = 0;
 };
 
 } // namespace glimmer

@@ -9,40 +9,9 @@
 #include "common/ports.hpp"
 #include "common/text_list.hpp"
 #include "common/trace.hpp"
+#include "ports/display.hpp"
 
 namespace glimmer {
-
-// One display mode as the platform enumerates it. The four numbers are all the catalogue reads;
-// `platform` is whatever the platform needs to switch to exactly this mode again, opaque here.
-struct DisplayModeRecord {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t bits_per_pixel = 0;
-    // Hertz; 0 and 1 stand for the hardware's default rate.
-    std::int32_t refresh_rate = 0;
-    std::string platform;
-};
-
-// The same four values, measured on the screen as it is now.
-struct ScreenSettings {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    std::int32_t bits_per_pixel = 0;
-    std::int32_t refresh_rate = 0;
-};
-
-// The platform's side of display modes.
-class DisplayModePort {
-  public:
-    virtual ~DisplayModePort() = default;
-    // Fills record with mode number n (counted from 0 without gaps) of the saver's screen; false
-    // for a number past the last mode.
-    virtual bool EnumerateMode(std::int32_t n, DisplayModeRecord &record) = 0;
-    virtual ScreenSettings CurrentScreen() = 0;
-    // Switches the screen to the mode at once, leaving the user's stored configuration alone;
-    // true when the platform confirms the mode is in force.
-    virtual bool SwitchTo(const DisplayModeRecord &record) = 0;
-};
 
 // The one-line description of a mode, for example "800 x 600, 24bit color, 85 Hz".
 std::string DescribeDisplayMode(const DisplayModeRecord &mode);

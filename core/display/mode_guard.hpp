@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/trace.hpp"
+#include "ports/display.hpp"
 
 namespace glimmer {
 
@@ -29,13 +30,6 @@ std::string ConfigurationText(std::string_view key, const MonitorRecords &record
 // is not hex, a monitor without a name), so that nothing of it is set. The platform still checks
 // that each record is one of its own.
 std::optional<MonitorRecords> ReadMonitorRecords(std::string_view configuration);
-
-// Where the saver reports each display-mode switch to its supervisor, one line at a time.
-class ModeSwitchReporter {
-  public:
-    virtual ~ModeSwitchReporter() = default;
-    virtual void Report(std::string_view line) = 0;
-};
 
 // The saver's reports, one line each, and what they tell the supervisor.
 class ModeSwitchLedger {
@@ -122,16 +116,6 @@ class ReportStream {
     ModeSwitchLedger ledger_;
     std::string text_;
     std::string partial_;
-};
-
-// The screen the supervisor gives back, read only when the verdict needs it.
-class GuardedScreen {
-  public:
-    virtual ~GuardedScreen() = default;
-    // The configuration in force; nothing when the screen cannot be read.
-    virtual std::optional<std::string> CurrentConfiguration() = 0;
-    // Sets the configuration; true when the screen shows it then.
-    virtual bool Apply(const std::string &configuration) = 0;
 };
 
 // What the supervisor knows of the saver's end besides its reports.

@@ -8,15 +8,9 @@
 #include <vector>
 
 #include "common/trace.hpp"
+#include "ports/display.hpp"
 
 namespace glimmer {
-
-// One monitor as the platform lists it: its area in the desktop's coordinates.
-struct MonitorArea {
-    std::int32_t left = 0, top = 0, width = 0, height = 0;
-    bool primary = false;
-    friend bool operator==(const MonitorArea &, const MonitorArea &) = default;
-};
 
 // One monitor or output as a candidate for the saver's: whether it can take it (it has an area,
 // it is lit) and whether the system names it primary.
@@ -108,17 +102,6 @@ struct CoverPlan {
 // monitor's area has changed.
 CoverPlan PlanCovers(const std::vector<NamedMonitor> &monitors,
                      const std::vector<NamedMonitor> &held, bool cover_others);
-
-// The platform's black cover windows, each shown whenever the saver window is.
-class CoverWindows {
-  public:
-    using Id = std::uintptr_t; // the platform's window; 0 is none
-    virtual ~CoverWindows() = default;
-    // A new cover over monitor (its index in the list being planned); 0 when none can be made.
-    virtual Id MakeCover(std::size_t monitor, const MonitorArea &area) = 0;
-    virtual void PlaceCover(Id cover, const MonitorArea &area) = 0;
-    virtual void DestroyCover(Id cover) = 0;
-};
 
 // The cover windows of one saver window: planned again whenever the platform's monitors change,
 // each cover traced as `saver.cover` where it appears and wherever the desktop moves it. The

@@ -9,20 +9,9 @@
 
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/feedback.hpp"
 
 namespace glimmer {
-
-// What the prompt needs of its window, beyond the shared message boxes and shell open.
-class FeedbackWindow {
-  public:
-    virtual ~FeedbackWindow() = default;
-    virtual void SetStatusText(std::string_view text) = 0;
-    // Shows the form and leaves it waiting for the user.
-    virtual void Show() = 0;
-    // Ends the program. A platform may return from it (to unwind its event loop); nothing of the
-    // prompt runs after it.
-    virtual void EndProgram() = 0;
-};
 
 // The form as a platform draws it. Geometry is in twips (1/1440 inch).
 struct FeedbackControl {

@@ -13,20 +13,11 @@
 #include "common/keys.hpp"
 #include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/setup.hpp"
 #include "settings/settings_schema.hpp"
 #include "setup/setup_layout.hpp"
 
 namespace glimmer::setup {
-
-// What the dialog's window shows; the model calls it whenever a control's value changes, whether
-// the user or the model changed it. A platform shows the value without reporting it back.
-class SetupView {
-  public:
-    virtual ~SetupView() = default;
-    virtual void ShowCheck(const ControlSpec &control, int state) = 0;
-    virtual void ShowBarValue(const ControlSpec &control, int value) = 0;
-    virtual void ShowText(const ControlSpec &control, std::string_view text) = 0;
-};
 
 // The texts of the Help and About boxes and the home page address, from the maker's details.
 std::string HelpText();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/trace.hpp"
+#include "ports/startup.hpp"
 
 namespace glimmer {
 
@@ -28,27 +29,6 @@ struct DaemonFileEdit {
 // defaults (its app-defaults file: each "*name: value" resource becomes "name: value").
 DaemonFileEdit AddToDaemonPrograms(std::optional<std::string_view> user_file,
                                    std::string_view app_defaults);
-
-// What adding the program to the user's file needs of the system's files.
-class DaemonFiles {
-  public:
-    virtual ~DaemonFiles() = default;
-    // The user's home folder; empty when there is none.
-    virtual std::string HomeFolder() = 0;
-    // The file a path names, a link followed to its end (path itself when it is no link); nothing
-    // when a link leads nowhere.
-    virtual std::optional<std::string> ResolvedPath(const std::string &path) = 0;
-    // The text of a file of at most limit bytes: nothing with why empty when there is no such
-    // file, nothing with why set when it cannot be read.
-    virtual std::optional<std::string> ReadText(const std::string &path, std::size_t limit,
-                                                std::string &why) = 0;
-    // The file's permission bits; otherwise when they cannot be had.
-    virtual unsigned Permissions(const std::string &path, unsigned otherwise) = 0;
-    // Replaces the file by text, with the permission bits, so that it is never half written;
-    // true once the text is on the disk under that name, else false with why.
-    virtual bool ReplaceText(const std::string &path, const std::string &text, unsigned mode,
-                             std::string &why) = 0;
-};
 
 // The daemon's defaults, which a user file it has not yet written starts from.
 inline constexpr std::string_view kDaemonDefaultsFile = "/etc/X11/app-defaults/XScreenSaver";
