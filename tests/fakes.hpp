@@ -11,8 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/random.hpp"
+#include "ports/settings.hpp"
+#include "ports/sound.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 #include "settings/settings_schema.hpp"
 #include "snow/raster_surface.hpp"
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer {
 

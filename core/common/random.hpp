@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/ports.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <variant>
 
-#include "common/ports.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer {
 

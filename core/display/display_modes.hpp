@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/text_list.hpp"
 #include "common/trace.hpp"
 #include "ports/display.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer {
 

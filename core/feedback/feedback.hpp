@@ -7,9 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "common/types.hpp"
 #include "ports/feedback.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer {
 

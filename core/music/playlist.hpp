@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
+#include "ports/sound.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer {
 

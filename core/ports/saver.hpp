@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "common/paths.hpp"
-#include "common/ports.hpp"
 #include "common/types.hpp"
 #include "ports/display.hpp"
 #include "ports/settings.hpp"
 #include "ports/sound.hpp"
 #include "ports/startup.hpp"
 #include "ports/system.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer {
 

@@ -12,12 +12,13 @@
 #include <string_view>
 
 #include "common/paths.hpp"
-#include "common/ports.hpp"
 #include "common/random.hpp"
 #include "common/trace.hpp"
 #include "display/display_modes.hpp"
 #include "music/playlist.hpp"
 #include "ports/saver.hpp"
+#include "ports/sound.hpp"
+#include "ports/window.hpp"
 #include "saver/saver_window.hpp"
 #include "startup/daemon_programs.hpp"
 #include "startup/main_flow.hpp"

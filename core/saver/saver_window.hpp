@@ -7,10 +7,13 @@
 #include <string>
 
 #include "common/keys.hpp"
-#include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "display/saver_display_modes.hpp"
 #include "music/playlist.hpp"
+#include "ports/settings.hpp"
+#include "ports/sound.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 #include "scenes/scenes.hpp"
 #include "settings/settings_schema.hpp"
 #include "snow/snowfall.hpp"

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 #include "snow/snowfall.hpp"
 #include "startup/mode_rules.hpp"
 

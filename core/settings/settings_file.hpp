@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
 
 namespace glimmer {
 

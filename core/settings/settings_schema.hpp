@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
 
 namespace glimmer {
 

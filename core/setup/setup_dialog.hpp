@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "common/keys.hpp"
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
 #include "ports/setup.hpp"
+#include "ports/system.hpp"
 #include "settings/settings_schema.hpp"
 #include "setup/setup_layout.hpp"
 

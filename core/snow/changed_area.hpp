@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/types.hpp"
+#include "ports/window.hpp"
 #include "snow/raster_surface.hpp"
 
 namespace glimmer {

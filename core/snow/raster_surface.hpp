@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/ports.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer {
 

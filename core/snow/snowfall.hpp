@@ -7,9 +7,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "common/types.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 #include "snow/changed_area.hpp"
 #include "snow/raster_surface.hpp"
 

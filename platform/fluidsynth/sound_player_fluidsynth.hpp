@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "music/sound_failures.hpp"
+#include "ports/sound.hpp"
 
 namespace glimmer::fluid {
 

@@ -1,7 +1,7 @@
 // The Internet connection state on Qt, from QNetworkInformation.
 #pragma once
 
-#include "common/ports.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer::qt {
 

@@ -1,7 +1,7 @@
 // Message boxes and the shell's open on Qt.
 #pragma once
 
-#include "common/ports.hpp"
+#include "ports/system.hpp"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "common/ports.hpp"
+#include "common/types.hpp"
 
 namespace glimmer::qt {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "common/ports.hpp"
+#include "ports/window.hpp"
 #include "scenes/scenes.hpp"
 #include "startup/mode_rules.hpp"
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "keyboard_x11.hpp"
+#include "ports/window.hpp"
 #include "saver_canvas_qt.hpp"
 #include "scenes/scenes.hpp"
 #include "shared_image_x11.hpp"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
 #include "settings/settings_schema.hpp"
 
 class QSettings;

@@ -1,8 +1,10 @@
 // The configuration dialog on Qt Widgets, built from the core's control table.
 #pragma once
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer::qt {
 

@@ -8,8 +8,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 #include "saver/input_grab.hpp"
 
 namespace glimmer::qt {

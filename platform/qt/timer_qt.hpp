@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "common/ports.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer::qt {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/window.hpp"
 #include "saver_canvas_qt.hpp"
 #include "startup/mode_rules.hpp"
 

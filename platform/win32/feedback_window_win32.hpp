@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "feedback/feedback.hpp"
 #include "fonts_win32.hpp"
+#include "ports/system.hpp"
 
 namespace glimmer::win32 {
 

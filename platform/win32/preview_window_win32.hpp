@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "common/once.hpp"
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "common/types.hpp"
 
 namespace glimmer::win32 {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/once.hpp"
-#include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "monitor_covers_win32.hpp"
 #include "picture_file_win32.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer {
 class SaverWindow;

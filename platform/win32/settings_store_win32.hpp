@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/settings.hpp"
 #include "settings/registry_value.hpp"
 #include "settings/settings_schema.hpp"
 

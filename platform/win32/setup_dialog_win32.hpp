@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "fonts_win32.hpp"
+#include "ports/settings.hpp"
+#include "ports/window.hpp"
 #include "setup/setup_dialog.hpp"
 #include "system_win32.hpp"
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
 #include "music/sound_failures.hpp"
+#include "ports/sound.hpp"
 
 namespace glimmer::win32 {
 

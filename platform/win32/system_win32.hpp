@@ -6,8 +6,9 @@
 
 #include <functional>
 
-#include "common/ports.hpp"
 #include "common/trace.hpp"
+#include "ports/system.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer::win32 {
 

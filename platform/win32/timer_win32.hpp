@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "common/ports.hpp"
+#include "ports/window.hpp"
 
 namespace glimmer::win32 {
 

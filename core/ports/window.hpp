@@ -1,5 +1,5 @@
-// The small interfaces through which the core talks to a platform. Each is shaped after what the
-// core needs; a platform layer implements them as thin translations, tests implement them as fakes.
+// The saver window's ports: the window the core runs in, its screen image, what it shows besides
+// the snow, its timers and the system's screen-saver flag.
 #pragma once
 
 #include <cstddef>
@@ -10,9 +10,6 @@
 #include <vector>
 
 #include "common/types.hpp"
-#include "ports/settings.hpp"
-#include "ports/sound.hpp"
-#include "ports/system.hpp"
 
 namespace glimmer {
 
