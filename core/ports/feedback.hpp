@@ -1,4 +1,4 @@
-// The feedback prompt's port: its window, beyond the shared message boxes and shell open.
+// The feedback prompt's port: the window it shows when the machine is offline.
 #pragma once
 
 #include <string_view>
