@@ -162,22 +162,6 @@ bool RepairLeftMode(std::string_view record, const std::optional<std::string> &n
 // The same over the screen itself: read once, set where the record's mode must go back.
 bool RepairLeftMode(std::string_view record, GuardedScreen &screen, const Trace &trace);
 
-// The record of a run's switches in the user's own folder, which lets the next start repair a
-// display that a dead run left switched, even when its supervisor died too. Each platform keeps
-// it where its rules say, replaced whole (a reader sees the old text or the new one) and never
-// written through a link.
-class ModeRecordFile {
-  public:
-    virtual ~ModeRecordFile() = default;
-    // Replaces the record's text; false when it is not safely in place.
-    virtual bool Write(std::string_view text) = 0;
-    // The record's text; nothing when there is none, or it is not a plain file of ours.
-    virtual std::optional<std::string> Read() const = 0;
-    virtual void Remove() = 0;
-    // Removes the record only while it still holds text, so that a record a later run wrote stays.
-    void RemoveIfHolding(std::string_view text);
-};
-
 // A start's repair from the record (nothing where there is none or it holds no text): the record
 // goes once the display is settled.
 void RepairLeftMode(ModeRecordFile *record, GuardedScreen &screen, const Trace &trace);

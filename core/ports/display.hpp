@@ -1,5 +1,6 @@
 // The display's ports: the display modes the saver switches, the reports of each switch to the
-// supervisor and the screen it gives back, and the black windows over the other monitors.
+// supervisor, the screen it gives back and the record a dead run leaves, and the black windows
+// over the other monitors.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,22 @@ class GuardedScreen {
     virtual std::optional<std::string> CurrentConfiguration() = 0;
     // Sets the configuration; true when the screen shows it then.
     virtual bool Apply(const std::string &configuration) = 0;
+};
+
+// The record of a run's switches in the user's own folder, which lets the next start repair a
+// display that a dead run left switched, even when its supervisor died too. Each platform keeps
+// it where its rules say, replaced whole (a reader sees the old text or the new one) and never
+// written through a link.
+class ModeRecordFile {
+  public:
+    virtual ~ModeRecordFile() = default;
+    // Replaces the record's text; false when it is not safely in place.
+    virtual bool Write(std::string_view text) = 0;
+    // The record's text; nothing when there is none, or it is not a plain file of ours.
+    virtual std::optional<std::string> Read() const = 0;
+    virtual void Remove() = 0;
+    // Removes the record only while it still holds text, so that a record a later run wrote stays.
+    void RemoveIfHolding(std::string_view text);
 };
 
 // One monitor as the platform lists it: its area in the desktop's coordinates.
