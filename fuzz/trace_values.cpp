@@ -108,18 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view input(reinterpret_cast<const char *>(data), size);
     CheckQuoted(input);
 
-    // The input cut into up to three values at its first two bytes 0xFF, written as one event
-    // beside a number.
+    // The input cut into up to three values at its first two bytes 0xFF, written as one event of
+    // three text fields beside a number.
     std::vector<std::string_view> values = Pieces(input, '\xFF', 2);
     while (values.size() < 3)
         values.push_back({});
 
     LineSink sink;
     const Trace trace(&sink, "glimmerfall");
-    trace.Event("fuzz.event", {{"a", values[0]},
-                               {"n", static_cast<long long>(size) - 4},
-                               {"b", values[1]},
-                               {"c", values[2]}});
+    trace.Event<"dialog.not_written">({{"section", values[0]},
+                                       {"held", static_cast<long long>(size) - 4},
+                                       {"key", values[1]},
+                                       {"value", values[2]}});
     CHECK(sink.lines.size() == 1);
     const std::string &line = sink.lines[0];
     CHECK(!line.empty() && line.back() == '\n');
@@ -130,13 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // "<seconds> <program> <event>", then " key=value" for each field.
     std::size_t at = body.find(' ');
     CHECK(at != std::string_view::npos);
-    const std::string_view head = "glimmerfall fuzz.event";
+    const std::string_view head = "glimmerfall dialog.not_written";
     CHECK(body.substr(at + 1, head.size()) == head);
     at += 1 + head.size();
-    const std::string expected[][2] = {{"a", std::string(values[0])},
-                                       {"n", std::to_string(static_cast<long long>(size) - 4)},
-                                       {"b", std::string(values[1])},
-                                       {"c", std::string(values[2])}};
+    const std::string expected[][2] = {{"section", std::string(values[0])},
+                                       {"held", std::to_string(static_cast<long long>(size) - 4)},
+                                       {"key", std::string(values[1])},
+                                       {"value", std::string(values[2])}};
     for (const auto &[key, value] : expected) {
         CHECK(at < body.size() && body[at] == ' ');
         ++at;

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/convert.hpp"
 #include "common/keys.hpp"
@@ -179,9 +182,9 @@ TEST(CommonFastRandom, SeededSequenceIsReproducibleAndInRange) {
 TEST(CommonTrace, WritesOneLinePerEventWithQuotedValues) {
     test::MemoryTraceSink sink;
     Trace trace(&sink, "glimmerfall");
-    trace.Event("snow.restart", {{"flakes", 2000}});
-    trace.Event("overlay.text",
-                {{"text", "Merry Christmas"}, {"empty", ""}, {"q", "a\"b\\c\nd=e"}});
+    trace.Event<"snow.restart">({{"flakes", 2000}});
+    trace.Event<"dialog.write">(
+        {{"section", "Merry Christmas"}, {"key", ""}, {"value", "a\"b\\c\nd=e"}});
     ASSERT_EQ(sink.lines.size(), 2u);
     std::istringstream first(sink.lines[0]);
     double seconds = -1;
@@ -192,7 +195,7 @@ TEST(CommonTrace, WritesOneLinePerEventWithQuotedValues) {
     EXPECT_EQ(event, "snow.restart");
     EXPECT_EQ(field, "flakes=2000");
     EXPECT_EQ(sink.lines[0].back(), '\n');
-    EXPECT_NE(sink.lines[1].find(R"( text="Merry Christmas" empty="" q="a\"b\\c\nd=e")"),
+    EXPECT_NE(sink.lines[1].find(R"( section="Merry Christmas" key="" value="a\"b\\c\nd=e")"),
               std::string::npos)
         << sink.lines[1];
     EXPECT_EQ(Trace::QuoteValue(std::string_view("\x01", 1)), "\"\\x01\"");
@@ -201,7 +204,7 @@ TEST(CommonTrace, WritesOneLinePerEventWithQuotedValues) {
 TEST(CommonTrace, DisabledTraceWritesNothing) {
     Trace trace;
     EXPECT_FALSE(trace.Enabled());
-    trace.Event("anything", {{"k", 1}}); // must not crash or write
+    trace.Event<"snow.restart">({{"flakes", 1}}); // must not crash or write
 }
 
 // The platform's opener decides how the file is opened; here the standard library's.
@@ -214,18 +217,18 @@ TEST(CommonTrace, FileSinkAppendsAndEnvironmentChoosesIt) {
     {
         auto sink = TraceSinkFromEnvironment(OpenForAppending);
         ASSERT_NE(sink, nullptr);
-        Trace(sink.get(), "a").Event("one");
+        Trace(sink.get(), "a").Event<"scene.builtin">();
     }
     {
         auto sink = TraceSinkFromEnvironment(OpenForAppending);
-        Trace(sink.get(), "b").Event("two");
+        Trace(sink.get(), "b").Event<"main.second_instance">();
     }
     std::ifstream in(path);
     std::string l1, l2;
     std::getline(in, l1);
     std::getline(in, l2);
-    EXPECT_NE(l1.find(" a one"), std::string::npos);
-    EXPECT_NE(l2.find(" b two"), std::string::npos);
+    EXPECT_NE(l1.find(" a scene.builtin"), std::string::npos);
+    EXPECT_NE(l2.find(" b main.second_instance"), std::string::npos);
     SetEnvironment("GLIMMERFALL_TRACE", "");
     EXPECT_EQ(TraceSinkFromEnvironment(OpenForAppending), nullptr);
     SetEnvironment("GLIMMERFALL_TRACE", "/nonexistent-dir/x.log");
@@ -312,6 +315,92 @@ TEST(CommonPaths, TheLockFileLivesWhereNoOtherUserCanMakeItFirst) {
     EXPECT_EQ(PlanLockFile("glimmerfall-music", {"/run/user/1", true, "", "", ""}).path,
               "/run/user/1/glimmerfall-music.lock");
 }
+
+// Each fault of a declaration list is found: one small list per fault, beside a sound one.
+TEST(TraceDeclaration, FaultsOfTheListAreFound) {
+    using namespace trace;
+    constexpr EventSpec sound[] = {
+        {"a.one", "A", Both, "when", {{"x"}, {"y", "", "", Linux}, {"y", "", "", Windows}}},
+        {"a.two", "A", Linux, "when", {{"why", "", "`p` (the p); `q`"}}, "a.three"},
+        {"b.one", "B", Windows, "when", {}},
+    };
+    EXPECT_EQ(DeclarationFault(sound), "");
+    struct Case {
+        std::vector<EventSpec> events;
+        std::string_view fault;
+    };
+    const Case cases[] = {
+        {{{"a.one", "A", Both, "when", {}}, {"a.one", "A", Both, "when", {}}},
+         "an event is declared twice"},
+        {{{"a.one", "A", Both, "when", {}}, {"a.two", "A", Both, "when", {}, "a.one"}},
+         "an event is declared twice"},
+        {{{"a.one", "A", Both, "when", {}},
+          {"b.one", "B", Both, "when", {}},
+          {"a.two", "A", Both, "when", {}}},
+         "a table's events are not together"},
+        {{{"a.one", "A", Both, "", {}}}, "an event has no name, table or moment"},
+        {{{"a.one", "A", Both, "when", {{"x"}, {"x"}}}}, "a key is declared twice for one system"},
+        {{{"a.one", "A", Both, "when", {{"x", "", "", Linux}, {"x"}}}},
+         "a key is declared twice for one system"},
+        {{{"a.one", "A", Linux, "when", {{"x", "", "", Windows}}}},
+         "a field is declared where its event is not written"},
+        {{{"a.one", "A", Both, "when", {{"why", "", "no value in backticks"}}}},
+         "a closed set names no value"},
+        {{{"a.one", "A", Both, "when", {{"why", "", "`p` (unclosed"}}}},
+         "a closed set names no value"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DeclarationFault(c.events), c.fault);
+}
+
+TEST(TraceDeclaration, ClosedSetsNameTheirValuesOutsideParentheses) {
+    using trace::ValueDeclared;
+    constexpr std::string_view set = "`key`, `button` (the user, not `mouse`); `no-input` (Linux)";
+    for (std::string_view value : {"key", "button", "no-input"})
+        EXPECT_TRUE(ValueDeclared(set, value)) << value;
+    for (std::string_view value : {"mouse", "Linux", "the user", "", "butto"})
+        EXPECT_FALSE(ValueDeclared(set, value)) << value;
+    EXPECT_EQ(trace::ValueCount(set), 3);
+}
+
+TEST(TraceDeclaration, EventsAreFoundByEitherNameOfTheirRow) {
+    EXPECT_GE(trace::EventRow("snow.paused"), 0);
+    EXPECT_EQ(trace::EventRow("snow.paused"), trace::EventRow("snow.resumed"));
+    EXPECT_EQ(trace::EventRow("snow.pause"), -1);
+    const trace::EventSpec &damaged = trace::kEvents[trace::EventRow("settings.damaged")];
+    // One key, declared for each system with its own meaning.
+    const int linux_why = trace::FieldIndex(damaged, "why", trace::Linux);
+    const int windows_why = trace::FieldIndex(damaged, "why", trace::Windows);
+    ASSERT_GE(linux_why, 0);
+    ASSERT_GE(windows_why, 0);
+    EXPECT_NE(linux_why, windows_why);
+    EXPECT_EQ(trace::FieldIndex(damaged, "file", trace::Windows), -1);
+    EXPECT_EQ(trace::FieldIndex(damaged, "bytes", trace::Windows),
+              trace::FieldIndex(damaged, "bytes", trace::Linux));
+}
+
+#if defined(GLIMMERFALL_TRACE_CHECKS) && !defined(_WIN32)
+// What only the running program knows is checked as it runs, in the builds that run the tests:
+// a value outside its field's closed set, or a key given twice, ends the program with the reason.
+TEST(TraceChecks, AnUndeclaredValueOrARepeatedKeyEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string vanished = "vanished", closed = "closed";
+    const Trace silent;
+    EXPECT_DEATH(silent.Event<"saver.end">({{"cause", vanished}}),
+                 "trace: saver.end cause=vanished: the value is not one of those declared");
+    EXPECT_DEATH(silent.Event<"feedback.end">({{"by", 1}}),
+                 "trace: feedback.end by=1: the value is not one of those declared");
+    EXPECT_DEATH(silent.Event<"snow.restart">({{"flakes", 1}, {"flakes", 2}}),
+                 "trace: snow.restart flakes=2: the key is given twice");
+    // Declared values pass, and fields of any value where no set is declared.
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "glimmerfall");
+    trace.Event<"saver.end">({{"cause", closed}});
+    trace.Event<"settings.kept">({{"file", vanished}, {"why", vanished}});
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_NE(sink.lines[0].find(" saver.end cause=closed\n"), std::string::npos);
+}
+#endif
 
 } // namespace
 } // namespace glimmer

@@ -446,6 +446,8 @@ std::string EventOf(const std::string &line) {
     return program == std::string::npos ? line : line.substr(program + 13);
 }
 
+constexpr bool kWindows = trace::kThisSystem == trace::Windows;
+
 // A reporter whose record and supervisor the test watches; the record can be absent or failing.
 class WatchedReporter final : public RecordFirstReporter {
   public:
@@ -459,7 +461,12 @@ class WatchedReporter final : public RecordFirstReporter {
             records.emplace_back(text);
         return record_works_;
     }
-    TraceField RecordPlace() const override { return {"name", "the-record"}; }
+    // The record's place is its name on Linux, its path on Windows.
+#ifdef _WIN32
+    trace::Field<"display.record"> RecordPlace() const override { return {"path", "the-record"}; }
+#else
+    trace::Field<"display.record"> RecordPlace() const override { return {"name", "the-record"}; }
+#endif
     void Send(std::string_view message) override { sent.emplace_back(message); }
     std::optional<bool> record_works_;
 };
@@ -502,7 +509,7 @@ TEST(DisplayReporter, TheRecordFirstThenTheSupervisor) {
         {"a record that cannot be written",
          false,
          texts,
-         {"display.record ok=0 name=the-record\n"}},
+         {std::string("display.record ok=0 ") + (kWindows ? "path" : "name") + "=the-record\n"}},
         {"no record", std::nullopt, {}, {}},
     };
     for (const auto &c : cases) {

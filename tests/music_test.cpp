@@ -231,12 +231,13 @@ TEST(MusicSoundFailures, EachFileIsTracedOnceWithItsFields) {
     test::MemoryTraceSink sink;
     const Trace trace(&sink, "glimmerfall");
     SoundFailures failures(trace);
-    failures.Failed("/d/Music/midi3.mid", {{"command", "open"}, {"error", 263}});
-    failures.Failed("/d/Music/midi3.mid", {{"command", "play"}, {"error", 1}});
+    // Fields both systems' players give (the MCI player's command and error are Windows' own).
+    failures.Failed("/d/Music/midi3.mid", {{"why", "cannot open"}});
+    failures.Failed("/d/Music/midi3.mid", {{"why", "cannot play"}});
     failures.Failed("/d/Music/midi4.mid", {{"why", "no such file"}});
     failures.Failed("/d/Music/midi4.mid", {});
     ASSERT_EQ(sink.lines.size(), 2u);
-    EXPECT_NE(sink.lines[0].find("sound.failed file=/d/Music/midi3.mid command=open error=263"),
+    EXPECT_NE(sink.lines[0].find("sound.failed file=/d/Music/midi3.mid why=\"cannot open\""),
               std::string::npos)
         << sink.lines[0];
     EXPECT_NE(sink.lines[1].find("sound.failed file=/d/Music/midi4.mid why=\"no such file\""),

@@ -81,12 +81,12 @@ TEST_F(PosixFilesTest, TraceFileIsTheUsersAloneAndAppendedTo) {
     for (const char *program : {"a", "b"}) {
         auto sink = TraceSinkFromEnvironment(posix::OpenTraceFile);
         ASSERT_NE(sink, nullptr);
-        Trace(sink.get(), program).Event("hello");
+        Trace(sink.get(), program).Event<"scene.builtin">();
     }
     EXPECT_EQ(Mode(path), 0600u) << "made for the user alone, whatever the umask";
     const std::string text = Contents(path);
-    EXPECT_NE(text.find(" a hello\n"), std::string::npos) << text;
-    EXPECT_NE(text.find(" b hello\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" a scene.builtin\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" b scene.builtin\n"), std::string::npos) << text;
 
     // A file that is there already keeps its mode.
     const std::string shared = dir_ + "/shared-trace";

@@ -545,12 +545,12 @@ TEST(Win32TraceFile, IsAppendedToAndNotInherited) {
             GetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), &flags));
         EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u);
         FileTraceSink sink(file);
-        Trace(&sink, program).Event("hello");
+        Trace(&sink, program).Event<"scene.builtin">();
     }
     std::ifstream in(path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find(" a hello"), std::string::npos) << text;
-    EXPECT_NE(text.find(" b hello"), std::string::npos) << text;
+    EXPECT_NE(text.find(" a scene.builtin"), std::string::npos) << text;
+    EXPECT_NE(text.find(" b scene.builtin"), std::string::npos) << text;
     in.close();
     std::remove(path.c_str());
     EXPECT_EQ(OpenTraceFile("NUL"), nullptr) << "a device, not a file";

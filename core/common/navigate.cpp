@@ -5,7 +5,7 @@ namespace glimmer {
 
 void Navigate(ShellOpen &shell, const Trace &trace, std::string_view WebPageURL) {
     const bool opened = shell.Open(WebPageURL);
-    trace.Event("address.opened", {{"url", WebPageURL}, {"ok", opened}});
+    trace.Event<"address.opened">({{"url", WebPageURL}, {"ok", opened}});
 }
 
 } // namespace glimmer

@@ -48,13 +48,7 @@ std::string Trace::QuoteValue(std::string_view value) {
     return out;
 }
 
-void Trace::Event(std::string_view name, std::initializer_list<TraceField> fields) const {
-    Event(name, std::span<const TraceField>(fields.begin(), fields.size()));
-}
-
-void Trace::Event(std::string_view name, std::span<const TraceField> fields) const {
-    if (!sink_)
-        return;
+std::string Trace::Begin(std::string_view name) const {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - start_)
                              .count();
@@ -66,18 +60,52 @@ void Trace::Event(std::string_view name, std::span<const TraceField> fields) con
     line += program_;
     line += ' ';
     line += name;
-    for (const TraceField &field : fields) {
-        line += ' ';
-        line += field.key;
-        line += '=';
-        if (const auto *number = std::get_if<long long>(&field.value))
-            line += std::to_string(*number);
-        else
-            line += QuoteValue(std::get<std::string_view>(field.value));
-    }
+    return line;
+}
+
+void Trace::Append(std::string &line, const TraceField &field) {
+    line += ' ';
+    line += field.key;
+    line += '=';
+    if (const auto *number = std::get_if<long long>(&field.value))
+        line += std::to_string(*number);
+    else
+        line += QuoteValue(std::get<std::string_view>(field.value));
+}
+
+void Trace::Finish(std::string &line) const {
     line += '\n';
     sink_->WriteLine(line);
 }
+
+#ifdef GLIMMERFALL_TRACE_CHECKS
+namespace trace {
+
+void CheckField(const EventSpec &event, std::string_view name, const TraceField &field,
+                bool repeated) {
+    const int index = FieldIndex(event, field.key, kThisSystem);
+    const FieldSpec *spec = index < 0 ? nullptr : &event.fields[index];
+    const auto *text = std::get_if<std::string_view>(&field.value);
+    const char *fault = nullptr;
+    if (repeated)
+        fault = "the key is given twice";
+    else if (!spec) // the compiler has checked the key already
+        fault = "the key is not declared for the event";
+    else if (*spec->values && (!text || !ValueDeclared(spec->values, *text)))
+        fault = "the value is not one of those declared for the key";
+    if (!fault)
+        return;
+    const std::string value =
+        text ? Trace::QuoteValue(*text) : std::to_string(std::get<long long>(field.value));
+    std::fprintf(stderr, "trace: %.*s %.*s=%s: %s (core/common/trace_events.hpp)\n",
+                 static_cast<int>(name.size()), name.data(), static_cast<int>(field.key.size()),
+                 field.key.data(), value.c_str(), fault);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace trace
+#endif
 
 FileTraceSink::FileTraceSink(std::FILE *file) : file_(file) {
     // Unbuffered: each line leaves in one write, whole, even if the program is killed next.

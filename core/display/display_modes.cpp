@@ -68,8 +68,8 @@ void DisplayModeControl::FillDisplayModeList(TextList &list) {
     for (const std::string &d : descriptions)
         list.Add(d);
     CurrentModeIndex = FindCurrentDisplayMode();
-    trace_.Event("display.catalogue", {{"count", static_cast<long long>(DisplayModes_.size())},
-                                       {"current", CurrentModeIndex}});
+    trace_.Event<"display.catalogue">(
+        {{"count", static_cast<long long>(DisplayModes_.size())}, {"current", CurrentModeIndex}});
     if (CurrentModeIndex == -1)
         boxes_.Show("Error: Could not read current settings!", "Glimmerfall", MessageIcon::Stop,
                     MessageButtons::Ok);
@@ -84,14 +84,14 @@ void DisplayModeControl::SelectFromList() {
         for (std::int32_t i = 0; i < Combo1_.Count(); ++i) {
             Combo1_.Select(i);
             if (Combo1_.SelectedText() == wanted) {
-                trace_.Event("display.chosen", {{"index", i}, {"description", wanted}});
+                trace_.Event<"display.chosen">({{"index", i}, {"description", wanted}});
                 return;
             }
         }
     }
     // Without a preferred mode any other would be an arbitrary resolution: keep the one in force.
     Combo1_.Select(-1);
-    trace_.Event("display.chosen", {{"index", -1}, {"description", ""}});
+    trace_.Event<"display.chosen">({{"index", -1}, {"description", ""}});
     const std::string text =
         "There is a problem involing your display, Please contact Quellon at " +
         std::string(MakerEmailAddress);
@@ -111,7 +111,7 @@ bool DisplayModeControl::SwitchDisplayMode(std::int32_t index) {
         index >= 0 && static_cast<std::size_t>(index) < DisplayModes_.size()
             ? DescribeDisplayMode(DisplayModes_[static_cast<std::size_t>(index)])
             : std::string();
-    trace_.Event("display.switch", {{"index", index}, {"description", description}, {"ok", ok}});
+    trace_.Event<"display.switch">({{"index", index}, {"description", description}, {"ok", ok}});
     return ok;
 }
 
@@ -128,7 +128,7 @@ void DisplayModeControl::RestoreOriginalMode() {
     if (OriginalModeIndex == CurrentModeIndex || OriginalModeIndex == -1)
         return;
     const bool ok = ApplyDisplayMode(OriginalModeIndex);
-    trace_.Event("display.restore", {{"index", OriginalModeIndex}, {"ok", ok}});
+    trace_.Event<"display.restore">({{"index", OriginalModeIndex}, {"ok", ok}});
 }
 
 } // namespace glimmer

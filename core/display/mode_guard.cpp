@@ -163,7 +163,7 @@ void RecordFirstReporter::Report(std::string_view line) {
     const std::optional<bool> written = WriteRecord(text_);
     if (written && !*written && !record_failed_) {
         record_failed_ = true;
-        trace_.Event("display.record", {{"ok", false}, RecordPlace()});
+        trace_.Event<"display.record">({{"ok", false}, RecordPlace()});
     }
     Send(message);
 }
@@ -179,12 +179,12 @@ void ReportStream::Receive(std::string_view bytes) {
 
 bool GiveDisplayBack(const ModeSwitchLedger &ledger, const SaverEnd &end, GuardedScreen &screen,
                      const Trace &trace) {
-    std::vector<TraceField> fields;
+    std::vector<trace::Field<"display.guard">> fields;
     if (end.status)
-        fields.emplace_back("status", *end.status);
-    const auto verdict = [&](std::initializer_list<TraceField> more) {
+        fields.push_back({"status", *end.status});
+    const auto verdict = [&](std::initializer_list<trace::Field<"display.guard">> more) {
         fields.insert(fields.end(), more);
-        trace.Event("display.guard", fields);
+        trace.Event<"display.guard">(fields);
     };
     if (!ledger.Original()) {
         verdict({{"restore", false}, {"why", "no-switch"}});
@@ -232,16 +232,16 @@ LeftModeDecision DecideLeftMode(std::string_view record, std::string_view now) {
 bool RepairLeftMode(std::string_view record, const std::optional<std::string> &now,
                     const std::function<bool(const std::string &)> &apply, const Trace &trace) {
     if (!now) {
-        trace.Event("display.repair", {{"restore", false}, {"why", "no-screen"}});
+        trace.Event<"display.repair">({{"restore", false}, {"why", "no-screen"}});
         return false;
     }
     const LeftModeDecision decision = DecideLeftMode(record, *now);
     if (!decision.restore) {
-        trace.Event("display.repair", {{"restore", false}, {"why", decision.why}});
+        trace.Event<"display.repair">({{"restore", false}, {"why", decision.why}});
         return true;
     }
     const bool ok = apply(*decision.restore);
-    trace.Event("display.repair", {{"restore", true},
+    trace.Event<"display.repair">({{"restore", true},
                                    {"ok", ok},
                                    {"from", ConfigurationKey(*now)},
                                    {"to", ConfigurationKey(*decision.restore)}});

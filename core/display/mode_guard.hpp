@@ -90,7 +90,7 @@ class RecordFirstReporter : public ModeSwitchReporter {
     // kept.
     virtual std::optional<bool> WriteRecord(std::string_view text) = 0;
     // Where the record lies, for the trace of a write that failed.
-    virtual TraceField RecordPlace() const = 0;
+    virtual trace::Field<"display.record"> RecordPlace() const = 0;
     // One line with its line end to the supervisor; nothing happens when there is none or it is
     // gone.
     virtual void Send(std::string_view message) = 0;

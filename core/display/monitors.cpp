@@ -127,7 +127,7 @@ std::optional<std::size_t> MonitorCoverSet::Plan(const std::vector<NamedMonitor>
         held.push_back(h.at);
     const CoverPlan plan = PlanCovers(monitors, held, cover_others_);
     const auto traced = [this](const NamedMonitor &m) {
-        trace_.Event("saver.cover", {{"monitor", m.name},
+        trace_.Event<"saver.cover">({{"monitor", m.name},
                                      {"x", m.area.left},
                                      {"y", m.area.top},
                                      {"width", m.area.width},

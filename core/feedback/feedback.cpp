@@ -52,7 +52,7 @@ std::string_view ThankYouText() { return kThankYou; }
 
 void FeedbackForm::Load() {
     const bool connected = connection_.Connected();
-    trace_.Event("feedback.connection", {{"connected", connected}});
+    trace_.Event<"feedback.connection">({{"connected", connected}});
     if (connected) {
         window_.SetStatusText(kStatusConnected);
         Navigate(shell_, trace_, FeedbackPageAddress());
@@ -103,7 +103,7 @@ void FeedbackForm::Closed() {
 
 void FeedbackForm::End(std::string_view how) {
     ended_ = true;
-    trace_.Event("feedback.end", {{"by", how}});
+    trace_.Event<"feedback.end">({{"by", how}});
     window_.EndProgram();
 }
 

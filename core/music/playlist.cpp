@@ -64,7 +64,7 @@ void Playlist::SoundOff() {
 
 void Playlist::Stop(const char *why) {
     sound_.StopPlaying();
-    trace_.Event("song.stopped", {{"song", CurrentSong}, {"why", why}});
+    trace_.Event<"song.stopped">({{"song", CurrentSong}, {"why", why}});
 }
 
 void Playlist::ClearFlags() { SongEnabled.fill(0); }
@@ -75,7 +75,7 @@ void Playlist::SoundOffStep() {
     ++SoundTicks;
     if (SoundTicks >= SoundOffSeconds) {
         if (!limit_traced_)
-            trace_.Event("sound.off_reached", {{"ticks", SoundTicks}});
+            trace_.Event<"sound.off_reached">({{"ticks", SoundTicks}});
         limit_traced_ = true;
         sound_.StopPlaying();
         timer_midi_.SetEnabled(false);
@@ -109,14 +109,14 @@ void Playlist::MidiSounds() {
         if (SongEnabled[n] == 1) {
             const std::string path = SongPath(AppPath, n);
             sound_.Play(path);
-            trace_.Event("song.started", {{"song", n}, {"file", path}});
+            trace_.Event<"song.started">({{"song", n}, {"file", path}});
         } else if (SongEnabled[n] == 0) {
             CurrentSong = n == 30 ? 1 : Wrap16(n + 1);
         }
     } else {
         const std::string path = DataPath(AppPath, {"midi1.mid"});
         sound_.Play(path);
-        trace_.Event("song.started", {{"song", CurrentSong}, {"file", path}});
+        trace_.Event<"song.started">({{"song", CurrentSong}, {"file", path}});
     }
     timer_midi_.SetEnabled(true);
 }
@@ -145,7 +145,7 @@ bool DaemonSoundGate::Open() {
         return true;
     closed_ = true;
     player_.StopPlaying();
-    trace_.Event("music.silenced", {{"cause", "locked"}});
+    trace_.Event<"music.silenced">({{"cause", "locked"}});
     return false;
 }
 

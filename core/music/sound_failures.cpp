@@ -5,12 +5,13 @@
 
 namespace glimmer {
 
-void SoundFailures::Failed(const std::string &path, std::initializer_list<TraceField> fields) {
+void SoundFailures::Failed(const std::string &path,
+                           std::initializer_list<trace::Field<"sound.failed">> fields) {
     if (!files_.insert(path).second)
         return;
-    std::vector<TraceField> line{{"file", path}};
+    std::vector<trace::Field<"sound.failed">> line{{"file", path}};
     line.insert(line.end(), fields.begin(), fields.end());
-    trace_.Event("sound.failed", line);
+    trace_.Event<"sound.failed">(line);
 }
 
 } // namespace glimmer

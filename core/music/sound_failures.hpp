@@ -16,7 +16,8 @@ class SoundFailures {
     explicit SoundFailures(const Trace &trace) : trace_(trace) {}
 
     // Traces `sound.failed` with the file, then the fields given, unless the file failed before.
-    void Failed(const std::string &path, std::initializer_list<TraceField> fields);
+    void Failed(const std::string &path,
+                std::initializer_list<trace::Field<"sound.failed">> fields);
 
   private:
     const Trace &trace_;

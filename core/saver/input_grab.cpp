@@ -22,14 +22,14 @@ const char *RefusalWhy(GrabAnswer answer) {
 
 GrabTries::Next GrabTries::After(bool keyboard, bool pointer, GrabAnswer last) {
     if (keyboard && pointer) {
-        trace_.Event("saver.grab", {{"keyboard", true}, {"pointer", true}});
+        trace_.Event<"saver.grab">({{"keyboard", true}, {"pointer", true}});
         return Next::kHolding;
     }
     const bool busy = last == GrabAnswer::kBusy;
     if (busy ? ++busy_tries_ < kBusyTries : ++unmapped_tries_ < kUnmappedTries)
         return Next::kRetry;
-    trace_.Event("saver.grab",
-                 {{"keyboard", keyboard}, {"pointer", pointer}, {"why", RefusalWhy(last)}});
+    trace_.Event<"saver.grab">(
+        {{"keyboard", keyboard}, {"pointer", pointer}, {"why", RefusalWhy(last)}});
     return Next::kRefused;
 }
 

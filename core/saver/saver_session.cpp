@@ -26,13 +26,13 @@ int SaverSession::Run() {
     case AfterMain::RunEventLoop:
         return parts_.RunEventLoop();
     case AfterMain::End:
-        trace_.Event("end", {{"cause", "mode-done"}});
+        trace_.Event<"end">({{"cause", "mode-done"}});
         return 0;
     case AfterMain::Failed:
-        trace_.Event("end", {{"cause", "failed"}});
+        trace_.Event<"end">({{"cause", "failed"}});
         return 1;
     case AfterMain::BadUsage:
-        trace_.Event("end", {{"cause", "bad-usage"}});
+        trace_.Event<"end">({{"cause", "bad-usage"}});
         return 2;
     }
     return 0;
@@ -74,7 +74,7 @@ void SaverSession::CreateSaver() {
     if (rules_.daemon_music && rules_.music) {
         holds_music = parts_.TakeMusicLock();
         if (!holds_music)
-            trace_.Event("music.silenced", {{"cause", "other-saver"}});
+            trace_.Event<"music.silenced">({{"cause", "other-saver"}});
     }
     if (RunPlaysSongs(rules_.music, rules_.daemon_music, holds_music))
         player_ = parts_.MakeSoundPlayer();
@@ -129,7 +129,7 @@ void SaverSession::FollowPreviewHost() {
         return;
     const std::optional<Size> host = parts_.PreviewHostSize();
     if (!host) {
-        trace_.Event("preview.end", {{"cause", "host-gone"}});
+        trace_.Event<"preview.end">({{"cause", "host-gone"}});
         EndProgram();
     }
     const Size mine = parts_.PreviewSize();
@@ -146,7 +146,7 @@ bool SaverSession::AddToDaemonPrograms() {
                trace_);
 }
 
-void SaverSession::EndFromOutside(const char *cause) {
+void SaverSession::EndFromOutside(SaverEndCause cause) {
     // Through the saver's own close-down, which gives back what it took and ends the program;
     // where there is no saver, or it is ending already, the program ends here.
     if (saver_ && !ending_)

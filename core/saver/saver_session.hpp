@@ -58,7 +58,7 @@ class SaverSession final : public StartupShell {
 
     // An end asked for from outside the saver (a signal, input that cannot be had): the saver
     // window closes as when closed from outside, and the program ends.
-    [[noreturn]] void EndFromOutside(const char *cause);
+    [[noreturn]] void EndFromOutside(SaverEndCause cause);
 
     // StartupShell
     bool DisplayPropertiesOpen() override { return parts_.DisplayPropertiesOpen(); }

@@ -37,7 +37,7 @@ void PointerCount::ShowPointer(bool show) {
 void SaverWindow::Load() {
     const Trace &trace = ports_.trace;
     scenes.AppPath = playlist.AppPath = AppPath;
-    trace.Event("saver.load", {{"data", AppPath}});
+    trace.Event<"saver.load">({{"data", AppPath}});
 
     if (rules_.switch_display && ports_.display) {
         ports_.display->FillDisplayModeList();
@@ -64,7 +64,7 @@ void SaverWindow::Load() {
     snow.SetSpeed();
     snow.Option1Click();
     snow.CommandFallSnowClick();
-    trace.Event("saver.running", {{"flakes", snow.ParticleCount}, {"scene", scenes.CurrentScene}});
+    trace.Event<"saver.running">({{"flakes", snow.ParticleCount}, {"scene", scenes.CurrentScene}});
 }
 
 void SaverWindow::ReadSettings() {
@@ -96,8 +96,10 @@ void SaverWindow::OnTimer1() {
     const bool powered_down = ports_.window.ScreenPoweredDown();
     if (powered_down != screen_powered_down_) {
         screen_powered_down_ = powered_down;
-        ports_.trace.Event(powered_down ? "snow.paused" : "snow.resumed",
-                           {{"cause", "screen-power"}});
+        if (powered_down)
+            ports_.trace.Event<"snow.paused">({{"cause", "screen-power"}});
+        else
+            ports_.trace.Event<"snow.resumed">({{"cause", "screen-power"}});
     }
     if (!powered_down)
         snow.OnTimer1();
@@ -118,7 +120,7 @@ void SaverWindow::OnTimer3() {
         ++ArmTicks;
     if (rules_.input_acts && ArmTicks > kArmingTicks && !MouseArmed) {
         MouseArmed = kTrue;
-        ports_.trace.Event("mouse.armed", {{"ticks", ArmTicks}});
+        ports_.trace.Event<"mouse.armed">({{"ticks", ArmTicks}});
     }
 }
 
@@ -191,7 +193,7 @@ void SaverWindow::OnMouseMove() {
     }
 }
 
-void SaverWindow::OnClosedFromOutside(const char *cause) {
+void SaverWindow::OnClosedFromOutside(SaverEndCause cause) {
     if (closing_)
         return;
     snow.DeleteUsedSnowDC();
@@ -204,13 +206,13 @@ void SaverWindow::OnResized() {
     if (closing_ || !rules_.follow_size || !snow.SnowDC)
         return;
     const Size size = ports_.window.ClientSize();
-    ports_.trace.Event("saver.resized", {{"width", size.width}, {"height", size.height}});
+    ports_.trace.Event<"saver.resized">({{"width", size.width}, {"height", size.height}});
     // The flakes' saved pixels belong to the old picture: nothing of them is put back.
     snow.SnowHidden = kTrue;
     snow.Option1Click();
 }
 
-void SaverWindow::CloseDown(const char *cause) {
+void SaverWindow::CloseDown(SaverEndCause cause) {
     if (closing_)
         return;
     // Giving things back may let the platform deliver events (a window system announces a mode
@@ -223,7 +225,7 @@ void SaverWindow::CloseDown(const char *cause) {
     if (rules_.switch_display && ports_.display)
         ports_.display->RestoreOriginalMode();
     ports_.saver_flag.SetRunning(false);
-    ports_.trace.Event("saver.end", {{"cause", cause}});
+    ports_.trace.Event<"saver.end">({{"cause", cause}});
     ports_.window.EndProgram();
 }
 

@@ -35,6 +35,10 @@ class PointerCount {
     std::int32_t count_ = 0;
 };
 
+// Why the saver ends: one of the causes declared for `saver.end` (trace_events.hpp), checked where
+// it is written.
+using SaverEndCause = trace::Value<"saver.end", "cause">;
+
 struct SaverPorts {
     Window &window;
     SaverView &view;
@@ -74,13 +78,13 @@ class SaverWindow {
     void OnMouseMove();
     // The window is going away (closed from outside, or its program is asked to end): the flakes
     // are erased and everything the saver took is given back.
-    void OnClosedFromOutside(const char *cause);
+    void OnClosedFromOutside(SaverEndCause cause);
     // The window has a new size, and the platform has already drawn its picture afresh at that
     // size, flakes gone: where the mode follows the window's size, the snow starts again over it.
     void OnResized();
     // Stops the timers, gives back the pointer, the display mode and the screen-saver flag, and
     // ends the program. Runs once: a call made while it runs does nothing.
-    void CloseDown(const char *cause);
+    void CloseDown(SaverEndCause cause);
 
     std::string AppPath;
     std::int16_t Intensity = 0;

@@ -29,7 +29,7 @@ void Scenes::ChooseFirstScene() {
             return;
         }
     }
-    trace_.Event("scene.builtin");
+    trace_.Event<"scene.builtin">();
 }
 
 void Scenes::StartRotation() {
@@ -61,9 +61,9 @@ void Scenes::LoadBG(std::int16_t BGPic) {
     if (BGPic >= 1 && BGPic <= 10) {
         const std::string path = ScenePath(AppPath, BGPic);
         if (view_.SetPicture(path))
-            trace_.Event("scene.loaded", {{"scene", BGPic}, {"file", path}});
+            trace_.Event<"scene.loaded">({{"scene", BGPic}, {"file", path}});
         else
-            trace_.Event("scene.kept", {{"scene", BGPic}, {"file", path}});
+            trace_.Event<"scene.kept">({{"scene", BGPic}, {"file", path}});
     }
     snow_.CommandFallSnowClick();
 }
@@ -197,7 +197,7 @@ void Overlays::Show(LabelId id, const LabelState &state) {
 void Overlays::Set(LabelId id, LabelState state) {
     state.text = LabelText(state.text);
     Show(id, state);
-    trace_.Event("overlay.text", {{"label", static_cast<int>(id)},
+    trace_.Event<"overlay.text">({{"label", static_cast<int>(id)},
                                   {"text", state.text},
                                   {"points", static_cast<long long>(state.font_points)}});
 }

@@ -98,10 +98,10 @@ StoreWrite SetDamagedFileAside(StoreWrite &left_alone, std::string_view file,
     std::string copy;
     if (const StoreWrite moved = move_aside(copy); !moved.ok()) {
         left_alone = {StoreFault::Damaged, moved.detail};
-        trace.Event("settings.kept", {{"file", file}, {"why", moved.detail}});
+        trace.Event<"settings.kept">({{"file", file}, {"why", moved.detail}});
         return left_alone;
     }
-    trace.Event("settings.set_aside", {{"file", file}, {"copy", copy}});
+    trace.Event<"settings.set_aside">({{"file", file}, {"copy", copy}});
     return {};
 }
 

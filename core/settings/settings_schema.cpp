@@ -215,9 +215,9 @@ Initialisation SetRegistry(SettingsStore &store, const Trace &trace) {
     if (result.stored == result.keys - 1)
         write(marker);
     if (result.ok())
-        trace.Event("settings.initialised", {{"keys", result.keys}});
+        trace.Event<"settings.initialised">({{"keys", result.keys}});
     else
-        trace.Event("settings.not_stored", {{"keys", result.keys},
+        trace.Event<"settings.not_stored">({{"keys", result.keys},
                                             {"stored", result.stored},
                                             {"why", FaultName(result.first_failure.fault)},
                                             {"detail", result.first_failure.detail}});

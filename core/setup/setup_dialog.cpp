@@ -187,7 +187,7 @@ void SetupDialog::LoadControl(const ControlSpec &control) {
 void SetupDialog::Write(const ControlSpec &control, std::string_view value) {
     const Binding &b = *control.binding;
     if (loading_ && held_in_part_ && value.size() < *held_in_part_) {
-        trace_.Event("dialog.not_written", {{"section", b.section},
+        trace_.Event<"dialog.not_written">({{"section", b.section},
                                             {"key", b.key},
                                             {"value", value},
                                             {"held", static_cast<long long>(*held_in_part_)}});
@@ -204,11 +204,11 @@ void SetupDialog::TraceWrite(const ControlSpec &control, std::string_view value,
                              const StoreWrite &written) {
     const Binding &b = *control.binding;
     if (written.ok()) {
-        trace_.Event("dialog.write",
-                     {{"section", b.section}, {"key", b.key}, {"value", value}, {"ok", true}});
+        trace_.Event<"dialog.write">(
+            {{"section", b.section}, {"key", b.key}, {"value", value}, {"ok", true}});
         return;
     }
-    trace_.Event("dialog.write", {{"section", b.section},
+    trace_.Event<"dialog.write">({{"section", b.section},
                                   {"key", b.key},
                                   {"value", value},
                                   {"ok", false},
@@ -230,7 +230,7 @@ void SetupDialog::ReportNotSaved(const std::string &what, const StoreWrite &fail
 }
 
 void SetupDialog::ShowNotSaved(const std::string &text, StoreFault fault) {
-    trace_.Event("dialog.message", {{"title", kNotSavedTitle}, {"why", FaultName(fault)}});
+    trace_.Event<"dialog.message">({{"title", kNotSavedTitle}, {"why", FaultName(fault)}});
     boxes_.Show(text, kNotSavedTitle, MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
@@ -312,12 +312,12 @@ void SetupDialog::ComboChosen(std::string_view item) {
 void SetupDialog::ComboEdited(std::string_view text) { texts_["cboSoundOff"] = std::string(text); }
 
 void SetupDialog::HelpClicked() {
-    trace_.Event("dialog.message", {{"title", kHelpTitle}});
+    trace_.Event<"dialog.message">({{"title", kHelpTitle}});
     boxes_.Show(HelpText(), kHelpTitle, MessageIcon::Information, MessageButtons::Ok);
 }
 
 void SetupDialog::AboutClicked() {
-    trace_.Event("dialog.message", {{"title", kAboutTitle}});
+    trace_.Event<"dialog.message">({{"title", kAboutTitle}});
     boxes_.Show(AboutText(), kAboutTitle, MessageIcon::None, MessageButtons::Ok);
 }
 

@@ -345,7 +345,7 @@ void Snowfall::CommandFallSnowClick() {
     ClearSnowParticles();
     SnowHidden = kFalse;
     ParticleCount = FlakeCount < 0 ? 500 : FlakeCount;
-    trace_.Event("snow.restart", {{"flakes", ParticleCount}});
+    trace_.Event<"snow.restart">({{"flakes", ParticleCount}});
     SetInitialSnowPositions(kFalse);
     for (int step = 0; step < kWarmUpSteps; ++step) {
         AnimateSnow(kFalse);

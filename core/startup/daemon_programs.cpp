@@ -237,7 +237,7 @@ bool AddToUserDaemonFile(DaemonFiles &files,
                          const Trace &trace) {
     const auto fail = [&](const std::string &what) {
         print("glimmerfall: " + what + "\n", true);
-        trace.Event("daemon.programs", {{"ok", false}, {"why", what}});
+        trace.Event<"daemon.programs">({{"ok", false}, {"why", what}});
         return false;
     };
     const std::string home = files.HomeFolder();
@@ -263,7 +263,7 @@ bool AddToUserDaemonFile(DaemonFiles &files,
     const DaemonFileEdit edit = AddToDaemonPrograms(old, defaults);
     if (!edit.changed) {
         print("Glimmerfall is in the programs of " + *path + " already.\n", false);
-        trace.Event("daemon.programs", {{"ok", true}, {"changed", false}});
+        trace.Event<"daemon.programs">({{"ok", true}, {"changed", false}});
         return true;
     }
     unsigned mode = 0644;
@@ -281,7 +281,7 @@ bool AddToUserDaemonFile(DaemonFiles &files,
               (backup.empty() ? std::string(".") : " (the old file is kept as " + backup + ").") +
               "\nChoose it in xscreensaver-settings.\n",
           false);
-    trace.Event("daemon.programs", {{"ok", true}, {"changed", true}, {"created", !old}});
+    trace.Event<"daemon.programs">({{"ok", true}, {"changed", true}, {"created", !old}});
     return true;
 }
 

@@ -6,7 +6,7 @@
 namespace glimmer {
 
 AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &trace) {
-    trace.Event("main.mode", {{"mode", ModeName(request.mode)},
+    trace.Event<"main.mode">({{"mode", ModeName(request.mode)},
                               {"switch", request.switch_text},
                               {"host", request.host_handle},
                               {"music", request.music}});
@@ -16,7 +16,7 @@ AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &tr
     const bool other_running = CountsAsInstance(request.mode) && shell.OtherInstanceRunning();
     if (request.switch_text == "/s" &&
         EndsAsSecondInstance(request.switch_text, shell.DisplayPropertiesOpen(), other_running)) {
-        trace.Event("main.second_instance");
+        trace.Event<"main.second_instance">();
         return AfterMain::End;
     }
     switch (request.mode) {
@@ -38,7 +38,7 @@ AfterMain Main(const StartRequest &request, StartupShell &shell, const Trace &tr
         // The daemon that started it runs the session: nothing is placed on top, nor flagged.
         if (shell.LoadSaverWindowIn(request.host_handle))
             return AfterMain::RunEventLoop;
-        trace.Event("hack.nohost", {{"host", request.host_handle}});
+        trace.Event<"hack.nohost">({{"host", request.host_handle}});
         return AfterMain::End;
     case StartMode::Window:
         return shell.LoadSaverWindowIn(0) ? AfterMain::RunEventLoop : AfterMain::Failed;

@@ -340,11 +340,11 @@ void FluidSoundPlayer::Ready() {
     if (!opened_ && why_not_.empty())
         return; // reported already
     if (opened_) {
-        trace_.Event("sound.ready",
-                     {{"soundfont", opened_->soundfont}, {"driver", opened_->driver_name}});
+        trace_.Event<"sound.ready">(
+            {{"soundfont", opened_->soundfont}, {"driver", opened_->driver_name}});
         engine_ = std::move(opened_);
     } else {
-        trace_.Event("sound.unavailable", {{"why", why_not_}});
+        trace_.Event<"sound.unavailable">({{"why", why_not_}});
         why_not_.clear();
     }
 }

@@ -62,7 +62,7 @@ void LinuxSaverParts::EnsureApplication() {
         // The saver's surfaces are the Wayland layer's own: Qt only draws into images and runs the
         // timers, and touches no window system.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        trace_.Event("session.platform", {{"platform", "wayland-client"}, {"wayland", true}});
+        trace_.Event<"session.platform">({{"platform", "wayland-client"}, {"wayland", true}});
     } else if (!qt::PrepareWindowSystem(trace_)) {
         // Nothing has been taken yet: a session without X11 ends the program here, with its
         // reason.
@@ -128,8 +128,8 @@ void LinuxSaverParts::EmbedInHost(std::int32_t host) {
 }
 
 void LinuxSaverParts::PlacedInHost(std::int32_t host) {
-    trace_.Event("saver.placed",
-                 {{"host", host}, {"width", window_->width()}, {"height", window_->height()}});
+    trace_.Event<"saver.placed">(
+        {{"host", host}, {"width", window_->width()}, {"height", window_->height()}});
 }
 
 void LinuxSaverParts::FollowHost() {
@@ -160,7 +160,7 @@ SaverWindowParts LinuxSaverParts::CreateSaverWindow(const ModeRules &rules) {
             std::fflush(stderr);
             std::_Exit(1);
         }
-        trace_.Event("display.fixed", {{"reason", "wayland"}, {"fit", "cover"}});
+        trace_.Event<"display.fixed">({{"reason", "wayland"}, {"fit", "cover"}});
         return {*wayland_window_, *wayland_window_, *wayland_window_};
     }
     window_ =
@@ -171,8 +171,8 @@ SaverWindowParts LinuxSaverParts::CreateSaverWindow(const ModeRules &rules) {
             window_->setScreen(covers_->SaverScreen());
     }
     // Keys act on their release, so a held key must not send one with every repeat.
-    trace_.Event("saver.keyboard",
-                 {{"held_keys_as_presses", x11::SendHeldKeysAsPresses(qt::AppX11Connection())}});
+    trace_.Event<"saver.keyboard">(
+        {{"held_keys_as_presses", x11::SendHeldKeysAsPresses(qt::AppX11Connection())}});
     boxes_.SetOwner(nullptr);
     // Grabs that another client keeps would leave a full-screen window that no input reaches.
     x11_grab_ = std::make_unique<qt::QtGrabFlag>(*window_, trace_,
@@ -222,7 +222,7 @@ void LinuxSaverParts::Dispatch(const std::function<void(SaverWindow &)> &call) {
 void LinuxSaverParts::PlaceSaverFullScreen(std::int32_t) {
     if (wayland_window_) {
         // The surfaces lie on the compositor's overlay layer (or full screen) from the start.
-        trace_.Event("saver.placed", {{"width", wayland_window_->ClientSize().width},
+        trace_.Event<"saver.placed">({{"width", wayland_window_->ClientSize().width},
                                       {"height", wayland_window_->ClientSize().height}});
         return;
     }
@@ -230,22 +230,22 @@ void LinuxSaverParts::PlaceSaverFullScreen(std::int32_t) {
     window_->CoverScreen();
     window_->raise();
     window_->activateWindow();
-    trace_.Event("saver.placed", {{"width", window_->ClientSize().width},
-                                  {"height", window_->ClientSize().height}});
+    trace_.Event<"saver.placed">(
+        {{"width", window_->ClientSize().width}, {"height", window_->ClientSize().height}});
 }
 
 bool LinuxSaverParts::ShowPreview(std::int32_t host) {
     EnsureApplication();
     const auto host_size = x11::X11WindowSize(static_cast<unsigned long>(host));
     if (!host_size) {
-        trace_.Event("preview.nohost", {{"host", host}});
+        trace_.Event<"preview.nohost">({{"host", host}});
         return false;
     }
     preview_host_ = host;
     preview_ = std::make_unique<qt::QtPreviewWindow>(BuiltinPicture("preview.bmp"),
                                                      static_cast<WId>(host), *host_size);
-    trace_.Event("preview.shown",
-                 {{"host", host}, {"width", host_size->width}, {"height", host_size->height}});
+    trace_.Event<"preview.shown">(
+        {{"host", host}, {"width", host_size->width}, {"height", host_size->height}});
     return true;
 }
 
@@ -294,7 +294,7 @@ void LinuxSaverParts::WatchTerminationSignals() {
     QObject::connect(signal_notifier_.get(), &QSocketNotifier::activated, [this] {
         char byte = 0;
         [[maybe_unused]] const auto got = read(g_signal_pipe[0], &byte, 1);
-        trace_.Event("signal", {{"number", static_cast<int>(byte)}});
+        trace_.Event<"signal">({{"number", static_cast<int>(byte)}});
         session_->EndFromOutside("signal");
     });
 }

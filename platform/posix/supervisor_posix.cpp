@@ -31,7 +31,9 @@ class RecordingReporter final : public RecordFirstReporter {
             return std::nullopt;
         return record_->Write(text);
     }
-    TraceField RecordPlace() const override { return {"name", record_->Name()}; }
+    trace::Field<"display.record"> RecordPlace() const override {
+        return {"name", record_->Name()};
+    }
     // A line is far below the socket's buffer; a supervisor that is gone costs no SIGPIPE.
     void Send(std::string_view message) override {
         if (socket_ < 0)
@@ -75,8 +77,8 @@ constexpr int kIgnored[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN
         close(null);
     }
     [[maybe_unused]] const int in_root = chdir("/");
-    trace.Event("display.supervisor",
-                {{"started", true}, {"pid", static_cast<long long>(getpid())}});
+    trace.Event<"display.supervisor">(
+        {{"started", true}, {"pid", static_cast<long long>(getpid())}});
     const char ready = kReady;
     while (send(socket, &ready, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
@@ -123,7 +125,7 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
     PosixModeRecord *kept = record ? &*record : nullptr;
     int sockets[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-        trace.Event("display.supervisor", {{"started", false}, {"why", "socketpair"}});
+        trace.Event<"display.supervisor">({{"started", false}, {"why", "socketpair"}});
         RecordingReporter reporter(kept, -1, trace);
         return saver_main(&reporter);
     }
@@ -148,7 +150,7 @@ int RunSupervised(const std::function<int(ModeSwitchReporter *)> &saver_main,
     if (!started) {
         close(sockets[1]);
         sockets[1] = -1;
-        trace.Event("display.supervisor", {{"started", false}});
+        trace.Event<"display.supervisor">({{"started", false}});
     }
     RecordingReporter reporter(kept, sockets[1], trace);
     // The supervisor's end of the reports closes with this process, however it ends.

@@ -274,10 +274,10 @@ QtSettingsStore::File &QtSettingsStore::Open() {
     if (const auto why = Unusable(path, &bytes)) {
         // Reads as empty; no QSettings object, so that nothing ever syncs over the file unseen.
         if (bytes >= 0)
-            trace_.Event("settings.damaged",
-                         {{"file", Shown(path)}, {"why", *why}, {"bytes", bytes}});
+            trace_.Event<"settings.damaged">(
+                {{"file", Shown(path)}, {"why", *why}, {"bytes", bytes}});
         else
-            trace_.Event("settings.damaged", {{"file", Shown(path)}, {"why", *why}});
+            trace_.Event<"settings.damaged">({{"file", Shown(path)}, {"why", *why}});
     } else {
         file->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     }

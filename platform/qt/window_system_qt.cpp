@@ -27,15 +27,15 @@ bool PrepareWindowSystem(const Trace &trace) {
     facts.x11_reachable = facts.display_set && x11::X11ServerReachable();
     const WindowSystemChoice choice = ChooseWindowSystem(facts);
     if (!choice.usable) {
-        trace.Event("session.unusable", {{"wayland", facts.wayland}, {"x11", false}});
+        trace.Event<"session.unusable">({{"wayland", facts.wayland}, {"x11", false}});
         std::fprintf(stderr, "%s\n", choice.message.c_str());
         std::fflush(stderr);
         return false;
     }
     if (!choice.qt_platform.empty()) {
         setenv("QT_QPA_PLATFORM", choice.qt_platform.c_str(), 1);
-        trace.Event("session.platform",
-                    {{"platform", choice.qt_platform}, {"wayland", facts.wayland}});
+        trace.Event<"session.platform">(
+            {{"platform", choice.qt_platform}, {"wayland", facts.wayland}});
     }
     return true;
 }

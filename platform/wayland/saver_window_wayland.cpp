@@ -183,8 +183,7 @@ struct Listeners {
     }
     static void LayerClosed(void *data, LayerSurface *) {
         auto &surface = *static_cast<WaylandSaverWindow::Surface *>(data);
-        surface.owner->trace_.Event(
-            "wayland.closed",
+        surface.owner->trace_.Event<"wayland.closed">(
             {{"output", surface.output ? surface.output->name : ""}, {"saver", surface.saver}});
         WaylandSaverWindow &self = *surface.owner;
         if (surface.saver)
@@ -236,7 +235,7 @@ struct Listeners {
             wl_keyboard_destroy(self.keyboard_);
             self.keyboard_ = nullptr;
         }
-        self.trace_.Event("wayland.seat", {{"pointer", pointer}, {"keyboard", keyboard}});
+        self.trace_.Event<"wayland.seat">({{"pointer", pointer}, {"keyboard", keyboard}});
     }
     static void SeatName(void *, wl_seat *, const char *) {}
     static constexpr wl_seat_listener kSeat{SeatCapabilities, SeatName};
@@ -300,12 +299,12 @@ struct Listeners {
         auto &self = *static_cast<WaylandSaverWindow *>(data);
         if (!self.keyboard_focus_traced_) {
             self.keyboard_focus_traced_ = true;
-            self.trace_.Event("wayland.keyboard", {{"focus", true}});
+            self.trace_.Event<"wayland.keyboard">({{"focus", true}});
         }
     }
     static void KeyboardLeave(void *data, wl_keyboard *, std::uint32_t, wl_surface *) {
-        static_cast<WaylandSaverWindow *>(data)->trace_.Event("wayland.keyboard",
-                                                              {{"focus", false}});
+        static_cast<WaylandSaverWindow *>(data)->trace_.Event<"wayland.keyboard">(
+            {{"focus", false}});
     }
     static void KeyboardKey(void *data, wl_keyboard *, std::uint32_t, std::uint32_t,
                             std::uint32_t key, std::uint32_t state) {
@@ -374,7 +373,7 @@ WaylandSaverWindow::Create(std::function<QImage()> builtin_picture, const ModeRu
 
 bool WaylandSaverWindow::Connect() {
     const auto unavailable = [this](const char *reason) {
-        trace_.Event("wayland.unavailable", {{"reason", reason}});
+        trace_.Event<"wayland.unavailable">({{"reason", reason}});
         return false;
     };
     display_ = wl_display_connect(nullptr);
@@ -404,7 +403,7 @@ bool WaylandSaverWindow::Connect() {
     const MonitorPlan plan = PlanOutputs(areas, rules_.cover_other_monitors);
     if (!plan.saver)
         return unavailable("no-output");
-    trace_.Event("wayland.shell", {{"shell", use_layer_shell_ ? "layer-shell" : "xdg-shell"},
+    trace_.Event<"wayland.shell">({{"shell", use_layer_shell_ ? "layer-shell" : "xdg-shell"},
                                    {"outputs", static_cast<int>(outputs_.size())}});
     MakeSurface(*outputs_[*plan.saver], true);
     for (const std::size_t i : plan.covered)
@@ -473,7 +472,7 @@ void WaylandSaverWindow::Configured(Surface &surface, std::int32_t width, std::i
         return;
     surface.width = width;
     surface.height = height;
-    trace_.Event("wayland.surface", {{"output", surface.output->name},
+    trace_.Event<"wayland.surface">({{"output", surface.output->name},
                                      {"role", surface.saver ? "saver" : "cover"},
                                      {"width", surface.PixelWidth()},
                                      {"height", surface.PixelHeight()},
@@ -545,7 +544,7 @@ void WaylandSaverWindow::Show() {
             ShowCover(*surface);
     damage_all_ = true;
     Present();
-    trace_.Event("wayland.shown", {{"surfaces", static_cast<int>(surfaces_.size())}});
+    trace_.Event<"wayland.shown">({{"surfaces", static_cast<int>(surfaces_.size())}});
 }
 
 void WaylandSaverWindow::ShowCover(Surface &surface) {
@@ -640,8 +639,8 @@ void WaylandSaverWindow::SetLabel(LabelId id, const LabelState &state) {
 
 void WaylandSaverWindow::SetRunning(bool running) {
     if (running)
-        trace_.Event("saver.grab",
-                     {{"keyboard", use_layer_shell_ ? "exclusive" : "focus"}, {"pointer", true}});
+        trace_.Event<"saver.grab">(
+            {{"keyboard", use_layer_shell_ ? "exclusive" : "focus"}, {"pointer", true}});
 }
 
 void WaylandSaverWindow::Pump() {
@@ -661,7 +660,7 @@ void WaylandSaverWindow::Pump() {
         // The compositor is gone: so are the surfaces, and nothing holds the session any more.
         if (notifier_)
             notifier_->setEnabled(false);
-        trace_.Event("wayland.lost", {{"error", wl_display_get_error(display_)}});
+        trace_.Event<"wayland.lost">({{"error", wl_display_get_error(display_)}});
         Dispatch([](SaverWindow &core) { core.OnClosedFromOutside("compositor-gone"); });
     }
 }

@@ -94,7 +94,7 @@ bool PutBack(const std::string &device, const std::string &bytes, const Trace *t
     const auto after = DeviceInForce(device);
     const bool ok = after && Placement(*after) == Placement(wanted);
     if (trace)
-        trace->Event("display.layout", {{"monitor", device},
+        trace->Event<"display.layout">({{"monitor", device},
                                         {"was", Placement(wanted)},
                                         {"found", before ? Placement(*before) : "none"},
                                         {"result", static_cast<long long>(result)},

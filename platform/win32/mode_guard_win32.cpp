@@ -37,7 +37,7 @@ std::optional<Win32ModeRecord> DisplayRecord(const Trace &trace) {
     std::string why;
     auto record = Win32ModeRecord::InLocalAppData(why);
     if (!record)
-        trace.Event("display.record", {{"ok", false}, {"why", why}});
+        trace.Event<"display.record">({{"ok", false}, {"why", why}});
     return record;
 }
 
@@ -61,7 +61,9 @@ class PipeReporter final : public RecordFirstReporter {
             return std::nullopt;
         return record_->Write(text);
     }
-    TraceField RecordPlace() const override { return {"path", record_->Path()}; }
+    trace::Field<"display.record"> RecordPlace() const override {
+        return {"path", record_->Path()};
+    }
     // A line is far below the pipe's buffer; a supervisor that is gone makes the write fail, and
     // the saver goes on.
     void Send(std::string_view message) override {
@@ -123,7 +125,7 @@ UINT Supervise(const Trace &trace) {
                  : nullptr;
     if (!reports)
         return 1;
-    trace.Event("display.supervisor", {{"started", true},
+    trace.Event<"display.supervisor">({{"started", true},
                                        {"pid", static_cast<long long>(GetCurrentProcessId())},
                                        {"saver", static_cast<long long>(saver_id)}});
     ReportStream received(RunLine(saver_id));
@@ -163,7 +165,7 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE reports = nullptr, saver_end = nullptr;
     if (!CreatePipe(&reports, &saver_end, &inheritable, 0)) {
-        trace.Event("display.supervisor", {{"started", false}, {"why", "pipe"}});
+        trace.Event<"display.supervisor">({{"started", false}, {"why", "pipe"}});
         PipeReporter reporter(nullptr, trace);
         return saver_main(&reporter, nullptr);
     }
@@ -190,7 +192,7 @@ int RunUnderModeGuard(const std::function<int(ModeSwitchReporter *, HANDLE)> &sa
         CloseHandle(between.hThread);
     }
     if (!supervisor)
-        trace.Event("display.supervisor", {{"started", false}});
+        trace.Event<"display.supervisor">({{"started", false}});
     PipeReporter reporter(saver_end, trace);
     const int result = saver_main(&reporter, supervisor);
     if (supervisor)

@@ -83,9 +83,9 @@ LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM
             BitBlt(dc, 0, 0, info.bmWidth, std::abs(info.bmHeight), source, 0, 0, SRCCOPY);
         if (painted)
             self->painted_([&] {
-                self->trace_.Event("preview.painted",
-                                   {{"width", static_cast<int>(info.bmWidth)},
-                                    {"height", static_cast<int>(info.bmHeight)}});
+                self->trace_.Event<"preview.painted">(
+                    {{"width", static_cast<int>(info.bmWidth)},
+                     {"height", static_cast<int>(info.bmHeight)}});
             });
         SelectObject(source, previous);
         DeleteDC(source);
@@ -99,7 +99,7 @@ LRESULT CALLBACK Win32PreviewWindow::Procedure(HWND window, UINT message, WPARAM
     case WM_DESTROY:
         // Destroyed with its host: the program has nothing left to show.
         if (self->host_) {
-            self->trace_.Event("preview.end", {{"cause", "destroyed"}});
+            self->trace_.Event<"preview.end">({{"cause", "destroyed"}});
             PostQuitMessage(0);
         }
         self->window_ = nullptr;

@@ -141,7 +141,7 @@ void Win32SaverParts::PlaceSaverFullScreen(std::int32_t host) {
     SetWindowPos(saver, HWND_TOPMOST, area.left, area.top, area.right - area.left,
                  area.bottom - area.top, SWP_SHOWWINDOW);
     window_->SetCoversScreen(true);
-    trace_.Event("saver.placed", {{"width", static_cast<int>(area.right - area.left)},
+    trace_.Event<"saver.placed">({{"width", static_cast<int>(area.right - area.left)},
                                   {"height", static_cast<int>(area.bottom - area.top)},
                                   {"x", static_cast<int>(area.left)},
                                   {"y", static_cast<int>(area.top)}});
@@ -150,18 +150,18 @@ void Win32SaverParts::PlaceSaverFullScreen(std::int32_t host) {
 bool Win32SaverParts::ShowPreview(std::int32_t host) {
     const auto host_window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(host));
     if (host == 0 || !IsWindow(host_window)) {
-        trace_.Event("preview.nohost", {{"host", host}});
+        trace_.Event<"preview.nohost">({{"host", host}});
         return false;
     }
     preview_picture_ = LoadBuiltinBitmap(instance_, resources_.preview_picture);
     preview_ = std::make_unique<Win32PreviewWindow>(instance_, preview_picture_, trace_);
     if (!preview_->PlaceInto(host_window)) {
-        trace_.Event("preview.nohost", {{"host", host}});
+        trace_.Event<"preview.nohost">({{"host", host}});
         return false;
     }
     RECT client{};
     GetClientRect(host_window, &client);
-    trace_.Event("preview.shown", {{"host", host},
+    trace_.Event<"preview.shown">({{"host", host},
                                    {"width", static_cast<int>(client.right)},
                                    {"height", static_cast<int>(client.bottom)}});
     return true;
@@ -184,17 +184,17 @@ void Win32SaverParts::ShowPasswordDialog() {
     using ChangePassword = DWORD(WINAPI *)(LPCSTR, HWND, DWORD, PVOID);
     HMODULE library = SystemLibrary(L"mpr.dll");
     if (!library) {
-        trace_.Event("password.unavailable", {{"why", "no mpr.dll"}});
+        trace_.Event<"password.unavailable">({{"why", "no mpr.dll"}});
         return;
     }
     const auto change = reinterpret_cast<ChangePassword>(
         reinterpret_cast<void *>(GetProcAddress(library, "PwdChangePasswordA")));
     if (!change) {
-        trace_.Event("password.unavailable", {{"why", "no PwdChangePasswordA in mpr.dll"}});
+        trace_.Event<"password.unavailable">({{"why", "no PwdChangePasswordA in mpr.dll"}});
     } else {
-        trace_.Event("password.dialog");
+        trace_.Event<"password.dialog">();
         change("SCRSAVE", window_ ? window_->Handle() : nullptr, 0, nullptr);
-        trace_.Event("password.closed");
+        trace_.Event<"password.closed">();
     }
     FreeLibrary(library);
 }

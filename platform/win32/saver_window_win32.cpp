@@ -197,7 +197,7 @@ bool Win32SaverWindow::SetPicture(const std::string &path) {
     std::string why;
     Picture picture = DecodePicture(path, why);
     if (picture.Empty()) {
-        trace_.Event("picture.failed", {{"file", path}, {"why", why}});
+        trace_.Event<"picture.failed">({{"file", path}, {"why", why}});
         return false;
     }
     picture_ = std::move(picture);
@@ -339,9 +339,9 @@ LRESULT Win32SaverWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_MOUSEMOVE:
         first_move_([&] {
-            trace_.Event("input.first_move",
-                         {{"x", static_cast<int>(static_cast<short>(LOWORD(lparam)))},
-                          {"y", static_cast<int>(static_cast<short>(HIWORD(lparam)))}});
+            trace_.Event<"input.first_move">(
+                {{"x", static_cast<int>(static_cast<short>(LOWORD(lparam)))},
+                 {"y", static_cast<int>(static_cast<short>(HIWORD(lparam)))}});
         });
         Dispatch([](SaverWindow &core) { core.OnMouseMove(); });
         return 0;

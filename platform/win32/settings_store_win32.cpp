@@ -92,7 +92,7 @@ std::optional<std::string> Win32SettingsStore::Read(std::string_view section,
         return type == REG_SZ ? bytes / sizeof(wchar_t) : bytes;
     };
     const auto damaged = [&](const char *why) -> std::optional<std::string> {
-        trace_.Event("settings.damaged", {{"section", section},
+        trace_.Event<"settings.damaged">({{"section", section},
                                           {"key", key},
                                           {"type", RegistryTypeName(type)},
                                           {"bytes", static_cast<long long>(length(size))},

@@ -731,7 +731,7 @@ int RunSetupDialog(HINSTANCE instance, const SetupResources &resources, Settings
     setup::SetupDialog model(store, boxes, shell, trace);
     Win32SetupWindow window(instance, resources, model);
     if (!window.Build()) {
-        trace.Event("setup.failed", {{"why", "CreateWindowEx"}});
+        trace.Event<"setup.failed">({{"why", "CreateWindowEx"}});
         return 1;
     }
     model.SetView(&window);

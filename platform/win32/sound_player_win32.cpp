@@ -61,9 +61,9 @@ unsigned Win32SoundPlayer::SystemDeviceCount() {
 Win32SoundPlayer::Win32SoundPlayer(const Trace &trace, DeviceCount devices)
     : trace_(trace), devices_(std::move(devices)) {
     if (const unsigned count = devices_(); count == 0)
-        trace_.Event("sound.unavailable", {{"why", "no MIDI output device"}});
+        trace_.Event<"sound.unavailable">({{"why", "no MIDI output device"}});
     else
-        trace_.Event("sound.ready", {{"devices", static_cast<long long>(count)}});
+        trace_.Event<"sound.ready">({{"devices", static_cast<long long>(count)}});
 }
 
 Win32SoundPlayer::~Win32SoundPlayer() { Close(); }

@@ -52,7 +52,7 @@ void Win32SaverFlag::SetRunning(bool running) {
     const BOOL ok =
         SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, &previous, 0);
     set_ = running;
-    trace_.Event("saver.flag", {{"running", running}, {"ok", ok != FALSE}});
+    trace_.Event<"saver.flag">({{"running", running}, {"ok", ok != FALSE}});
 }
 
 MessageResult Win32MessageBoxes::Show(std::string_view text, std::string_view title,

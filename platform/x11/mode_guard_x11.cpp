@@ -16,7 +16,7 @@ std::optional<posix::PosixModeRecord> DisplayRecord(const Trace &trace) {
     std::string why;
     auto record = posix::PosixModeRecord::ForDisplay(std::getenv("DISPLAY"), why);
     if (!record)
-        trace.Event("display.record", {{"ok", false}, {"why", why}});
+        trace.Event<"display.record">({{"ok", false}, {"why", why}});
     return record;
 }
 
