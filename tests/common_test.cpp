@@ -317,7 +317,7 @@ TEST(CommonPaths, TheLockFileLivesWhereNoOtherUserCanMakeItFirst) {
 }
 
 // Each fault of a declaration list is found: one small list per fault, beside a sound one.
-TEST(TraceDeclaration, FaultsOfTheListAreFound) {
+TEST(CommonTraceDeclaration, FaultsOfTheListAreFound) {
     using namespace trace;
     constexpr EventSpec sound[] = {
         {"a.one", "A", Both, "when", {{"x"}, {"y", "", "", Linux}, {"y", "", "", Windows}}},
@@ -353,7 +353,7 @@ TEST(TraceDeclaration, FaultsOfTheListAreFound) {
         EXPECT_EQ(DeclarationFault(c.events), c.fault);
 }
 
-TEST(TraceDeclaration, ClosedSetsNameTheirValuesOutsideParentheses) {
+TEST(CommonTraceDeclaration, ClosedSetsNameTheirValuesOutsideParentheses) {
     using trace::ValueDeclared;
     constexpr std::string_view set = "`key`, `button` (the user, not `mouse`); `no-input` (Linux)";
     for (std::string_view value : {"key", "button", "no-input"})
@@ -363,7 +363,7 @@ TEST(TraceDeclaration, ClosedSetsNameTheirValuesOutsideParentheses) {
     EXPECT_EQ(trace::ValueCount(set), 3);
 }
 
-TEST(TraceDeclaration, EventsAreFoundByEitherNameOfTheirRow) {
+TEST(CommonTraceDeclaration, EventsAreFoundByEitherNameOfTheirRow) {
     EXPECT_GE(trace::EventRow("snow.paused"), 0);
     EXPECT_EQ(trace::EventRow("snow.paused"), trace::EventRow("snow.resumed"));
     EXPECT_EQ(trace::EventRow("snow.pause"), -1);
@@ -382,7 +382,7 @@ TEST(TraceDeclaration, EventsAreFoundByEitherNameOfTheirRow) {
 #if defined(GLIMMERFALL_TRACE_CHECKS) && !defined(_WIN32)
 // What only the running program knows is checked as it runs, in the builds that run the tests:
 // a value outside its field's closed set, or a key given twice, ends the program with the reason.
-TEST(TraceChecks, AnUndeclaredValueOrARepeatedKeyEndsTheProgram) {
+TEST(CommonTraceChecks, AnUndeclaredValueOrARepeatedKeyEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string vanished = "vanished", closed = "closed";
     const Trace silent;
