@@ -201,6 +201,19 @@ TEST(CommonTrace, WritesOneLinePerEventWithQuotedValues) {
     EXPECT_EQ(Trace::QuoteValue(std::string_view("\x01", 1)), "\"\\x01\"");
 }
 
+TEST(CommonTrace, FieldsGatheredAsTheProgramGoesAreWrittenInTheirOrder) {
+    test::MemoryTraceSink sink;
+    const Trace trace(&sink, "glimmerfall");
+    std::vector<trace::Field<"display.guard">> fields;
+    fields.push_back({"restore", false});
+    fields.push_back({"why", "no-switch"});
+    trace.Event<"display.guard">(fields);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find(" glimmerfall display.guard restore=0 why=no-switch\n"),
+              std::string::npos)
+        << sink.lines[0];
+}
+
 TEST(CommonTrace, DisabledTraceWritesNothing) {
     Trace trace;
     EXPECT_FALSE(trace.Enabled());
