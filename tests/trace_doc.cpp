@@ -84,7 +84,7 @@ std::string Tables() {
         out += "| " + names + " | " + (fields.empty() ? "" : fields + " ") + "| " + event.when +
                " |\n";
     }
-    return out + "\n";
+    return "\n" + out + "\n";
 }
 
 std::string Read(const std::filesystem::path &path) {
