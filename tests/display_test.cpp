@@ -452,15 +452,30 @@ constexpr bool kWindows = trace::kThisSystem == trace::Windows;
 class WatchedReporter final : public RecordFirstReporter {
   public:
     WatchedReporter(const Trace &trace, std::optional<bool> record_works)
-        : RecordFirstReporter(42, trace), record_works_(record_works) {}
+        : RecordFirstReporter(42, trace) {
+        if (record_works)
+            file_.emplace(*record_works, records);
+    }
     std::vector<std::string> records, sent;
 
   private:
-    std::optional<bool> WriteRecord(std::string_view text) override {
-        if (record_works_)
-            records.emplace_back(text);
-        return record_works_;
-    }
+    // Keeps each text it is asked to write, and says whether the write worked.
+    class WatchedRecord final : public ModeRecordFile {
+      public:
+        WatchedRecord(bool works, std::vector<std::string> &records)
+            : works_(works), records_(records) {}
+        bool Write(std::string_view text) override {
+            records_.emplace_back(text);
+            return works_;
+        }
+        std::optional<std::string> Read() const override { return std::nullopt; }
+        void Remove() override {}
+
+      private:
+        bool works_;
+        std::vector<std::string> &records_;
+    };
+    ModeRecordFile *Record() override { return file_ ? &*file_ : nullptr; }
     // The record's place is its name on Linux, its path on Windows.
 #ifdef _WIN32
     trace::Field<"display.record"> RecordPlace() const override { return {"path", "the-record"}; }
@@ -468,7 +483,7 @@ class WatchedReporter final : public RecordFirstReporter {
     trace::Field<"display.record"> RecordPlace() const override { return {"name", "the-record"}; }
 #endif
     void Send(std::string_view message) override { sent.emplace_back(message); }
-    std::optional<bool> record_works_;
+    std::optional<WatchedRecord> file_;
 };
 
 // The saver's side of the reports: the record gets the whole text first, then the supervisor the

@@ -160,8 +160,8 @@ void RecordFirstReporter::Report(std::string_view line) {
     std::string message(line);
     message += '\n';
     text_ += message;
-    const std::optional<bool> written = WriteRecord(text_);
-    if (written && !*written && !record_failed_) {
+    ModeRecordFile *record = Record();
+    if (record && !record->Write(text_) && !record_failed_) {
         record_failed_ = true;
         trace_.Event<"display.record">({{"ok", false}, RecordPlace()});
     }

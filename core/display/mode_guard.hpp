@@ -86,9 +86,8 @@ class RecordFirstReporter : public ModeSwitchReporter {
         : trace_(trace), text_(RunLine(saver)) {}
 
   private:
-    // Replaces the record's text; false when it is not safely in place, nothing when no record is
-    // kept.
-    virtual std::optional<bool> WriteRecord(std::string_view text) = 0;
+    // The record the reports are kept in; nullptr when no record is kept.
+    virtual ModeRecordFile *Record() = 0;
     // Where the record lies, for the trace of a write that failed.
     virtual trace::Field<"display.record"> RecordPlace() const = 0;
     // One line with its line end to the supervisor; nothing happens when there is none or it is

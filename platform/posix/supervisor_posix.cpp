@@ -26,11 +26,7 @@ class RecordingReporter final : public RecordFirstReporter {
         : RecordFirstReporter(getpid(), trace), record_(record), socket_(socket) {}
 
   private:
-    std::optional<bool> WriteRecord(std::string_view text) override {
-        if (!record_)
-            return std::nullopt;
-        return record_->Write(text);
-    }
+    ModeRecordFile *Record() override { return record_; }
     trace::Field<"display.record"> RecordPlace() const override {
         return {"name", record_->Name()};
     }

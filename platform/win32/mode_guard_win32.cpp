@@ -56,11 +56,7 @@ class PipeReporter final : public RecordFirstReporter {
     PipeReporter &operator=(const PipeReporter &) = delete;
 
   private:
-    std::optional<bool> WriteRecord(std::string_view text) override {
-        if (!record_)
-            return std::nullopt;
-        return record_->Write(text);
-    }
+    ModeRecordFile *Record() override { return record_ ? &*record_ : nullptr; }
     trace::Field<"display.record"> RecordPlace() const override {
         return {"path", record_->Path()};
     }
